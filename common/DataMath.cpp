@@ -1,0 +1,110 @@
+#include "DataMath.h"
+
+namespace DataMath {
+
+namespace {
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+} // namespace
+
+bool isHexDigit(char c)
+{
+    return hexValue(static_cast<unsigned char>(c)) >= 0;
+}
+
+int ByteSum(const QByteArray &bytes)
+{
+    unsigned sum = 0;
+    for (char b : bytes)
+        sum += static_cast<unsigned char>(b);
+    return static_cast<int>(sum & 0xFFu);
+}
+
+qint32 HexToInt(QStringView text)
+{
+    quint32 value = 0;
+    for (QChar c : text) {
+        const int digit = hexValue(c.unicode());
+        if (digit < 0)
+            throw EConvertError(QString::fromLatin1(kIllegalHexChar));
+        value = value * 16u + static_cast<quint32>(digit);
+    }
+    return static_cast<qint32>(value);
+}
+
+qint32 HexToInt(const QByteArray &text)
+{
+    quint32 value = 0;
+    for (char c : text) {
+        const int digit = hexValue(static_cast<unsigned char>(c));
+        if (digit < 0)
+            throw EConvertError(QString::fromLatin1(kIllegalHexChar));
+        value = value * 16u + static_cast<quint32>(digit);
+    }
+    return static_cast<qint32>(value);
+}
+
+QByteArray BytesToHex(const QByteArray &bytes, const QByteArray &separator)
+{
+    QByteArray out;
+    out.reserve(bytes.size() * (2 + separator.size()));
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out += kHexDigits[b >> 4];
+        out += kHexDigits[b & 0x0F];
+    }
+    return out;
+}
+
+QByteArray HexToBytes(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size() / 2);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const int hi = hexValue(static_cast<unsigned char>(text[i]));
+        if (hi < 0) {
+            ++i;
+            continue;
+        }
+        const int lo = i + 1 < n ? hexValue(static_cast<unsigned char>(text[i + 1])) : -1;
+        out += static_cast<char>(lo >= 0 ? hi * 16 + lo : hi);
+        i += 2;
+    }
+    return out;
+}
+
+QByteArray TextBetween(const QByteArray &text, const QByteArray &first, const QByteArray &second)
+{
+    const qsizetype at = first.isEmpty() ? -1 : text.indexOf(first);
+    // Without the first marker the rest starts at the 1-based position equal to
+    // the marker's length (at least the first character).
+    const qsizetype start = at >= 0 ? at + first.size() : qMax<qsizetype>(0, first.size() - 1);
+    const QByteArray rest = text.mid(start);
+    const qsizetype end = second.isEmpty() ? -1 : rest.indexOf(second);
+    return end >= 0 ? rest.left(end) : QByteArray();
+}
+
+QStringList SplitText(const QString &text, const QString &separator)
+{
+    if (separator.isEmpty())
+        return {text};
+    return text.split(separator, Qt::KeepEmptyParts);
+}
+
+} // namespace DataMath

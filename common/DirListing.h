@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFileInfoList>
+#include <QString>
+
+// Folder listings in one deterministic order on every system: names compared
+// code unit by code unit after upper-casing, the order the shop's NTFS folders
+// give. Every scan of a folder goes through here.
+namespace DirListing {
+
+enum class Kind { All, Files, Folders };
+
+// Entries of `folder` (hidden ones included, "." and ".." left out); an
+// unreadable or missing folder gives an empty list.
+QFileInfoList entries(const QString &folder, Kind kind = Kind::All);
+
+// True when `a` sorts before `b` in listing order.
+bool lessThan(const QString &a, const QString &b);
+
+// The path of `name` in `folder`: the exact name when it exists, otherwise the
+// first entry whose name matches without regard to case, as Windows finds it.
+// Empty when neither exists.
+QString findFile(const QString &folder, const QString &name);
+
+} // namespace DirListing

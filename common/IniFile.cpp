@@ -1,0 +1,127 @@
+#include "IniFile.h"
+
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <QFile>
+#include <QSaveFile>
+
+struct IniFile::Data
+{
+    CSimpleIniA ini{/*isUtf8=*/true, /*multiKey=*/true, /*multiLine=*/false};
+    CodePage::TextEncoding encoding = CodePage::TextEncoding::CodePage;
+};
+
+namespace {
+
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == u'"' || first == u'\'') && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &path, const QByteArray &codePage)
+    : d(std::make_unique<Data>()), m_path(path), m_codePage(codePage)
+{
+    d->ini.SetSpaces(false);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const CodePage::DecodedText decoded = CodePage::decodeText(file.readAll(), codePage);
+    d->encoding = decoded.encoding;
+    const std::string utf8 = decoded.text.toStdString();
+    m_loaded = d->ini.LoadData(utf8) >= 0;
+}
+
+IniFile::~IniFile() = default;
+
+bool IniFile::hasSection(const QString &section) const
+{
+    return d->ini.GetSection(section.toUtf8().constData()) != nullptr;
+}
+
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    return d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData()) != nullptr;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const char *value = d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData());
+    return value ? unquoted(QString::fromUtf8(value)) : defaultValue;
+}
+
+bool IniFile::parseInteger(const QString &text, int *value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    qlonglong v = 0;
+    if (t.startsWith(u"0x", Qt::CaseInsensitive) || t.startsWith(u"-0x", Qt::CaseInsensitive)) {
+        const bool negative = t.startsWith(u'-');
+        v = t.mid(negative ? 3 : 2).toLongLong(&ok, 16);
+        if (negative)
+            v = -v;
+    } else {
+        v = t.toLongLong(&ok, 10);
+    }
+    if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<quint32>::max())
+        return false;
+    *value = static_cast<int>(static_cast<qint32>(v));
+    return true;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    int value = 0;
+    return parseInteger(readString(section, key), &value) ? value : defaultValue;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    d->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData(), nullptr,
+                    /*forceReplace=*/true);
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::save(QString *error) const
+{
+    std::string utf8;
+    if (d->ini.Save(utf8) < 0) {
+        if (error)
+            *error = QStringLiteral("Cannot format %1").arg(m_path);
+        return false;
+    }
+    QString text = QString::fromStdString(utf8);
+#ifdef Q_OS_WIN
+    text.replace(u"\n", u"\r\n");
+#endif
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(CodePage::encodeText(text, d->encoding, m_codePage)) < 0 ||
+        !file.commit()) {
+        if (error)
+            *error = file.errorString().isEmpty() ? QStringLiteral("Cannot write %1").arg(m_path)
+                                                  : QStringLiteral("%1: %2").arg(m_path, file.errorString());
+        return false;
+    }
+    return true;
+}
