@@ -1,0 +1,50 @@
+#include "BurnixTexts.h"
+
+namespace {
+
+using T = BurnixText;
+
+// clang-format off
+const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
+    {T::Title,           "Burnix", "Title",           u"Tpms固件刷机",                  u"TPMS 固件刷机"},
+    {T::ConnTo,          "Burnix", "ConnTo",          u"连接到",                        u"连接到"},
+    {T::NoFound,         "Burnix", "NoFound",         u"未发现",                        u"未发现"},
+    {T::Equipment,       "Burnix", "Equipment",       u"TPMS刷机设备 ",                 u"TPMS刷机设备:"},
+    {T::TranFirmware,    "Burnix", "TranFirmware",    u"下发固件",                      u"下发固件"},
+    {T::CheckFirmware,   "Burnix", "CheckFirmware",   u"校验固件",                      u"校验固件"},
+    {T::Flashtxt,        "Burnix", "Flashtxt",        u"刷机",                          u"刷机"},
+    {T::FailTxt,         "Burnix", "FailTxt",         u"失败",                          u"失败"},
+    {T::FinishTxt,       "Burnix", "FinishTxt",       u"完成",                          u"完成"},
+    {T::SuccessTxt,      "Burnix", "SuccessTxt",      u"成功",                          u"成功"},
+    {T::FlashFail,       "Burnix", "FlashFail",       u"刷机故障！故障代码：",          u"刷机故障！故障代码："},
+    {T::DataForErr,      "Burnix", "DataForErr",      u"第 %s 行数据格式不正确",        u"第 %s 行数据格式不正确"},
+    {T::CheckCode,       "Burnix", "CheckCode",       u"检验码:",                       u"检验码:"},
+    {T::DataReadComp,    "Burnix", "DataReadComp",    u"数据读取完成，共 %s 行数据;",   u"数据读取完成，共 %s 行数据;"},
+    {T::ConnDevBef,      "Burnix", "ConnDevBef",      u"请先连接TPMS刷机设备后再刷机",  u"请先连接TPMS刷机设备后再刷机"},
+    {T::SelFirmware,     "Burnix", "SelFirmware",     u"请选择合适的固件文件",          u"请选择合适的固件文件"},
+    {T::OpenFirmware,    "Burnix", "OpenFirmware",    u"打开固件：",                    u"打开固件："},
+    {T::NoFoundFirmware, "Burnix", "NoFoundFirmware", u"固件未发现：",                  u"固件未发现："},
+    {T::Refreshing,      "Burnix", "Refreshing",      u"正在刷机,不能更换固件文件！",   u"正在刷机,不能更换固件文件！"},
+    {T::ResFileMiss,     "Carvio", "ResFileMiss",     u"资源文件丢失！！",              u"资源文件丢失！！"},
+    {T::ResFileInva,     "Carvio", "ResFileInva",     u"",                              u"资源文件不正确！！或者版本不正确！"},
+}};
+// clang-format on
+
+} // namespace
+
+const std::array<BurnixTextEntry, static_cast<size_t>(BurnixText::Count)> &burnixTextTable()
+{
+    return kTable;
+}
+
+BurnixTexts::BurnixTexts()
+{
+    for (const BurnixTextEntry &e : kTable)
+        m_texts[static_cast<size_t>(e.id)] = QString::fromUtf16(e.startup);
+}
+
+QString BurnixTexts::format(BurnixText id, const QString &value) const
+{
+    QString text = (*this)[id];
+    return text.replace(QLatin1String("%s"), value);
+}
