@@ -1,0 +1,36 @@
+#pragma once
+
+#include "BurnixTexts.h"
+#include "LanguageFile.h"
+
+#include <QString>
+
+#include <memory>
+
+// What applying a language means for the flasher's window: the window shows the
+// error box, the red status text and the captions; the texts are already set.
+struct BurnixLanguageResult
+{
+    enum class Status { NoneChosen, Applied, FileMissing } status = Status::NoneChosen;
+    bool versionMismatch = false;       // show texts[ResFileInva] in red in the status line
+    QString title;                      // window caption to set (only when Applied)
+    std::shared_ptr<LanguageFile> file; // open file for the caption walk (only when Applied)
+    // The caption the file gives a control, by its component name; "" keeps the caption.
+    QString caption(const QString &componentName) const;
+};
+
+namespace BurnixLanguage {
+
+inline const QString kProductVersion = QStringLiteral("2.0.4");
+
+// Resets `texts` to the start-up texts, then applies the language last chosen in
+// the viewer ("Language" in section System of Carvio.ini beside the flasher);
+// only when that is absent or empty, the flasher's own `ownLanguage`.
+BurnixLanguageResult LanguageSearch(const QString &programFolder, const QString &ownLanguage,
+                                    BurnixTexts &texts);
+
+// Applies "<language>.lng" from `programFolder`. FileMissing leaves `texts` as
+// they were; otherwise every message text is set, a missing key giving its default.
+BurnixLanguageResult LanguageClick(const QString &programFolder, const QString &language, BurnixTexts &texts);
+
+} // namespace BurnixLanguage
