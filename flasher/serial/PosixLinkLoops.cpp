@@ -1,0 +1,306 @@
+// The reader and writer loops of the POSIX port: poll() on the port and on the
+// close signal, so stopping never waits for the line.
+#include "PosixPortState.h"
+#include "ReadTimer.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+namespace zorv::posix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void postHangup(const NoticeSink &sink)
+{
+    sink(Notice::RequestHangup, 0, nullptr, 0);
+}
+
+// A descriptor closed under the thread is the "invalid handle" case: the loop
+// ends without a hang-up notice.
+void failed(const NoticeSink &sink, int error)
+{
+    if (error != EBADF)
+        postHangup(sink);
+}
+
+// Modem-line and line-error events. The kernel counts them per serial port
+// (TIOCGICOUNT); the reader compares the counts every tick. Ports without the
+// counters (pseudo-terminals, many USB adapters) give no such events.
+class LineWatcher
+{
+public:
+    static constexpr int TickMs = 50;
+
+    explicit LineWatcher(int fd) : m_fd(fd)
+    {
+#if defined(__linux__) && defined(TIOCGICOUNT)
+        m_active = ::ioctl(fd, TIOCGICOUNT, &m_last) == 0;
+#endif
+        m_nextTick = Clock::now() + std::chrono::milliseconds(TickMs);
+    }
+
+    bool active() const { return m_active; }
+
+    int waitMs(Clock::time_point now) const
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_nextTick - now).count();
+        return int(std::max<int64_t>(0, left));
+    }
+
+    // Event bits (and error flags for an error event) seen since the last
+    // tick, when the tick is due.
+    bool check(Clock::time_point now, uint32_t &events, uint32_t &errors)
+    {
+        events = errors = 0;
+        if (!m_active || now < m_nextTick)
+            return false;
+        m_nextTick = now + std::chrono::milliseconds(TickMs);
+#if defined(__linux__) && defined(TIOCGICOUNT)
+        serial_icounter_struct c{};
+        if (::ioctl(m_fd, TIOCGICOUNT, &c) != 0) {
+            m_active = false;
+            return false;
+        }
+        if (c.cts != m_last.cts)
+            events |= event::Cts;
+        if (c.dsr != m_last.dsr)
+            events |= event::Dsr;
+        if (c.dcd != m_last.dcd)
+            events |= event::Rlsd;
+        if (c.rng != m_last.rng)
+            events |= event::Ring;
+        if (c.rx != m_last.rx)
+            events |= event::RxChar;
+        if (c.brk != m_last.brk) {
+            events |= event::Break | event::Err;
+            errors |= lineerror::Break;
+        }
+        if (c.frame != m_last.frame)
+            errors |= lineerror::Frame;
+        if (c.overrun != m_last.overrun)
+            errors |= lineerror::Overrun;
+        if (c.parity != m_last.parity)
+            errors |= lineerror::RxParity;
+        if (c.buf_overrun != m_last.buf_overrun)
+            errors |= lineerror::RxOver;
+        if (errors)
+            events |= event::Err;
+        m_last = c;
+#endif
+        return true;
+    }
+
+private:
+    int m_fd;
+    bool m_active = false;
+    Clock::time_point m_nextTick;
+#if defined(__linux__) && defined(TIOCGICOUNT)
+    serial_icounter_struct m_last{};
+#endif
+};
+
+// Posts what an event wait reports; false ends the reader.
+bool handleCommEvent(const NoticeSink &sink, uint32_t events, uint32_t errors)
+{
+    bool result = false;
+    if (events & event::Err) {
+        if (!sink(Notice::ReceiveError, errors, nullptr, 0)) {
+            postHangup(sink);
+            return false;
+        }
+        result = true;
+    }
+    const uint32_t modemEvent = events & event::AllModemBits;
+    if (modemEvent != 0) {
+        if (!sink(Notice::ModemStateChange, modemEvent, nullptr, 0)) {
+            postHangup(sink);
+            return false;
+        }
+        result = true;
+    }
+    if (!result)
+        postHangup(sink);
+    return result;
+}
+
+enum class ReadEnd { Complete, Closed, Failed };
+
+// One read of up to ReadBufferSize bytes by the time-out rules, watching the
+// line events meanwhile.
+ReadEnd readOnce(PortState &s, const NoticeSink &sink, LineWatcher &watcher, char *buffer, std::size_t &count)
+{
+    count = 0;
+    ReadTimer timer(s.timeouts(), ReadBufferSize, Clock::now());
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        int wait = timer.waitMs(now);
+        if (watcher.active()) {
+            const int tick = watcher.waitMs(now);
+            wait = wait < 0 ? tick : std::min(wait, tick);
+        }
+        pollfd fds[2] = {{s.closeRead, POLLIN, 0}, {s.fd, POLLIN, 0}};
+        const int r = ::poll(fds, 2, wait);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            postHangup(sink);
+            return ReadEnd::Failed;
+        }
+        if (fds[0].revents != 0)
+            return ReadEnd::Closed;
+        now = Clock::now();
+        if (watcher.active()) {
+            uint32_t events = 0, errors = 0;
+            if (watcher.check(now, events, errors)) {
+                events &= s.eventMask.load();
+                if (events != 0 && !handleCommEvent(sink, events, errors))
+                    return ReadEnd::Failed;
+            }
+        }
+        if (fds[1].revents != 0) {
+            const ssize_t n = ::read(s.fd, buffer + count, ReadBufferSize - count);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                // nothing after all
+            } else if (n <= 0) {
+                // End of file or an I/O error: the device or the other end of
+                // the line is gone. Report it once and stop reading.
+                failed(sink, n < 0 ? errno : EIO);
+                return ReadEnd::Failed;
+            } else {
+                std::size_t got = std::size_t(n);
+                if (s.ignoreNull.load()) {
+                    char *begin = buffer + count;
+                    got = std::size_t(std::remove(begin, begin + got, '\0') - begin);
+                }
+                if (got > 0) {
+                    count += got;
+                    timer.gotBytes(count, now);
+                }
+            }
+        }
+        if (timer.complete(Clock::now()))
+            return ReadEnd::Complete;
+    }
+}
+
+// Writes the whole block; false ends the writer.
+bool writeBlock(PortState &s, const NoticeSink &sink, const std::vector<char> &block)
+{
+    const Timeouts t = s.timeouts();
+    const uint64_t totalMs = uint64_t(t.writeTotalMultiplier) * block.size() + t.writeTotalConstant;
+    std::optional<Clock::time_point> deadline;
+    if (totalMs > 0)
+        deadline = Clock::now() + std::chrono::milliseconds(std::min<uint64_t>(totalMs, uint64_t(1) << 40));
+
+    std::size_t done = 0;
+    while (done < block.size()) {
+        const ssize_t n = ::write(s.fd, block.data() + done, block.size() - done);
+        if (n > 0) {
+            done += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            failed(sink, errno);
+            return false;
+        }
+        int wait = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) {
+                // The write time-out ended the block short: a failure, never continued.
+                postHangup(sink);
+                return false;
+            }
+            wait = int(std::min<int64_t>(left, 1 << 30));
+        }
+        pollfd fds[2] = {{s.closeRead, POLLIN, 0}, {s.fd, POLLOUT, 0}};
+        const int r = ::poll(fds, 2, wait);
+        if (r < 0 && errno != EINTR) {
+            postHangup(sink);
+            return false;
+        }
+        if (r > 0 && fds[0].revents != 0)
+            return false;
+        if (r > 0 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) && !(fds[1].revents & POLLOUT)) {
+            failed(sink, (fds[1].revents & POLLNVAL) ? EBADF : EIO);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void runReader(std::shared_ptr<PortState> state, NoticeSink sink)
+{
+    PortState &s = *state;
+    // The reader waits for carrier, error and ring events only, whatever mask
+    // the line settings wrote before it.
+    s.eventMask = event::Rlsd | event::Err | event::Ring;
+    LineWatcher watcher(s.fd);
+    char buffer[ReadBufferSize];
+    for (;;) {
+        if (s.closeSignalled())
+            break;
+        std::size_t count = 0;
+        if (readOnce(s, sink, watcher, buffer, count) != ReadEnd::Complete)
+            break;
+        // A read that ends with no bytes ends the reader, without a notice.
+        if (count == 0)
+            break;
+        if (!sink(Notice::GotData, uint32_t(count), buffer, count)) {
+            postHangup(sink);
+            break;
+        }
+    }
+    ::tcflush(s.fd, TCIFLUSH);
+}
+
+void runWriter(std::shared_ptr<PortState> state, NoticeSink sink, std::shared_ptr<std::atomic<bool>> sendDataEmpty)
+{
+    PortState &s = *state;
+    // True at start, so the owner hears once that the (empty) queue is drained.
+    bool wroteBlock = true;
+    for (;;) {
+        std::optional<std::vector<char>> block = s.queue.tryPop();
+        if (!block) {
+            *sendDataEmpty = true;
+            if (wroteBlock && !sink(Notice::SendDataEmpty, 0, nullptr, 0)) {
+                postHangup(sink);
+                break;
+            }
+            wroteBlock = false;
+            if (!s.queue.waitForBlock())
+                break; // closed
+            continue;
+        }
+        if (s.closeSignalled())
+            break;
+        if (!writeBlock(s, sink, *block))
+            break;
+        wroteBlock = true;
+        *sendDataEmpty = true;
+    }
+    // Nothing more is written once the writer has ended.
+    s.queue.close();
+    ::tcflush(s.fd, TCOFLUSH);
+    *sendDataEmpty = true;
+}
+
+} // namespace zorv::posix

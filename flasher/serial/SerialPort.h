@@ -1,0 +1,64 @@
+#pragma once
+
+#include "SerialDefs.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+// One serial port with its reader and writer threads, as the component drives
+// it. One implementation per system (POSIX termios + poll(); Win32 overlapped
+// I/O); every call but the threads' own work returns at once. The calls are
+// made from one thread (the component's); the link threads report only through
+// the NoticeSink.
+class SerialPort
+{
+public:
+    enum class OpenResult { Ok, CannotOpen, NotACommPort };
+
+    virtual ~SerialPort() = default;
+
+    // Opens the named port for exclusive use. POSIX: a name without "/" is
+    // taken from /dev. Win32: "\\.\" + name.
+    virtual OpenResult open(const std::string &name) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual std::intptr_t nativeHandle() const = 0;
+
+    // Driver queue sizes; systems without such queues accept any size.
+    virtual bool setQueueSizes(uint32_t inSize, uint32_t outSize) = 0;
+    virtual bool purge(uint32_t flags) = 0;
+    virtual bool setLineSettings(const LineSettings &settings) = 0;
+    virtual bool setEventMask(uint32_t mask) = 0;
+    virtual bool setTimeouts(const Timeouts &timeouts) = 0;
+    // DTR/RTS (and XON/XOFF, break) escape functions.
+    virtual bool escapeFunction(uint32_t function) = 0;
+    virtual bool modemStatus(uint32_t &bits) = 0;
+
+    // The close signal shared by both threads (manual reset: stays set).
+    virtual bool createCloseSignal() = 0;
+    virtual void signalClose() = 0;
+    virtual void destroyCloseSignal() = 0;
+
+    // The reader waits for received bytes and line events; the writer writes
+    // queued blocks whole, in order, and keeps `sendDataEmpty` up to date.
+    virtual bool startReader(NoticeSink sink) = 0;
+    virtual bool startWriter(NoticeSink sink, std::shared_ptr<std::atomic<bool>> sendDataEmpty) = 0;
+    // Hands a block to the writer; false when the writer is not there (any more).
+    virtual bool queueWrite(std::vector<char> block) = 0;
+    // Wait (bounded) for a thread to end after signalClose(), and forget it.
+    virtual void finishReader(std::chrono::milliseconds wait) = 0;
+    virtual void finishWriter(std::chrono::milliseconds wait) = 0;
+    virtual bool hasReader() const = 0;
+    virtual bool hasWriter() const = 0;
+};
+
+// The port implementation of the system the program runs on.
+std::unique_ptr<SerialPort> createSerialPort();
+
+} // namespace zorv

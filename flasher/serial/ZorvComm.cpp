@@ -1,0 +1,344 @@
+#include "ZorvComm.h"
+
+#include "SerialPort.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <mutex>
+
+namespace {
+
+constexpr int MsgGotData = 0x0401;
+constexpr int MsgReceiveError = 0x0402;
+constexpr int MsgRequestHangup = 0x0403;
+constexpr int MsgModemStateChange = 0x0404;
+constexpr int MsgSendDataEmpty = 0x0405;
+
+// One notice of a link thread on its way to the owner's thread.
+class NoticeEvent : public QEvent
+{
+public:
+    NoticeEvent(QEvent::Type type, quint32 value, QByteArray data = {})
+        : QEvent(type), value(value), data(std::move(data))
+    {
+    }
+    const quint32 value;
+    const QByteArray data;
+};
+
+const QChar CR = QChar(13);
+
+} // namespace
+
+ECommsError::ECommsError(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+
+// Where the link threads post their notices. Cleared when the component goes,
+// so a thread that outlived its stop wait posts nowhere.
+struct TZorvComm::PostTarget
+{
+    std::mutex mutex;
+    QObject *receiver = nullptr;
+
+    bool post(zorv::Notice notice, quint32 value, const char *data, std::size_t size)
+    {
+        // The copy holds the bytes and a zero byte after them.
+        QByteArray block;
+        if (notice == zorv::Notice::GotData)
+            block = QByteArray(data, qsizetype(size));
+        std::lock_guard lock(mutex);
+        if (!receiver)
+            return false;
+        QCoreApplication::postEvent(receiver, new NoticeEvent(QEvent::Type(notice), value, std::move(block)));
+        return true;
+    }
+};
+
+TZorvComm::TZorvComm(QObject *parent)
+    : QObject(parent), m_portFactory(&zorv::createSerialPort), m_postTarget(std::make_shared<PostTarget>()),
+      m_sendDataEmpty(std::make_shared<std::atomic<bool>>(true))
+{
+    m_postTarget->receiver = this;
+}
+
+TZorvComm::~TZorvComm()
+{
+    if (m_port)
+        StopComm();
+    std::lock_guard lock(m_postTarget->mutex);
+    m_postTarget->receiver = nullptr;
+}
+
+void TZorvComm::setPortFactory(PortFactory factory)
+{
+    m_portFactory = factory ? std::move(factory) : PortFactory(&zorv::createSerialPort);
+}
+
+void TZorvComm::failStart(const QString &message)
+{
+    throw ECommsError(message);
+}
+
+bool TZorvComm::StartComm()
+{
+    if (m_port)
+        return true;
+
+    std::unique_ptr<zorv::SerialPort> port = m_portFactory();
+    const auto opened = port ? port->open(m_commName.toStdString()) : zorv::SerialPort::OpenResult::CannotOpen;
+    if (opened == zorv::SerialPort::OpenResult::CannotOpen)
+        failStart(QStringLiteral("打开 ") + m_commName + QStringLiteral(" 端口错误") + CR +
+                  QStringLiteral("Error opening serial port"));
+    if (opened == zorv::SerialPort::OpenResult::NotACommPort) {
+        port->close();
+        failStart(QStringLiteral("定义端口名 ") + m_commName + QStringLiteral(" 错误") + CR +
+                  QStringLiteral("File handle is not a comm handle "));
+    }
+    if (!port->setQueueSizes(m_buffInSize, m_buffOutSize)) {
+        port->close();
+        failStart(QStringLiteral("不能建立 ") + m_commName + QStringLiteral(" 缓冲区") + CR +
+                  QStringLiteral("Cannot setup comm buffer"));
+    }
+
+    m_port = std::move(port);
+    quint32 purgeFlags = 0;
+    if (m_purgeTxAbort)
+        purgeFlags |= zorv::purge::TxAbort;
+    if (m_purgeRxAbort)
+        purgeFlags |= zorv::purge::RxAbort;
+    if (m_purgeTxClear)
+        purgeFlags |= zorv::purge::TxClear;
+    if (m_purgeRxClear)
+        purgeFlags |= zorv::purge::RxClear;
+    m_port->purge(purgeFlags);
+    *m_sendDataEmpty = true;
+
+    ApplyCommTimeouts();
+    ApplyCommState();
+
+    auto closeAndFail = [this](const QString &message) {
+        m_port->destroyCloseSignal();
+        m_port->close();
+        m_port.reset();
+        failStart(message);
+    };
+    if (!m_port->createCloseSignal())
+        closeAndFail(QStringLiteral("不能创建事件") + CR + QStringLiteral("Unable to create event"));
+
+    std::shared_ptr<PostTarget> target = m_postTarget;
+    zorv::NoticeSink sink = [target](zorv::Notice notice, uint32_t value, const char *data, std::size_t size) {
+        return target->post(notice, value, data, size);
+    };
+    if (!m_port->startReader(sink))
+        closeAndFail(QStringLiteral("不能创建读取数据线程") + CR + QStringLiteral("Unable to create read thread"));
+    if (!m_port->startWriter(sink, m_sendDataEmpty)) {
+        StopReadThread();
+        closeAndFail(QStringLiteral("不能创建写数线程") + CR + QStringLiteral("Unable to create write thread"));
+    }
+    return true;
+}
+
+void TZorvComm::StopReadThread()
+{
+    m_port->signalClose();
+    m_port->purge(zorv::purge::RxAbort | zorv::purge::RxClear);
+    m_port->finishReader(std::chrono::milliseconds(zorv::ThreadStopWaitMs));
+}
+
+void TZorvComm::StopWriteThread()
+{
+    m_port->signalClose();
+    m_port->purge(zorv::purge::TxAbort | zorv::purge::TxClear);
+    *m_sendDataEmpty = true;
+    m_port->finishWriter(std::chrono::milliseconds(zorv::ThreadStopWaitMs));
+}
+
+void TZorvComm::StopComm()
+{
+    if (!m_port)
+        return;
+    StopReadThread();
+    StopWriteThread();
+    m_port->destroyCloseSignal();
+    m_port->close();
+    m_port.reset();
+}
+
+bool TZorvComm::WriteCommData(const char *pDataToWrite, quint16 dwSizeofDataToWrite)
+{
+    if (!m_port || !m_port->hasWriter() || dwSizeofDataToWrite == 0 || !pDataToWrite)
+        return false;
+    std::vector<char> block;
+    try {
+        block.assign(pDataToWrite, pDataToWrite + dwSizeofDataToWrite);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    *m_sendDataEmpty = false;
+    if (m_port->queueWrite(std::move(block)))
+        return true;
+    // Nothing was queued: the hint must not claim a pending block.
+    *m_sendDataEmpty = true;
+    return false;
+}
+
+bool TZorvComm::WriteCommData(const QByteArray &data)
+{
+    if (data.size() > 0xFFFF)
+        return false;
+    return WriteCommData(data.constData(), quint16(data.size()));
+}
+
+quint32 TZorvComm::GetModemState()
+{
+    quint32 bits = 0;
+    if (!m_port || !m_port->modemStatus(bits))
+        return 0;
+    return bits;
+}
+
+QByteArray TZorvComm::GetInBuffer()
+{
+    QByteArray text = m_finBuffer;
+    m_finBuffer.clear();
+    return text;
+}
+
+bool TZorvComm::Connected() const
+{
+    return m_port != nullptr;
+}
+
+bool TZorvComm::SendDataEmpty() const
+{
+    return *m_sendDataEmpty;
+}
+
+QString TZorvComm::Version() const
+{
+    return QStringLiteral("v3.10 2020.6.16");
+}
+
+qintptr TZorvComm::Handle() const
+{
+    return m_port ? qintptr(m_port->nativeHandle()) : 0;
+}
+
+void TZorvComm::setDtrEnabled(bool value)
+{
+    m_dtrEnabled = value;
+    if (m_port)
+        m_port->escapeFunction(value ? zorv::escape::SetDtr : zorv::escape::ClrDtr);
+}
+
+void TZorvComm::setRtsEnabled(bool value)
+{
+    m_rtsEnabled = value;
+    if (m_port)
+        m_port->escapeFunction(value ? zorv::escape::SetRts : zorv::escape::ClrRts);
+}
+
+void TZorvComm::ApplyCommState()
+{
+    namespace lf = zorv::lineflag;
+    zorv::LineSettings s;
+    s.baudRate = m_baudRate;
+    quint32 flags = lf::Binary;
+    if (m_parityCheck)
+        flags |= lf::Parity;
+    if (m_outxCtsFlow)
+        flags |= lf::OutxCtsFlow;
+    if (m_outxDsrFlow)
+        flags |= lf::OutxDsrFlow;
+    switch (m_dtrControl) {
+    case TDtrControl::DtrEnable:
+        flags |= lf::DtrControlEnable;
+        break;
+    case TDtrControl::DtrDisable:
+        break;
+    case TDtrControl::DtrHandshake:
+        flags |= lf::DtrControlHandshake;
+        break;
+    }
+    if (m_dsrSensitivity)
+        flags |= lf::DsrSensitivity;
+    if (m_txContinueOnXoff)
+        flags |= lf::TxContinueOnXoff;
+    if (m_outxXonXoffFlow)
+        flags |= lf::OutX;
+    if (m_inxXonXoffFlow)
+        flags |= lf::InX;
+    if (m_replaceWhenParityError)
+        flags |= lf::ErrorChar;
+    if (m_ignoreNullChar)
+        flags |= lf::Null;
+    switch (m_rtsControl) {
+    case TRtsControl::RtsEnable:
+        flags |= lf::RtsControlEnable;
+        break;
+    case TRtsControl::RtsDisable:
+        break;
+    case TRtsControl::RtsHandshake:
+        flags |= lf::RtsControlHandshake;
+        break;
+    case TRtsControl::RtsTransmissionAvailable:
+        flags |= lf::RtsControlToggle;
+        break;
+    }
+    s.flags = flags;
+    s.xonLimit = m_xonLimit;
+    s.xoffLimit = m_xoffLimit;
+    s.byteSize = uint8_t(int(m_byteSize) + 5);
+    s.parity = uint8_t(m_parity);
+    s.stopBits = uint8_t(m_stopBits);
+    s.xonChar = m_xonChar;
+    s.xoffChar = m_xoffChar;
+    s.errorChar = m_replacedChar;
+    s.eofChar = m_eofChar;
+    s.evtChar = m_evtChar;
+    // Failures are not reported: the link runs with what the port took.
+    m_port->setLineSettings(s);
+    m_port->setEventMask(m_waitMask.bits());
+}
+
+void TZorvComm::ApplyCommTimeouts()
+{
+    zorv::Timeouts t;
+    t.readInterval = m_readIntervalTimeout;
+    t.readTotalMultiplier = m_readTotalTimeoutMultiplier;
+    t.readTotalConstant = m_readTotalTimeoutConstant;
+    t.writeTotalMultiplier = m_writeTotalTimeoutMultiplier;
+    t.writeTotalConstant = m_writeTotalTimeoutConstant;
+    m_port->setTimeouts(t);
+}
+
+void TZorvComm::customEvent(QEvent *event)
+{
+    const auto *notice = dynamic_cast<const NoticeEvent *>(event);
+    if (!notice)
+        return QObject::customEvent(event);
+    switch (int(notice->type())) {
+    case MsgGotData: {
+        // Keep a copy: a handler may stop the link or read GetInBuffer.
+        const QByteArray data = notice->data;
+        emit OnReceiveData(data);
+        const qsizetype zero = data.indexOf('\0');
+        m_finBuffer = zero < 0 ? data : data.left(zero);
+        break;
+    }
+    case MsgReceiveError:
+        emit OnReceiveError(notice->value);
+        break;
+    case MsgRequestHangup:
+        emit OnRequestHangup();
+        break;
+    case MsgModemStateChange:
+        emit OnModemStateChange(notice->value);
+        break;
+    case MsgSendDataEmpty:
+        emit OnSendDataEmpty();
+        break;
+    default:
+        break;
+    }
+}
