@@ -89,7 +89,27 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    d->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData(), nullptr,
+    // An existing section or key keeps the spelling the file gave it.
+    QByteArray sectionName = section.toUtf8();
+    QByteArray keyName = key.toUtf8();
+    CSimpleIniA::TNamesDepend names;
+    d->ini.GetAllSections(names);
+    for (const auto &entry : names) {
+        if (qstricmp(entry.pItem, sectionName.constData()) == 0) {
+            sectionName = entry.pItem;
+            break;
+        }
+    }
+    names.clear();
+    if (d->ini.GetAllKeys(sectionName.constData(), names)) {
+        for (const auto &entry : names) {
+            if (qstricmp(entry.pItem, keyName.constData()) == 0) {
+                keyName = entry.pItem;
+                break;
+            }
+        }
+    }
+    d->ini.SetValue(sectionName.constData(), keyName.constData(), value.toUtf8().constData(), nullptr,
                     /*forceReplace=*/true);
 }
 

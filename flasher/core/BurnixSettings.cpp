@@ -1,0 +1,87 @@
+#include "BurnixSettings.h"
+
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSystem = QStringLiteral("System");
+// Windows reads a private-profile text into a buffer of 2048 characters.
+constexpr int kMaxText = 2047;
+
+int inRange(int value, int low, int high, int fallback)
+{
+    return value >= low && value <= high ? value : fallback;
+}
+
+} // namespace
+
+BurnixSettings BurnixSettings::read(const QString &iniPath, const QString &programFolder)
+{
+    const IniFile ini(iniPath);
+    const auto text = [&](const char *key, const QString &def) {
+        return ini.readString(kSystem, QLatin1String(key), def).left(kMaxText);
+    };
+    const auto integer = [&](const char *key, int def) { return ini.readInteger(kSystem, QLatin1String(key), def); };
+
+    BurnixSettings s;
+    s.FirmwarePath = text("FirmwarePath", QDir(programFolder).filePath(QStringLiteral("Firmware")));
+    s.AutoGen = ini.readBool(kSystem, QStringLiteral("AutoGen"), true);
+    s.BandRate = integer("BandRate", kDefaultBandRate);
+    // The line settings index small tables: a value outside them means the default.
+    s.StopBits = inRange(integer("StopBits", 0), 0, 2, 0);
+    s.ByteSize = inRange(integer("ByteSize", 3), 0, 3, 3);
+    s.Parity = inRange(integer("Parity", 0), 0, 4, 0);
+    s.RI = integer("RI", 5);
+    s.Interval = integer("Interval", 200);
+    s.FlashInterval = integer("FlashInterval", 500);
+    s.FlashErrWite = integer("FlashErrWite", 5000);
+    s.Admin = ini.readBool(kSystem, QStringLiteral("Admin"), false);
+    s.WelcomePage = text("WelcomePage", QStringLiteral("https://tpms-tools.example.com/"));
+    s.Language = text("Language", {});
+    s.TPMSEmail = text("TPMSEmail", QStringLiteral("support@tpms-tools.example.com"));
+    s.Welcome = text("Welcome", QStringLiteral("TPMS Tools"));
+    s.TPMSQQ = text("TPMSQQ", {});
+    s.ChatPage = text("ChatPage", QStringLiteral("https://wpa.qq.com/msgrd?v=3&uin=%1&site=qq&menu=yes"));
+    for (const QString &port : text("ExtraPorts", {}).split(u',', Qt::SkipEmptyParts)) {
+        if (!port.trimmed().isEmpty())
+            s.ExtraPorts << port.trimmed();
+    }
+    return s;
+}
+
+bool BurnixSettings::writeAutoGen(const QString &iniPath, bool autoGen, QString *error)
+{
+    IniFile ini(iniPath);
+    ini.writeBool(kSystem, QStringLiteral("AutoGen"), autoGen);
+    return ini.save(error);
+}
+
+quint32 BurnixSettings::baudRate() const
+{
+    const int index = BandRate >= 0 && BandRate < int(kBaudRates.size()) ? BandRate : kDefaultBandRate;
+    return QByteArray(kBaudRates[size_t(index)]).toUInt();
+}
+
+namespace BurnixPaths {
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString settingsPathFor(const QString &executablePath)
+{
+    const QFileInfo exe(executablePath);
+    return exe.dir().filePath(exe.completeBaseName() + QStringLiteral(".ini"));
+}
+
+QString settingsPath()
+{
+    return settingsPathFor(QCoreApplication::applicationFilePath());
+}
+
+} // namespace BurnixPaths

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// The sensor's device identifier: the initial code read from the firmware, the
+// proposed or generated new identifier, and their forms in the window.
+class DeviceIdentifier
+{
+public:
+    // Uniform draw from 0 to 1,677,214 (the generator's fixed bound).
+    using Draw = std::function<quint32()>;
+    static constexpr quint32 kDrawBound = 1677215;
+
+    DeviceIdentifier();
+    explicit DeviceIdentifier(Draw draw);
+
+    // From the four image bytes at the initial-code offset, most significant first.
+    void GetOldUserID(const QByteArray &initialCode);
+    void GenGenerateUID();
+
+    // The texts ShowUID puts into the window: hex, or signed decimal.
+    QString oldText(bool hex) const;
+    QString newText(bool hex) const;
+
+    // Takes the identifier text for a program command (stored as the new
+    // identifier) and gives its bytes. Throws EConvertError when it does not convert.
+    QByteArray identifierBytes(const QString &text, bool hex);
+
+    QByteArray OldIdHex;
+    qint32 OldId = 0;
+    QByteArray NewIdHex;
+    qint32 NewId = 0;
+    int KeepDigits = 0;
+
+private:
+    Draw m_draw;
+};

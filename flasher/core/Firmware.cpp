@@ -1,0 +1,230 @@
+#include "Firmware.h"
+
+#include "DataMath.h"
+#include "DirListing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+using namespace FirmwareLayout;
+
+namespace {
+
+const QByteArray kBlockHead = QByteArrayLiteral("CN+Write32B");
+
+// The checksum a line must carry: the two's complement of the byte sum of its
+// count, address, type and data, as two upper-case hex digits.
+QByteArray lineChecksum(const QByteArray &headerHex, const QByteArray &data)
+{
+    const int sum = DataMath::ByteSum(DataMath::HexToBytes(headerHex) + data);
+    return DataMath::BytesToHex(QByteArray(1, char((256 - sum) % 256)));
+}
+
+// Longest line worth reading whole: anything longer is a format error anyway.
+constexpr qint64 kMaxLine = 256;
+
+} // namespace
+
+Firmware::Firmware() : m_image(kImageSize, '\0') {}
+
+QByteArray Firmware::GetData(int Addr, int Len) const
+{
+    QByteArray out;
+    for (int offset = Addr; offset < Addr + Len; ++offset) {
+        if (offset >= 0 && offset < kFirmwareBytes)
+            out += m_image[offset];
+    }
+    return out;
+}
+
+bool Firmware::Read43DataLine(const QByteArray &Linetxt)
+{
+    if (Linetxt.size() != kDataLineLength || Linetxt[0] != ':')
+        return false;
+    FileDataLine line;
+    line.DataHead = Linetxt.left(1);
+    line.LenHex = Linetxt.mid(1, 2);
+    line.AddrHex = Linetxt.mid(3, 4);
+    line.DataTypeHex = Linetxt.mid(7, 2);
+    line.DataHex = Linetxt.mid(9, 32);
+    line.CrcHex = Linetxt.right(2);
+
+    line.DataType = DataMath::HexToInt(line.DataTypeHex);
+    if (line.DataType != 0)
+        return false;
+    line.Len = DataMath::HexToInt(line.LenHex);
+    if (line.Len != 16)
+        return false;
+    for (char c : line.DataHex) {
+        if (!DataMath::isHexDigit(c))
+            return false;
+    }
+    line.Data = DataMath::HexToBytes(line.DataHex);
+    // Compared as text: a checksum written in lower case does not match.
+    if (line.CrcHex != lineChecksum(Linetxt.mid(1, 8), line.Data))
+        return false;
+
+    line.Addr = DataMath::HexToInt(line.AddrHex);
+    for (int k = 0; k < 16; ++k) {
+        if (line.Addr + k > kFirmwareBytes)
+            return false; // the bytes before it stay written
+        m_image[line.Addr + k] = line.Data[k];
+    }
+    return true;
+}
+
+bool Firmware::Read11DataLine(const QByteArray &Linetxt)
+{
+    if (Linetxt.size() != kEndLineLength || Linetxt[0] != ':')
+        return false;
+    if (DataMath::HexToInt(Linetxt.mid(7, 2)) != 1)
+        return false;
+    if (DataMath::HexToInt(Linetxt.mid(1, 2)) != 0)
+        return false;
+    return Linetxt.right(2) == lineChecksum(Linetxt.mid(1, 8), {});
+}
+
+Firmware::LoadResult Firmware::OpenFirmwareFile(const QString &PathFilename)
+{
+    QFile file(PathFilename);
+    if (QFileInfo(PathFilename).isDir())
+        throw EInOutError(QStringLiteral("%1: is a folder, not a firmware file").arg(PathFilename));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("%1: %2").arg(PathFilename, file.errorString()));
+
+    // Every load starts from an empty image, so that nothing of an earlier
+    // firmware can reach a sensor through bytes this file does not cover.
+    m_image.fill('\0');
+
+    LoadResult result;
+    int dataLines = 0;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine(kMaxLine);
+        if (line.isEmpty() && file.error() != QFile::NoError)
+            throw EInOutError(QStringLiteral("%1: %2").arg(PathFilename, file.errorString()));
+        ++result.lines;
+        const bool complete = line.endsWith('\n') || file.atEnd();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        bool good = false;
+        if (complete && line.size() == kDataLineLength) {
+            good = Read43DataLine(line);
+            dataLines += good ? 1 : 0;
+        } else if (complete && line.size() == kEndLineLength) {
+            good = Read11DataLine(line);
+        }
+        if (!good) {
+            result.badLine = result.lines;
+            return result;
+        }
+    }
+    // A file without a single data line holds no firmware: name the line where
+    // the data should have begun.
+    if (dataLines == 0) {
+        result.badLine = result.lines + 1;
+        return result;
+    }
+    buildBlocks(result.lines);
+    result.ok = true;
+    return result;
+}
+
+void Firmware::buildBlocks(int lines)
+{
+    // Every block is built from the image, however many lines the file had: a
+    // short file never leaves an earlier firmware's blocks in the table.
+    for (int i = 0; i < kBlockCount; ++i) {
+        FileDataLine &entry = m_blocks[size_t(i)];
+        entry = FileDataLine();
+        entry.DataHead = kBlockHead;
+        entry.Addr = i * kBlockSize;
+        entry.Data = GetData(i * kBlockSize, kBlockSize);
+        entry.AddrHex = FirmwareText::H2L(QByteArray::number(entry.Addr, 16).toUpper().rightJustified(8, '0'));
+        entry.CrcHex = DataMath::BytesToHex(
+            QByteArray(1, char(DataMath::ByteSum(DataMath::HexToBytes(entry.AddrHex) + entry.Data))));
+    }
+    // The check code covers what the file described, bounded by the firmware.
+    const int span = qBound(0, (lines - 1) * 16, kFirmwareBytes);
+    unsigned sum = 0;
+    for (int i = 0; i < span; ++i)
+        sum += static_cast<unsigned char>(m_image[i]);
+    sum &= 0xFFFFu;
+    m_libCheckCode = DataMath::BytesToHex(QByteArray{char(sum & 0xFF), char(sum >> 8)});
+}
+
+int Firmware::builtBlocks() const
+{
+    int n = 0;
+    for (int i = 0; i < kBlockCount; ++i)
+        n += m_blocks[size_t(i)].built() ? 1 : 0;
+    return n;
+}
+
+QByteArray Firmware::initialCode() const
+{
+    return m_image.mid(kInitialCodeOffset, 4);
+}
+
+QByteArray Firmware::blockCommand(int index) const
+{
+    const FileDataLine &entry = block(index);
+    return entry.DataHead + DataMath::HexToBytes(entry.AddrHex) + entry.Data + DataMath::HexToBytes(entry.CrcHex) +
+           QByteArrayLiteral("\r\n");
+}
+
+namespace FirmwareText {
+
+int roundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value)); // the default rounding mode is to nearest, ties to even
+}
+
+QByteArray H2L(const QByteArray &Data)
+{
+    const int groups = roundHalfEven(Data.size() / 2.0);
+    QByteArray out;
+    for (int i = groups - 1; i >= 0; --i)
+        out += Data.mid(i * 2, 2);
+    return out;
+}
+
+QString ExtractFileNameNoExt(const QString &FileName)
+{
+    const qsizetype dot = FileName.lastIndexOf(u'.');
+    return dot >= 0 ? FileName.left(dot) : QString();
+}
+
+QString shortenedPath(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (shown.size() <= 29)
+        return shown;
+    const QString name = QFileInfo(path).fileName();
+    const QString marker = QStringLiteral("...") + QDir::separator();
+    if (name.size() >= 30)
+        return marker + name;
+    return shown.left(30 - name.size()) + marker + name;
+}
+
+QString FindFirmwareFile(const QString &FirmwareFile, const QString &firmwarePath)
+{
+    qsizetype last = -1;
+    for (QChar c : {QChar(u'.'), QChar(u':'), QChar(u'/'), QDir::separator()})
+        last = qMax(last, FirmwareFile.lastIndexOf(c));
+    if (last >= 0 && FirmwareFile[last] == u'.')
+        return QFileInfo::exists(FirmwareFile) ? FirmwareFile : QString();
+    if (FirmwareFile.isEmpty())
+        return {};
+    for (const QFileInfo &entry : DirListing::entries(firmwarePath, DirListing::Kind::Files)) {
+        if (entry.fileName().startsWith(FirmwareFile, Qt::CaseSensitive))
+            return QDir(firmwarePath).filePath(entry.fileName());
+    }
+    return {};
+}
+
+} // namespace FirmwareText

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "BurnixSettings.h"
+#include "BurnixTexts.h"
+#include "DeviceIdentifier.h"
+#include "Firmware.h"
+
+#include <QObject>
+
+// Burnix without its window: the flasher's state and every rule that changes it.
+// The window, the command-line tool and the tests drive it alike; it reports
+// through `message` (each status line as it is shown) and `changed` (anything
+// the window shows may have changed: read it back from the getters).
+class Flasher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Flasher(const BurnixSettings &settings, QObject *parent = nullptr);
+    Flasher(const BurnixSettings &settings, DeviceIdentifier::Draw draw, QObject *parent = nullptr);
+    ~Flasher() override;
+
+    const BurnixSettings &settings() const { return m_settings; }
+    BurnixTexts &texts() { return m_texts; }
+    const BurnixTexts &texts() const { return m_texts; }
+
+    // The status line.
+    void ShowMsg(const QString &msg, bool Stat);
+    const QString &lastMessage() const { return m_message; }
+    bool lastMessageIsFailure() const { return m_messageIsFailure; }
+
+    // Firmware hand-over: the received-path field and the name-or-path field.
+    // Setting the text a field already holds changes nothing.
+    void setFirmwareParam(const QString &text);
+    void setFirmwareFile(const QString &text);
+    const QString &firmwareParam() const { return m_firmwareParam; }
+    const QString &firmwareFile() const { return m_firmwareFile; }
+
+    // What the firmware group shows.
+    const QString &firmwareLabel() const { return m_firmwareLabel; }
+    const QString &firmwareHint() const { return m_firmwareHint; }
+    const QString &fileNameLabel() const { return m_fileNameLabel; }
+    bool FirmwareFileIntact() const { return m_firmwareFileIntact; }
+    bool FirmwareLoaded() const { return m_firmwareLoaded; }
+    const Firmware &firmware() const { return m_firmware; }
+    // What the last load read (lines, first bad line); empty before any load.
+    const Firmware::LoadResult &lastLoad() const { return m_lastLoad; }
+    // The path the last selection resolved to (empty when not found).
+    const QString &resolvedPath() const { return m_resolvedPath; }
+
+    // Identifier group.
+    DeviceIdentifier &identifier() { return m_id; }
+    bool autoGen() const { return m_autoGen; }
+    void setAutoGen(bool on);
+    bool uidHex() const { return m_uidHex; }
+    void setUidHex(bool hex); // a click on "Hex格式": shows the stored identifiers again
+    const QString &uidText() const { return m_uidText; }
+    void setUidText(const QString &text); // the user typed into the new-ID field
+    const QString &oldUidText() const { return m_oldUidText; }
+    void generateId();                    // "生成 ID"
+    void ShowUID();
+
+    // Buttons and bars the rules enable and show.
+    bool DeviceConnected() const { return m_deviceConnected; }
+    bool Busy() const { return m_busy; }
+    bool autoProgramEnabled() const { return m_autoProgramEnabled; }
+    bool write32BEnabled() const { return m_write32BEnabled; }
+    bool checkLibEnabled() const { return m_checkLibEnabled; }
+    bool programEnabled() const { return m_programEnabled; }
+    bool downloadBarVisible() const { return m_downloadBarVisible; }
+    int downloadPercent() const { return m_downloadPercent; }
+    bool programBarVisible() const { return m_programBarVisible; }
+    int programPercent() const { return m_programPercent; }
+    void ShowButton();
+
+signals:
+    void message(const QString &text, bool failure);
+    void changed();
+
+protected:
+    friend class Programmer; // runs the device operations on this state
+
+    void runFirmwareSelection();
+
+    BurnixSettings m_settings;
+    BurnixTexts m_texts;
+    Firmware m_firmware;
+    DeviceIdentifier m_id;
+
+    QString m_message;
+    bool m_messageIsFailure = false;
+    QString m_firmwareParam;
+    QString m_firmwareFile;
+    QString m_firmwareLabel;
+    QString m_firmwareHint;
+    QString m_fileNameLabel;
+    QString m_resolvedPath;
+    bool m_firmwareFileIntact = false;
+    bool m_firmwareLoaded = false;
+    Firmware::LoadResult m_lastLoad;
+
+    bool m_autoGen = true;
+    bool m_uidHex = true;
+    QString m_uidText;
+    QString m_oldUidText;
+
+    bool m_deviceConnected = false;
+    bool m_busy = false;
+    bool m_autoProgramEnabled = false;
+    bool m_write32BEnabled = false;
+    bool m_checkLibEnabled = false;
+    bool m_programEnabled = false;
+    bool m_downloadBarVisible = false;
+    int m_downloadPercent = 0;
+    bool m_programBarVisible = false;
+    int m_programPercent = 50;
+};

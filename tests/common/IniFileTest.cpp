@@ -1,0 +1,119 @@
+#include "CodePage.h"
+#include "IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+QByteArray utf16le(const QString &text)
+{
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+TEST(IniFile, LooksUpWithoutRegardToCaseAndFirstRepeatedKeyWins)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "a.ini",
+                                   "; comment\r\n[System]\r\nInterval=300\r\ninterval=400\r\nName=\"quoted\"\r\n"
+                                   "Single='x'\r\nEmpty=\r\nSpaced = value with spaces \r\n");
+    const IniFile ini(path);
+    EXPECT_TRUE(ini.loaded());
+    EXPECT_EQ(ini.readString("SYSTEM", "INTERVAL"), "300");
+    EXPECT_EQ(ini.readString("system", "name"), "quoted");
+    EXPECT_EQ(ini.readString("System", "Single"), "x");
+    EXPECT_TRUE(ini.hasKey("System", "Empty"));
+    EXPECT_EQ(ini.readString("System", "Empty", "default"), "");
+    EXPECT_EQ(ini.readString("System", "Missing", "default"), "default");
+    EXPECT_EQ(ini.readString("System", "Spaced"), "value with spaces");
+    EXPECT_EQ(ini.readString("Other", "Interval", "d"), "d");
+}
+
+TEST(IniFile, IntegersAreDecimalOrHexAfter0x)
+{
+    QTemporaryDir dir;
+    const QString path =
+        writeFile(dir, "a.ini", "[S]\nA=0x1F\nB=-12\nC=12abc\nD=\nE=0X10\nF=99999999999\nG= 7 \nH=0xZZ\n");
+    const IniFile ini(path);
+    EXPECT_EQ(ini.readInteger("S", "A", 5), 31);
+    EXPECT_EQ(ini.readInteger("S", "B", 5), -12);
+    EXPECT_EQ(ini.readInteger("S", "C", 5), 5);
+    EXPECT_EQ(ini.readInteger("S", "D", 5), 5);
+    EXPECT_EQ(ini.readInteger("S", "E", 5), 16);
+    EXPECT_EQ(ini.readInteger("S", "F", 5), 5);
+    EXPECT_EQ(ini.readInteger("S", "G", 5), 7);
+    EXPECT_EQ(ini.readInteger("S", "H", 5), 5);
+    EXPECT_EQ(ini.readInteger("S", "Missing", 5), 5);
+    EXPECT_FALSE(ini.readBool("S", "Missing", false));
+    EXPECT_TRUE(ini.readBool("S", "A", false));
+}
+
+TEST(IniFile, ReadsTheThreeEncodings)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("[Burnix]\r\nTitle=固件刷机\r\n");
+    const IniFile utf16(writeFile(dir, "u16.ini", utf16le(text)));
+    const IniFile utf8bom(writeFile(dir, "u8b.ini", "\xEF\xBB\xBF" + text.toUtf8()));
+    const IniFile utf8(writeFile(dir, "u8.ini", text.toUtf8()));
+    const IniFile gbk(writeFile(dir, "gbk.ini", CodePage::fromUnicode(text, "GBK")), "GBK");
+    for (const IniFile *ini : {&utf16, &utf8bom, &utf8, &gbk})
+        EXPECT_EQ(ini->readString("burnix", "title"), QStringLiteral("固件刷机")) << ini->path().toStdString();
+}
+
+TEST(IniFile, WriteKeepsEncodingCommentsAndOtherKeys)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("; 设置\r\n[System]\r\nAutoGen=1\r\nLanguage=中文\r\n");
+    const QString path = writeFile(dir, "b.ini", utf16le(text));
+    {
+        IniFile ini(path);
+        ini.writeBool("system", "autogen", false);
+        ini.writeString("Other", "Key", "v");
+        ASSERT_TRUE(ini.save());
+    }
+    const QByteArray written = readFile(path);
+    ASSERT_TRUE(written.startsWith("\xFF\xFE"));
+    const QString back = CodePage::decodeText(written).text;
+    EXPECT_TRUE(back.contains(QStringLiteral("; 设置")));
+    EXPECT_TRUE(back.contains(QStringLiteral("Language=中文")));
+    EXPECT_TRUE(back.contains(QStringLiteral("AutoGen=0")));
+    EXPECT_FALSE(back.contains(QStringLiteral("AutoGen=1")));
+    EXPECT_EQ(IniFile(path).readString("Other", "Key"), "v");
+}
+
+TEST(IniFile, SaveCreatesAMissingFileAndReportsAnUnwritableOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new.ini");
+    IniFile ini(path);
+    EXPECT_FALSE(ini.loaded());
+    ini.writeBool("System", "AutoGen", true);
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readFile(path).trimmed(), "[System]\nAutoGen=1");
+
+    IniFile nowhere(dir.filePath("missing-folder/x.ini"));
+    nowhere.writeBool("System", "AutoGen", true);
+    QString error;
+    EXPECT_FALSE(nowhere.save(&error));
+    EXPECT_FALSE(error.isEmpty());
+}
