@@ -121,26 +121,40 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
     bool &helpRequested = result.helpRequested;
 
     const std::vector<OptionSpec> specs = {
-        {"help", false, [&](RunOptions &, std::string_view) { helpRequested = true; return std::string(); }},
-        {"link", true, [](RunOptions &o, std::string_view v) {
+        {"help", false,
+         [&](RunOptions &, std::string_view) {
+             helpRequested = true;
+             return std::string();
+         }},
+        {"link", true,
+         [](RunOptions &o, std::string_view v) {
              o.linkPath = v;
              return v.empty() ? std::string("--link needs a path") : std::string();
          }},
-        {"log", true, [](RunOptions &o, std::string_view v) {
+        {"log", true,
+         [](RunOptions &o, std::string_view v) {
              o.logPath = v;
              return v.empty() ? std::string("--log needs a file name") : std::string();
          }},
-        {"log-drops", false, [](RunOptions &o, std::string_view) { o.device.logDrops = true; return std::string(); }},
-        {"image-out", true, [](RunOptions &o, std::string_view v) {
+        {"log-drops", false,
+         [](RunOptions &o, std::string_view) {
+             o.device.logDrops = true;
+             return std::string();
+         }},
+        {"image-out", true,
+         [](RunOptions &o, std::string_view v) {
              o.imagePath = v;
              return v.empty() ? std::string("--image-out needs a file name") : std::string();
          }},
-        {"lifetime", true, [](RunOptions &o, std::string_view v) {
+        {"lifetime", true,
+         [](RunOptions &o, std::string_view v) {
              const auto n = toInt(v, 1, 86400);
              o.lifetimeSeconds = n.value_or(0);
-             return n ? std::string() : "--lifetime wants seconds from 1 to 86400, not '" + std::string(v) + "'";
+             return n ? std::string()
+                      : "--lifetime wants seconds from 1 to 86400, not '" + std::string(v) + "'";
          }},
-        {"device-bytes", true, [](RunOptions &o, std::string_view v) {
+        {"device-bytes", true,
+         [](RunOptions &o, std::string_view v) {
              const auto bytes = hexToBytes(v);
              if (!bytes || bytes->size() != 12)
                  return "--device-bytes wants 24 hex digits, not '" + std::string(v) + "'";
@@ -148,8 +162,13 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
                  o.device.deviceBytes[i] = static_cast<std::uint8_t>((*bytes)[i]);
              return std::string();
          }},
-        {"bad-connect-sum", false, [](RunOptions &o, std::string_view) { o.device.badConnectSum = true; return std::string(); }},
-        {"refuse-block", true, [](RunOptions &o, std::string_view v) {
+        {"bad-connect-sum", false,
+         [](RunOptions &o, std::string_view) {
+             o.device.badConnectSum = true;
+             return std::string();
+         }},
+        {"refuse-block", true,
+         [](RunOptions &o, std::string_view v) {
              const auto p = toPair(v, 0, kBlockCount - 1, 1, kMaxCount);
              if (!p)
                  return "--refuse-block wants BLOCK:TIMES (block 0 to 175, times 1 or more), not '" +
@@ -157,8 +176,13 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
              o.device.refusedBlocks[p->first] = p->second;
              return std::string();
          }},
-        {"swap-check", false, [](RunOptions &o, std::string_view) { o.device.swapCheck = true; return std::string(); }},
-        {"split", true, [](RunOptions &o, std::string_view v) {
+        {"swap-check", false,
+         [](RunOptions &o, std::string_view) {
+             o.device.swapCheck = true;
+             return std::string();
+         }},
+        {"split", true,
+         [](RunOptions &o, std::string_view v) {
              const auto p = toPair(v, 1, 1000, 0, kMaxMs);
              if (!p)
                  return "--split wants BYTES:MS (bytes 1 or more), not '" + std::string(v) + "'";
@@ -166,43 +190,59 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
              o.device.splitGapMs = p->second;
              return std::string();
          }},
-        {"delay", true, [](RunOptions &o, std::string_view v) {
+        {"delay", true,
+         [](RunOptions &o, std::string_view v) {
              const auto n = toInt(v, 0, kMaxMs);
              o.device.replyDelayMs = n.value_or(0);
-             return n ? std::string() : "--delay wants milliseconds from 0 to 600000, not '" + std::string(v) + "'";
+             return n ? std::string()
+                      : "--delay wants milliseconds from 0 to 600000, not '" + std::string(v) + "'";
          }},
-        {"noise", true, [](RunOptions &o, std::string_view v) {
+        {"noise", true,
+         [](RunOptions &o, std::string_view v) {
              const auto bytes = hexToBytes(v);
              if (!bytes || bytes->empty())
                  return "--noise wants an even number of hex digits, not '" + std::string(v) + "'";
              o.device.noise = *bytes;
              return std::string();
          }},
-        {"silent", false, [](RunOptions &o, std::string_view) { o.device.silentFrom = 1; return std::string(); }},
-        {"silent-from", true, [](RunOptions &o, std::string_view v) {
+        {"silent", false,
+         [](RunOptions &o, std::string_view) {
+             o.device.silentFrom = 1;
+             return std::string();
+         }},
+        {"silent-from", true,
+         [](RunOptions &o, std::string_view v) {
              const auto n = toInt(v, 1, kMaxCount);
              o.device.silentFrom = n.value_or(0);
-             return n ? std::string() : "--silent-from wants a command number from 1, not '" + std::string(v) + "'";
+             return n ? std::string()
+                      : "--silent-from wants a command number from 1, not '" + std::string(v) + "'";
          }},
-        {"connect-only", false, [](RunOptions &o, std::string_view) { o.device.connectOnly = true; return std::string(); }},
-        {"progress", true, [](RunOptions &o, std::string_view v) {
+        {"connect-only", false,
+         [](RunOptions &o, std::string_view) {
+             o.device.connectOnly = true;
+             return std::string();
+         }},
+        {"progress", true,
+         [](RunOptions &o, std::string_view v) {
              const auto items = toProgress(v);
              if (!items)
-                 return "--progress wants a comma list of numbers 0 to 999 or 3-character items, or none, not '" +
+                 return "--progress wants a comma list of numbers 0 to 999 or 3-character items, or none, "
+                        "not '" +
                         std::string(v) + "'";
              o.device.progress = *items;
              return std::string();
          }},
-        {"progress-gap", true, [](RunOptions &o, std::string_view v) {
+        {"progress-gap", true,
+         [](RunOptions &o, std::string_view v) {
              const auto n = toInt(v, 0, kMaxMs);
              o.device.progressGapMs = n.value_or(0);
              return n ? std::string()
                       : "--progress-gap wants milliseconds from 0 to 600000, not '" + std::string(v) + "'";
          }},
-        {"progress-then-silence", false, [&](RunOptions &o, std::string_view) {
-             return setProgramEnd(o, ProgramEnd::Silence, endChosen);
-         }},
-        {"fault", true, [&](RunOptions &o, std::string_view v) {
+        {"progress-then-silence", false,
+         [&](RunOptions &o, std::string_view) { return setProgramEnd(o, ProgramEnd::Silence, endChosen); }},
+        {"fault", true,
+         [&](RunOptions &o, std::string_view v) {
              const auto bytes = hexToBytes(v);
              if (!bytes || bytes->size() != 4)
                  return "--fault wants 8 hex digits, not '" + std::string(v) + "'";
@@ -211,16 +251,20 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
                  o.device.faultCode = (o.device.faultCode << 8) | static_cast<std::uint8_t>(c);
              return setProgramEnd(o, ProgramEnd::Fault, endChosen);
          }},
-        {"uncomplete", false, [&](RunOptions &o, std::string_view) {
+        {"uncomplete", false,
+         [&](RunOptions &o, std::string_view) {
              return setProgramEnd(o, ProgramEnd::UnComplete, endChosen);
          }},
-        {"unknown-head", false, [&](RunOptions &o, std::string_view) {
+        {"unknown-head", false,
+         [&](RunOptions &o, std::string_view) {
              return setProgramEnd(o, ProgramEnd::UnknownHead, endChosen);
          }},
-        {"exit-after", true, [](RunOptions &o, std::string_view v) {
+        {"exit-after", true,
+         [](RunOptions &o, std::string_view v) {
              const auto n = toInt(v, 1, kMaxCount);
              o.device.exitAfter = n.value_or(0);
-             return n ? std::string() : "--exit-after wants a command count from 1, not '" + std::string(v) + "'";
+             return n ? std::string()
+                      : "--exit-after wants a command count from 1, not '" + std::string(v) + "'";
          }},
     };
 

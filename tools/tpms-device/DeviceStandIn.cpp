@@ -82,9 +82,9 @@ FeedResult DeviceStandIn::feed(std::string_view bytes)
         bool taken = false;
         for (std::size_t k = 0; k < std::size(kShapes) && !taken; ++k) {
             const auto &shape = kShapes[k];
-            const std::string fullHead =
-                shape.length == shape.name.size() + 2 ? std::string(shape.name) + std::string(kCrLf)
-                                                      : std::string(shape.name);
+            const std::string fullHead = shape.length == shape.name.size() + 2
+                                             ? std::string(shape.name) + std::string(kCrLf)
+                                             : std::string(shape.name);
             // The buffer may still be shorter than the head: a partial command waits.
             if (rest.size() < fullHead.size()) {
                 if (isPrefixOf(rest, fullHead))

@@ -75,9 +75,12 @@ int PseudoTerminal::unreadByHost() const
 PortLink::PortLink(std::string linkPath, std::string target)
     : m_linkPath(std::move(linkPath)), m_target(std::move(target))
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(m_linkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
-        throw std::runtime_error("cannot make the link " + m_linkPath + ": a file that is not a link is there");
+        throw std::runtime_error("cannot make the link " + m_linkPath +
+                                 ": a file that is not a link is there");
     // Made under a temporary name and renamed over the old link, so the path never
     // points nowhere while it is replaced.
     const std::string temp = m_linkPath + ".tmp" + std::to_string(getpid());

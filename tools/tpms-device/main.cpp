@@ -40,7 +40,9 @@ bool installSignals()
 {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -218,10 +220,16 @@ int run(const tpmsdevice::RunOptions &options)
     }
 
     if (device.gone()) {
-        // Let the host read the last reply before the hang-up discards it (bounded wait).
-        const auto limit = Clock::now() + 2s;
-        while (pty->unreadByHost() > 0 && Clock::now() < limit)
+        // Let the host read the last reply before the hang-up discards it. Bytes written
+        // to the master reach the slave's queue a moment later, so the queue must stay
+        // empty for a while, not just once (bounded wait).
+        const auto limit = Clock::now() + 3s;
+        auto emptySince = Clock::now();
+        while (Clock::now() < limit && Clock::now() - emptySince < 150ms) {
             std::this_thread::sleep_for(10ms);
+            if (pty->unreadByHost() > 0)
+                emptySince = Clock::now();
+        }
     }
     if (!options.imagePath.empty() && !writeImage(options.imagePath, device)) {
         std::cerr << "tpms-device: cannot write the image to " << options.imagePath << "\n";
