@@ -180,11 +180,12 @@ int run(const tpmsdevice::RunOptions &options)
         if (device.gone() && output.empty())
             break;
 
+        // While the port refuses bytes, POLLOUT wakes the loop, not the next piece's time.
         int timeoutMs = -1;
-        auto wakeAt = output.nextDue();
+        auto wakeAt = blocked ? std::nullopt : output.nextDue();
         if (endOfLife && (!wakeAt || *endOfLife < *wakeAt))
             wakeAt = endOfLife;
-        if (wakeAt && !blocked) {
+        if (wakeAt) {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count();
             timeoutMs = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
         }
