@@ -154,7 +154,10 @@ void Firmware::buildBlocks(int lines)
     for (int i = 0; i < span; ++i)
         sum += static_cast<unsigned char>(m_image[i]);
     sum &= 0xFFFFu;
-    m_libCheckCode = DataMath::BytesToHex(QByteArray{char(sum & 0xFF), char(sum >> 8)});
+    QByteArray lowFirst;
+    lowFirst += char(sum & 0xFF);
+    lowFirst += char(sum >> 8);
+    m_libCheckCode = DataMath::BytesToHex(lowFirst);
 }
 
 int Firmware::builtBlocks() const

@@ -1,0 +1,41 @@
+#include "ErrorBox.h"
+
+#include "DataMath.h"
+#include "Firmware.h"
+
+#include <QApplication>
+
+namespace ErrorBox {
+
+namespace {
+std::function<void(QWidget *, const QString &)> g_presenter;
+}
+
+void show(QWidget *parent, const QString &text, QMessageBox::StandardButton button)
+{
+    if (g_presenter) {
+        g_presenter(parent, text);
+        return;
+    }
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, button);
+}
+
+void setPresenter(std::function<void(QWidget *, const QString &)> presenter)
+{
+    g_presenter = std::move(presenter);
+}
+
+void guarded(QWidget *parent, const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EConvertError &e) {
+        show(parent, e.message());
+    } catch (const EInOutError &e) {
+        show(parent, e.message());
+    } catch (const std::exception &e) {
+        show(parent, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace ErrorBox

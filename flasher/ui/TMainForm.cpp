@@ -1,0 +1,498 @@
+#include "TMainForm.h"
+
+#include "BurnixLanguage.h"
+#include "ErrorBox.h"
+#include "Flasher.h"
+#include "Glyphs.h"
+#include "Programmer.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 409;
+constexpr int kClientHeight = 426;
+
+QString uiFontFamily()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const QString &wanted : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+                                  QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")}) {
+        if (families.contains(wanted))
+            return wanted;
+    }
+    return {};
+}
+
+// Panels, status bars and status panes carry their kind, so that the caption
+// walk finds exactly the controls it translates.
+const char *const kKind = "tpmsKind";
+
+QFrame *panel(const QString &name, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setProperty(kKind, QStringLiteral("panel"));
+    return frame;
+}
+
+QLabel *label(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QCheckBox *checkBox(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QString gradient(const char *from, const char *to)
+{
+    return QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);")
+        .arg(QLatin1String(from), QLatin1String(to));
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QString &programFolder, const QString &settingsPath, QWidget *parent)
+    : QWidget(parent), m_programFolder(programFolder), m_settingsPath(settingsPath),
+      m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    const BurnixSettings settings = BurnixSettings::read(settingsPath, programFolder);
+    m_flasher = std::make_unique<Flasher>(settings);
+    m_programmer = new Programmer(*m_flasher, this);
+
+    buildWindow();
+    LabEMail->setText(settings.TPMSEmail);
+    LabWelcome->setText(settings.Welcome);
+    RCB_AutoGen->setChecked(settings.AutoGen);
+
+    connect(m_flasher.get(), &Flasher::changed, this, &TMainForm::refresh);
+    LanguageSearch();
+    refresh();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildWindow()
+{
+    setWindowTitle(QStringLiteral("Tpms固件刷机"));
+    QFont f = font();
+    if (const QString family = uiFontFamily(); !family.isEmpty())
+        f.setFamily(family);
+    f.setPixelSize(13);
+    setFont(f);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopStrip());
+    layout->addWidget(buildTitleStrip());
+    layout->addWidget(buildWorkArea(), 1);
+    layout->addWidget(buildStatusLine());
+}
+
+QFrame *TMainForm::buildTopStrip()
+{
+    QFrame *top = panel(QStringLiteral("RzPanelTop"), this);
+    top->setFixedHeight(22);
+    top->setStyleSheet(QStringLiteral("#RzPanelTop {") + gradient("palette(button)", "palette(highlight)") + u'}');
+    LabWelcome = label(QStringLiteral("LabWelcome"), {}, top);
+    LabEMail = label(QStringLiteral("LabEMail"), {}, top);
+    for (QLabel *l : {LabWelcome, LabEMail}) {
+        l->setCursor(Qt::PointingHandCursor);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        l->installEventFilter(this);
+    }
+    auto *row = new QHBoxLayout(top);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->addWidget(LabWelcome, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(LabEMail, 0, Qt::AlignVCenter);
+    return top;
+}
+
+QFrame *TMainForm::buildTitleStrip()
+{
+    QFrame *title = panel(QStringLiteral("RzPanel1"), this);
+    title->setFixedHeight(30);
+    title->setStyleSheet(QStringLiteral("#RzPanel1 {") + gradient("palette(light)", "palette(button)") + u'}');
+    LabTitle = label(QStringLiteral("LabTitle"), QStringLiteral("TPMS 固件刷机"), title);
+    LabTitle->setAlignment(Qt::AlignCenter);
+    QFont f = LabTitle->font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    LabTitle->setFont(f);
+    auto *row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(LabTitle);
+    return title;
+}
+
+QFrame *TMainForm::buildWorkArea()
+{
+    QFrame *work = panel(QStringLiteral("RzPanel2"), this);
+    auto *column = new QVBoxLayout(work);
+    column->setContentsMargins(15, 10, 15, 10);
+    column->setSpacing(8);
+
+    // 1. Firmware.
+    GBSelectFir = new QGroupBox(QStringLiteral("1、选择固件文件"), work);
+    GBSelectFir->setObjectName(QStringLiteral("GBSelectFir"));
+    RL_FirmwareFile = label(QStringLiteral("RL_FirmwareFile"), {}, GBSelectFir);
+    RL_FirmwareFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    RL_FirmwareFile->setFrameShape(QFrame::Panel);
+    RL_FirmwareFile->setFrameShadow(QFrame::Sunken);
+    RL_FirmwareFile->setStyleSheet(QStringLiteral("background: #ffffe1; padding: 2px;"));
+    RL_FirmwareFile->setMinimumWidth(10);
+    RL_FirmwareFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    RBB_SelectFirmware = button(QStringLiteral("RBB_SelectFirmware"), QStringLiteral("选择固件"), GBSelectFir);
+    RBB_SelectFirmware->setIcon(Glyphs::openFile());
+    RE_FirmwareParam = new QLineEdit(GBSelectFir);
+    RE_FirmwareParam->setObjectName(QStringLiteral("RE_FirmwareParam"));
+    RE_FirmwareFile = new QLineEdit(GBSelectFir);
+    RE_FirmwareFile->setObjectName(QStringLiteral("RE_FirmwareFile"));
+    RL_FileName = label(QStringLiteral("RL_FileName"), {}, GBSelectFir);
+    for (QWidget *hidden : {static_cast<QWidget *>(RE_FirmwareParam), static_cast<QWidget *>(RE_FirmwareFile),
+                            static_cast<QWidget *>(RL_FileName)})
+        hidden->hide();
+    auto *fwRow = new QHBoxLayout(GBSelectFir);
+    fwRow->addWidget(RL_FirmwareFile, 1);
+    fwRow->addWidget(RBB_SelectFirmware);
+    column->addWidget(GBSelectFir);
+
+    // 2. Device identifier.
+    GBDevID = new QGroupBox(QStringLiteral("2、设置设备ID"), work);
+    GBDevID->setObjectName(QStringLiteral("GBDevID"));
+    LabOldID = label(QStringLiteral("LabOldID"), QStringLiteral("初始码："), GBDevID);
+    RE_OLDUID = label(QStringLiteral("RE_OLDUID"), {}, GBDevID);
+    RE_OLDUID->setAlignment(Qt::AlignCenter);
+    RE_OLDUID->setFrameShape(QFrame::Panel);
+    RE_OLDUID->setFrameShadow(QFrame::Sunken);
+    RE_OLDUID->setStyleSheet(QStringLiteral("background: #ffffe1; padding: 2px;"));
+    LabNewID = label(QStringLiteral("LabNewID"), QStringLiteral("新 ID号："), GBDevID);
+    RE_UID = new QLineEdit(GBDevID);
+    RE_UID->setObjectName(QStringLiteral("RE_UID"));
+    RE_UID->setAlignment(Qt::AlignCenter);
+    QFont bold = RE_UID->font();
+    bold.setBold(true);
+    RE_UID->setFont(bold);
+    RCB_AutoGen = checkBox(QStringLiteral("RCB_AutoGen"), QStringLiteral("自动生成"), GBDevID);
+    RCB_UIDType = checkBox(QStringLiteral("RCB_UIDType"), QStringLiteral("Hex格式"), GBDevID);
+    RCB_UIDType->setChecked(true);
+    RBB_Generate = button(QStringLiteral("RBB_Generate"), QStringLiteral("生成 ID"), GBDevID);
+    RBB_Generate->setIcon(Glyphs::generate());
+    auto *idGrid = new QGridLayout(GBDevID);
+    idGrid->addWidget(LabOldID, 0, 0);
+    idGrid->addWidget(RE_OLDUID, 0, 1);
+    idGrid->addWidget(RCB_AutoGen, 0, 2);
+    idGrid->addWidget(LabNewID, 1, 0);
+    idGrid->addWidget(RE_UID, 1, 1);
+    idGrid->addWidget(RCB_UIDType, 1, 2);
+    idGrid->addWidget(RBB_Generate, 0, 3, 2, 1);
+    idGrid->setColumnStretch(1, 1);
+    column->addWidget(GBDevID);
+
+    // 3. Flashing.
+    GBFlash = new QGroupBox(QStringLiteral("3、刷机操作"), work);
+    GBFlash->setObjectName(QStringLiteral("GBFlash"));
+    RBB_ConnCom = button(QStringLiteral("RBB_ConnCom"), QStringLiteral("连接设备"), GBFlash);
+    RBB_AutoProgram = button(QStringLiteral("RBB_AutoProgram"), QStringLiteral("自动刷机"), GBFlash);
+    RBB_ConnCom->setIcon(Glyphs::connectDevice());
+    RBB_AutoProgram->setIcon(Glyphs::autoProgram());
+    for (QPushButton *big : {RBB_ConnCom, RBB_AutoProgram}) {
+        big->setIconSize(QSize(32, 32));
+        big->setMinimumHeight(46);
+    }
+    RBB_AutoProgram->setEnabled(false);
+    RBB_Write32B = button(QStringLiteral("RBB_Write32B"), QStringLiteral("下发"), GBFlash);
+    RBB_CheckLib = button(QStringLiteral("RBB_CheckLib"), QStringLiteral("校库"), GBFlash);
+    RBB_Program = button(QStringLiteral("RBB_Program"), QStringLiteral("刷机"), GBFlash);
+    for (QPushButton *small : {RBB_Write32B, RBB_CheckLib, RBB_Program}) {
+        small->setEnabled(false);
+        small->hide();
+    }
+    RCB_AutoProgram = checkBox(QStringLiteral("RCB_AutoProgram"), QStringLiteral("自动"), GBFlash);
+    RCB_AutoProgram->hide();
+    auto *flashGrid = new QGridLayout(GBFlash);
+    flashGrid->addWidget(RBB_ConnCom, 0, 0, 1, 3);
+    flashGrid->addWidget(RBB_AutoProgram, 0, 3, 1, 3);
+    flashGrid->addWidget(RBB_Write32B, 1, 0, 1, 2);
+    flashGrid->addWidget(RBB_CheckLib, 1, 2, 1, 2);
+    flashGrid->addWidget(RBB_Program, 1, 4, 1, 2);
+    column->addWidget(GBFlash);
+
+    // Progress bars, hidden until an operation runs.
+    const auto progressBar = [work](const QString &name, const QString &paneName, const QString &caption,
+                                    const QString &barName, QLabel *&pane, QProgressBar *&bar) {
+        QFrame *frame = new QFrame(work);
+        frame->setObjectName(name);
+        frame->setProperty(kKind, QStringLiteral("statusBar"));
+        frame->setFrameShape(QFrame::StyledPanel);
+        pane = label(paneName, caption, frame);
+        pane->setProperty(kKind, QStringLiteral("statusPane"));
+        bar = new QProgressBar(frame);
+        bar->setObjectName(barName);
+        bar->setRange(0, 100);
+        bar->setFormat(QStringLiteral("%p%"));
+        bar->setAlignment(Qt::AlignCenter);
+        auto *row = new QHBoxLayout(frame);
+        row->setContentsMargins(4, 1, 4, 1);
+        row->addWidget(pane);
+        row->addWidget(bar, 1);
+        frame->hide();
+        return frame;
+    };
+    RzStatusBar2 = progressBar(QStringLiteral("RzStatusBar2"), QStringLiteral("SPanDataSend"),
+                               QStringLiteral("数据下发"), QStringLiteral("RzProgressStatus1"), SPanDataSend,
+                               RzProgressStatus1);
+    RzStatusBar3 = progressBar(QStringLiteral("RzStatusBar3"), QStringLiteral("SPanFlashProgress"),
+                               QStringLiteral("刷机进度"), QStringLiteral("RzProgressStatus2"), SPanFlashProgress,
+                               RzProgressStatus2);
+    column->addWidget(RzStatusBar2);
+    column->addWidget(RzStatusBar3);
+    column->addStretch(1);
+
+    connect(RBB_SelectFirmware, &QPushButton::clicked, this, &TMainForm::RBB_SelectFirmwareClick);
+    connect(RE_FirmwareParam, &QLineEdit::textChanged, this, [this](const QString &text) {
+        ErrorBox::guarded(this, [&] { m_flasher->setFirmwareParam(text); });
+    });
+    connect(RE_FirmwareFile, &QLineEdit::textChanged, this, [this](const QString &text) {
+        ErrorBox::guarded(this, [&] { m_flasher->setFirmwareFile(text); });
+    });
+    connect(RE_UID, &QLineEdit::textEdited, this, [this](const QString &text) { m_flasher->setUidText(text); });
+    connect(RCB_AutoGen, &QCheckBox::toggled, this, [this](bool on) { m_flasher->setAutoGen(on); });
+    connect(RCB_UIDType, &QCheckBox::clicked, this, [this](bool on) { m_flasher->setUidHex(on); });
+    connect(RBB_Generate, &QPushButton::clicked, this, [this] { m_flasher->generateId(); });
+    connect(RBB_ConnCom, &QPushButton::clicked, this,
+            [this] { ErrorBox::guarded(this, [&] { m_programmer->RBB_ConnComClick(); }); });
+    connect(RBB_AutoProgram, &QPushButton::clicked, this,
+            [this] { ErrorBox::guarded(this, [&] { m_programmer->startDownload(true); }); });
+    connect(RBB_Write32B, &QPushButton::clicked, this,
+            [this] { ErrorBox::guarded(this, [&] { m_programmer->startDownload(false); }); });
+    connect(RBB_CheckLib, &QPushButton::clicked, this,
+            [this] { ErrorBox::guarded(this, [&] { m_programmer->startCheck(); }); });
+    connect(RBB_Program, &QPushButton::clicked, this,
+            [this] { ErrorBox::guarded(this, [&] { m_programmer->startProgram(); }); });
+    return work;
+}
+
+QFrame *TMainForm::buildStatusLine()
+{
+    RzStatusBar1 = new QFrame(this);
+    RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
+    RzStatusBar1->setFrameShape(QFrame::StyledPanel);
+    RzGlyphStatus1 = label(QStringLiteral("RzGlyphStatus1"), {}, RzStatusBar1);
+    RSP_Msg = label(QStringLiteral("RSP_Msg"), {}, RzStatusBar1);
+    RSP_Msg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    RzVersionInfoStatus1 = label(QStringLiteral("RzVersionInfoStatus1"), QStringLiteral(TPMS_BURNIX_VERSION),
+                                 RzStatusBar1);
+    auto *row = new QHBoxLayout(RzStatusBar1);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(RzGlyphStatus1);
+    row->addWidget(RSP_Msg, 1);
+    row->addWidget(RzVersionInfoStatus1);
+    return RzStatusBar1;
+}
+
+void TMainForm::refresh()
+{
+    const Flasher &f = *m_flasher;
+    RSP_Msg->setText(f.lastMessage());
+    RSP_Msg->setToolTip(f.lastMessage());
+    RSP_Msg->setStyleSheet(f.lastMessageIsFailure() ? QStringLiteral("color: red;") : QString());
+
+    const QSignalBlocker b1(RE_FirmwareParam), b2(RE_FirmwareFile);
+    RE_FirmwareParam->setText(f.firmwareParam());
+    RE_FirmwareFile->setText(f.firmwareFile());
+    RL_FirmwareFile->setText(f.firmwareLabel());
+    RL_FirmwareFile->setToolTip(f.firmwareHint());
+    RL_FileName->setText(f.fileNameLabel());
+
+    RE_OLDUID->setText(f.oldUidText());
+    if (RE_UID->text() != f.uidText())
+        RE_UID->setText(f.uidText());
+    if (RCB_AutoGen->isChecked() != f.autoGen()) {
+        const QSignalBlocker b(RCB_AutoGen);
+        RCB_AutoGen->setChecked(f.autoGen());
+    }
+    RCB_UIDType->setChecked(f.uidHex());
+    RCB_AutoProgram->setChecked(m_programmer->chain());
+
+    RBB_AutoProgram->setEnabled(f.autoProgramEnabled());
+    RBB_Write32B->setEnabled(f.write32BEnabled());
+    RBB_CheckLib->setEnabled(f.checkLibEnabled());
+    RBB_Program->setEnabled(f.programEnabled());
+
+    RzStatusBar2->setVisible(f.downloadBarVisible());
+    RzProgressStatus1->setValue(f.downloadPercent());
+    RzStatusBar3->setVisible(f.programBarVisible());
+    RzProgressStatus2->setValue(f.programPercent());
+    RzGlyphStatus1->setPixmap(f.DeviceConnected() ? Glyphs::connected() : Glyphs::notConnected());
+    RzGlyphStatus1->setToolTip(f.DeviceConnected() ? m_programmer->connectedPort() : QString());
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    if (!m_startArgument.isEmpty())
+        ErrorBox::guarded(this, [&] { m_flasher->setFirmwareParam(m_startArgument); });
+    const bool admin = m_flasher->settings().Admin;
+    for (QPushButton *b : {RBB_Write32B, RBB_CheckLib, RBB_Program})
+        b->setVisible(admin);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    QString error;
+    if (!BurnixSettings::writeAutoGen(m_settingsPath, RCB_AutoGen->isChecked(), &error))
+        ErrorBox::show(this, error);
+    // The window closes all the same: a setting that could not be saved is
+    // reported, and keeping the shop's window open would not save it either.
+    event->accept();
+}
+
+void TMainForm::takeActivation(const QString *argument)
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (argument)
+        ErrorBox::guarded(this, [&] { m_flasher->setFirmwareParam(*argument); });
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == LabWelcome)
+            LabWelcomeClick();
+        else if (watched == LabEMail)
+            LabEMailClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::LabWelcomeClick()
+{
+    const QString page = m_flasher->settings().WelcomePage.trimmed();
+    if (!page.isEmpty())
+        m_openUrl(QUrl::fromUserInput(page));
+}
+
+void TMainForm::LabEMailClick()
+{
+    const QString number = m_flasher->settings().TPMSQQ.trimmed();
+    if (number.isEmpty())
+        return;
+    // The number is only ever a value inside the page address, never a part of its structure.
+    const QString page =
+        m_flasher->settings().ChatPage.arg(QString::fromLatin1(QUrl::toPercentEncoding(number)));
+    m_openUrl(QUrl(page, QUrl::StrictMode));
+}
+
+void TMainForm::RBB_SelectFirmwareClick()
+{
+    QFileDialog dialog(this, m_flasher->texts()[BurnixText::SelFirmware],
+                       QDir(m_programFolder).filePath(QStringLiteral("Firmware")));
+    dialog.setObjectName(QStringLiteral("RzOpenDialog1"));
+    dialog.setNameFilters({QStringLiteral("*.tphe (*.tphe)"), QStringLiteral("所有文件 (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("tphe"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    ErrorBox::guarded(this, [&] { m_flasher->setFirmwareFile(path); });
+}
+
+void TMainForm::LanguageSearch()
+{
+    const BurnixLanguageResult result =
+        BurnixLanguage::LanguageSearch(m_programFolder, m_flasher->settings().Language, m_flasher->texts());
+    switch (result.status) {
+    case BurnixLanguageResult::Status::NoneChosen:
+        return;
+    case BurnixLanguageResult::Status::FileMissing: {
+        ErrorBox::show(this, m_flasher->texts()[BurnixText::ResFileMiss], QMessageBox::Yes);
+        return;
+    }
+    case BurnixLanguageResult::Status::Applied:
+        break;
+    }
+    if (result.versionMismatch)
+        m_flasher->ShowMsg(m_flasher->texts()[BurnixText::ResFileInva], true);
+    setWindowTitle(result.title);
+    applyCaptions([&result](const QString &name) { return result.caption(name); });
+}
+
+void TMainForm::applyCaptions(const std::function<QString(const QString &)> &caption)
+{
+    const auto apply = [&caption](QWidget *w) {
+        const QString text = caption(w->objectName());
+        if (text.isEmpty())
+            return;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            l->setText(text);
+        else if (auto *b = qobject_cast<QPushButton *>(w))
+            b->setText(text);
+        else if (auto *c = qobject_cast<QCheckBox *>(w))
+            c->setText(text);
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            g->setTitle(text);
+    };
+    // Direct children of the window that are panels; in each, labels, group
+    // boxes (with their labels, buttons and check boxes) and status bars (with
+    // their panes). Edits, progress panes and the bottom status line stay.
+    for (QObject *child : children()) {
+        auto *p = qobject_cast<QFrame *>(child);
+        if (!p || p->property(kKind).toString() != QLatin1String("panel"))
+            continue;
+        for (QObject *inner : p->children()) {
+            auto *w = qobject_cast<QWidget *>(inner);
+            if (!w)
+                continue;
+            if (qobject_cast<QLabel *>(w)) {
+                apply(w);
+            } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+                apply(g);
+                for (QObject *item : g->children()) {
+                    if (qobject_cast<QLabel *>(item) || qobject_cast<QPushButton *>(item) ||
+                        qobject_cast<QCheckBox *>(item))
+                        apply(static_cast<QWidget *>(item));
+                }
+            } else if (w->property(kKind).toString() == QLatin1String("statusBar")) {
+                for (QObject *pane : w->children()) {
+                    if (pane->property(kKind).toString() == QLatin1String("statusPane"))
+                        apply(static_cast<QWidget *>(pane));
+                }
+            }
+        }
+    }
+}

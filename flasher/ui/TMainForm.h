@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class Flasher;
+class Programmer;
+struct BurnixSettings;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// Burnix's one window. It shows the flasher's state and forwards clicks; every
+// rule lives in Flasher and Programmer.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+public:
+    // `programFolder` holds Burnix.ini, the language files and Carvio.ini.
+    TMainForm(const QString &programFolder, const QString &settingsPath, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    Flasher &flasher() { return *m_flasher; }
+    Programmer &programmer() { return *m_programmer; }
+
+    // The command-line argument, handed over when the window is first shown.
+    void setStartArgument(const QString &argument) { m_startArgument = argument; }
+    // A second start's request: restore, come to the front, take the argument.
+    void takeActivation(const QString *argument);
+
+    // How links are opened (tests watch it instead of a browser starting).
+    void setUrlOpener(std::function<void(const QUrl &)> opener) { m_openUrl = std::move(opener); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    QFrame *buildTopStrip();
+    QFrame *buildTitleStrip();
+    QFrame *buildWorkArea();
+    QFrame *buildStatusLine();
+    void refresh();
+    void LanguageSearch();
+    void applyCaptions(const std::function<QString(const QString &)> &caption);
+    void RBB_SelectFirmwareClick();
+    void LabWelcomeClick();
+    void LabEMailClick();
+
+    QString m_programFolder;
+    QString m_settingsPath;
+    QString m_startArgument;
+    bool m_shownOnce = false;
+    std::function<void(const QUrl &)> m_openUrl;
+    std::unique_ptr<Flasher> m_flasher;
+    Programmer *m_programmer = nullptr;
+
+    QLabel *LabWelcome = nullptr;
+    QLabel *LabEMail = nullptr;
+    QLabel *LabTitle = nullptr;
+    QGroupBox *GBSelectFir = nullptr;
+    QLabel *RL_FirmwareFile = nullptr;
+    QPushButton *RBB_SelectFirmware = nullptr;
+    QLineEdit *RE_FirmwareParam = nullptr;
+    QLineEdit *RE_FirmwareFile = nullptr;
+    QLabel *RL_FileName = nullptr;
+    QGroupBox *GBDevID = nullptr;
+    QLabel *LabOldID = nullptr;
+    QLabel *RE_OLDUID = nullptr;
+    QLabel *LabNewID = nullptr;
+    QLineEdit *RE_UID = nullptr;
+    QCheckBox *RCB_AutoGen = nullptr;
+    QCheckBox *RCB_UIDType = nullptr;
+    QPushButton *RBB_Generate = nullptr;
+    QGroupBox *GBFlash = nullptr;
+    QPushButton *RBB_ConnCom = nullptr;
+    QPushButton *RBB_AutoProgram = nullptr;
+    QPushButton *RBB_Write32B = nullptr;
+    QPushButton *RBB_CheckLib = nullptr;
+    QPushButton *RBB_Program = nullptr;
+    QCheckBox *RCB_AutoProgram = nullptr;
+    QFrame *RzStatusBar2 = nullptr;
+    QLabel *SPanDataSend = nullptr;
+    QProgressBar *RzProgressStatus1 = nullptr;
+    QFrame *RzStatusBar3 = nullptr;
+    QLabel *SPanFlashProgress = nullptr;
+    QProgressBar *RzProgressStatus2 = nullptr;
+    QFrame *RzStatusBar1 = nullptr;
+    QLabel *RzGlyphStatus1 = nullptr;
+    QLabel *RSP_Msg = nullptr;
+    QLabel *RzVersionInfoStatus1 = nullptr;
+};

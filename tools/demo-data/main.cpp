@@ -1,0 +1,98 @@
+// Writes the demo bundle's data: a few valid .tphe firmware files, and a
+// Burnix.ini that lists the device stand-in's port, unless one is there already.
+
+#include "DataMath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr int kFirmwareBytes = 5632;
+constexpr int kInitialCodeOffset = 5575;
+
+QByteArray line(int count, int address, int type, const QByteArray &data)
+{
+    QByteArray fields;
+    fields += char(count);
+    fields += char(address >> 8);
+    fields += char(address & 0xFF);
+    fields += char(type);
+    fields += data;
+    const int checksum = (256 - DataMath::ByteSum(fields)) % 256;
+    return ":" + DataMath::BytesToHex(fields) + DataMath::BytesToHex(QByteArray(1, char(checksum))) + "\r\n";
+}
+
+QByteArray firmware(quint32 seed, quint32 initialCode)
+{
+    std::mt19937 random(seed);
+    QByteArray image(kFirmwareBytes, '\0');
+    for (char &b : image)
+        b = char(random() & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        image[kInitialCodeOffset + i] = char((initialCode >> (24 - 8 * i)) & 0xFF);
+    QByteArray text;
+    for (int address = 0; address < kFirmwareBytes; address += 16)
+        text += line(16, address, 0, image.mid(address, 16));
+    text += line(0, 0, 1, {});
+    return text;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: tpms-demo-data BUNDLE-FOLDER\n");
+        return 2;
+    }
+    const QDir bundle(args.at(1));
+    if (!bundle.mkpath(QStringLiteral("Firmware"))) {
+        std::fprintf(stderr, "tpms-demo-data: cannot make %s/Firmware\n", qPrintable(bundle.path()));
+        return 1;
+    }
+    struct Demo
+    {
+        const char *name;
+        quint32 seed;
+        quint32 initialCode;
+    };
+    const Demo demos[] = {
+        {"TPS315A1.tphe", 315, 0x1A2B3C4D},
+        {"TPS433B2.tphe", 433, 0x0012ABCD},
+        {"TPS433C7.tphe", 4337, 0x7C000001},
+    };
+    for (const Demo &d : demos) {
+        if (!writeFile(bundle.filePath(QStringLiteral("Firmware/") + QLatin1String(d.name)),
+                       firmware(d.seed, d.initialCode))) {
+            std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", d.name);
+            return 1;
+        }
+    }
+    const QString ini = bundle.filePath(QStringLiteral("Burnix.ini"));
+    if (!QFile::exists(ini)) {
+        const QByteArray text = "[System]\r\nAutoGen=1\r\nExtraPorts=" +
+                                QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device")))
+                                    .toUtf8() +
+                                "\r\n";
+        if (!writeFile(ini, text)) {
+            std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(ini));
+            return 1;
+        }
+    }
+    return 0;
+}
