@@ -95,7 +95,7 @@ std::optional<std::vector<std::string>> toProgress(std::string_view text)
     return items;
 }
 
-struct OptionSpec
+struct OptionRule
 {
     std::string_view name;
     bool takesValue;
@@ -120,7 +120,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
     bool endChosen = false;
     bool &helpRequested = result.helpRequested;
 
-    const std::vector<OptionSpec> specs = {
+    const std::vector<OptionRule> rules = {
         {"help", false,
          [&](RunOptions &, std::string_view) {
              helpRequested = true;
@@ -282,17 +282,17 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const OptionSpec *spec = nullptr;
-        for (const auto &s : specs) {
-            if (s.name == name)
-                spec = &s;
+        const OptionRule *rule = nullptr;
+        for (const auto &candidate : rules) {
+            if (candidate.name == name)
+                rule = &candidate;
         }
-        if (!spec) {
+        if (!rule) {
             result.error = "unknown option '--" + std::string(name) + "' (see --help)";
             return result;
         }
         std::string_view value;
-        if (spec->takesValue) {
+        if (rule->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < args.size()) {
@@ -305,7 +305,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
             result.error = "--" + std::string(name) + " takes no value";
             return result;
         }
-        if (std::string reason = spec->apply(result.options, value); !reason.empty()) {
+        if (std::string reason = rule->apply(result.options, value); !reason.empty()) {
             result.error = reason;
             return result;
         }
