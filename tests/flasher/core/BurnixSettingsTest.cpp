@@ -1,0 +1,90 @@
+#include "BurnixSettings.h"
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(BurnixSettings, MissingFileGivesTheDefaults)
+{
+    QTemporaryDir dir;
+    const BurnixSettings s = BurnixSettings::read(dir.filePath("Burnix.ini"), dir.path());
+    EXPECT_EQ(s.FirmwarePath, QDir(dir.path()).filePath("Firmware"));
+    EXPECT_TRUE(s.AutoGen);
+    EXPECT_EQ(s.baudRate(), 115200u);
+    EXPECT_EQ(s.StopBits, 0);
+    EXPECT_EQ(s.ByteSize, 3);
+    EXPECT_EQ(s.Parity, 0);
+    EXPECT_EQ(s.RI, 5);
+    EXPECT_EQ(s.Interval, 200);
+    EXPECT_EQ(s.FlashInterval, 500);
+    EXPECT_EQ(s.FlashErrWite, 5000);
+    EXPECT_FALSE(s.Admin);
+    EXPECT_TRUE(s.Language.isEmpty());
+    EXPECT_TRUE(s.TPMSQQ.isEmpty());
+    EXPECT_TRUE(s.ExtraPorts.isEmpty());
+}
+
+TEST(BurnixSettings, ConversionsAndBadValues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Burnix.ini");
+    write(path, "[system]\r\ninterval=0x1F\r\nFlashInterval=abc\r\nAdmin=2\r\nAutoGen=0\r\nBandRate=12\r\n"
+                "Parity=9\r\nByteSize=-1\r\nExtraPorts= /dev/pts/3, ,/tmp/dev \r\nWelcome=" +
+                    QByteArray(3000, 'w') + "\r\n");
+    const BurnixSettings s = BurnixSettings::read(path, dir.path());
+    EXPECT_EQ(s.Interval, 31);
+    EXPECT_EQ(s.FlashInterval, 500);
+    EXPECT_TRUE(s.Admin);
+    EXPECT_FALSE(s.AutoGen);
+    EXPECT_EQ(s.baudRate(), 9600u);
+    EXPECT_EQ(s.Parity, 0);
+    EXPECT_EQ(s.ByteSize, 3);
+    EXPECT_EQ(s.ExtraPorts, (QStringList{"/dev/pts/3", "/tmp/dev"}));
+    EXPECT_EQ(s.Welcome.size(), 2047);
+}
+
+TEST(BurnixSettings, BaudRateIndexOutsideTheTableSelectsTheDefault)
+{
+    BurnixSettings s;
+    for (int index : {-1, 21, 1000}) {
+        s.BandRate = index;
+        EXPECT_EQ(s.baudRate(), 115200u) << index;
+    }
+    s.BandRate = 0;
+    EXPECT_EQ(s.baudRate(), 50u);
+    s.BandRate = 20;
+    EXPECT_EQ(s.baudRate(), 921600u);
+}
+
+TEST(BurnixSettings, WriteAutoGenCreatesOneKeyAndKeepsTheRest)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Burnix.ini");
+    ASSERT_TRUE(BurnixSettings::writeAutoGen(path, false, nullptr));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().trimmed(), "[System]\nAutoGen=0");
+    f.close();
+
+    write(path, "; shop settings\r\n[System]\r\nAdmin=1\r\nAutoGen=0\r\n");
+    ASSERT_TRUE(BurnixSettings::writeAutoGen(path, true, nullptr));
+    const IniFile ini(path);
+    EXPECT_EQ(ini.readString("System", "Admin"), "1");
+    EXPECT_EQ(ini.readString("System", "AutoGen"), "1");
+
+    QString error;
+    EXPECT_FALSE(BurnixSettings::writeAutoGen(dir.filePath("no/such/folder/Burnix.ini"), true, &error));
+    EXPECT_FALSE(error.isEmpty());
+}

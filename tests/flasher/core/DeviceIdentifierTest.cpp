@@ -1,0 +1,126 @@
+#include "DataMath.h"
+#include "DeviceIdentifier.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray code(quint32 value)
+{
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((value >> shift) & 0xFF);
+    return out;
+}
+
+constexpr quint32 kHighestDraw = 1677214; // 0x19979E
+
+struct GenerateCase
+{
+    const char *name;
+    quint32 initialCode;
+    quint32 draw;
+    int keepDigits;
+    QByteArray newIdHex;
+};
+
+class Generate : public ::testing::TestWithParam<GenerateCase>
+{
+};
+
+} // namespace
+
+TEST_P(Generate, KeepsTheLeadingDigitsAndDrawsTheRest)
+{
+    const GenerateCase &c = GetParam();
+    DeviceIdentifier id([&c] { return c.draw; });
+    id.GetOldUserID(code(c.initialCode));
+    EXPECT_EQ(id.OldIdHex, DataMath::BytesToHex(code(c.initialCode)));
+    EXPECT_EQ(id.NewIdHex, id.OldIdHex); // the proposal before any generation
+    EXPECT_EQ(id.KeepDigits, c.keepDigits);
+    id.GenGenerateUID();
+    EXPECT_EQ(id.NewIdHex, c.newIdHex);
+    EXPECT_EQ(id.NewId, DataMath::HexToInt(c.newIdHex));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Generate,
+    ::testing::Values(GenerateCase{"NoLeadingZero", 0x1A2B3C4D, kHighestDraw, 2, "1A19979E"},
+                      GenerateCase{"NoLeadingZeroLowDraw", 0x1A2B3C4D, 0x1F, 2, "1A00001F"},
+                      GenerateCase{"OneLeadingZero", 0x0A2B3C4D, 0x123, 2, "0A000123"},
+                      GenerateCase{"TwoLeadingZeros", 0x0012ABCD, kHighestDraw, 3, "019979E"},
+                      GenerateCase{"SixLeadingZeros", 0x000000AB, 0xFF, 7, "0AF"},
+                      GenerateCase{"SevenLeadingZeros", 0x0000000A, kHighestDraw, 8, "0A0"},
+                      GenerateCase{"AllZero", 0x00000000, kHighestDraw, 9, "0019979E"},
+                      GenerateCase{"AllZeroSmallDraw", 0x00000000, 0x5, 9, "005"},
+                      GenerateCase{"HighCode", 0xFFFFFFFF, 0, 2, "FF000000"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DeviceIdentifier, BeforeAnyLoadTheWholeDrawIsTheIdentifier)
+{
+    DeviceIdentifier id([] { return 0xABC; });
+    EXPECT_EQ(id.KeepDigits, 0);
+    id.GenGenerateUID();
+    EXPECT_EQ(id.NewIdHex, "00000ABC");
+}
+
+TEST(DeviceIdentifier, TheRealDrawStaysWithinItsBound)
+{
+    DeviceIdentifier id;
+    id.GetOldUserID(code(0x1A2B3C4D));
+    for (int i = 0; i < 200; ++i) {
+        id.GenGenerateUID();
+        ASSERT_TRUE(id.NewIdHex.startsWith("1A"));
+        ASSERT_LE(DataMath::HexToInt(id.NewIdHex.mid(2)), 0x19979E);
+    }
+}
+
+TEST(DeviceIdentifier, ShownInHexOrSignedDecimal)
+{
+    DeviceIdentifier id([] { return 0; });
+    id.GetOldUserID(code(0x80000001));
+    EXPECT_EQ(id.oldText(true), "80000001");
+    EXPECT_EQ(id.oldText(false), QString::number(qint32(0x80000001)));
+    EXPECT_EQ(id.newText(false).left(1), "-");
+}
+
+struct ConvertCase
+{
+    const char *name;
+    QString text;
+    bool hex;
+    QByteArray bytes;
+    QByteArray storedHex;
+};
+
+class Convert : public ::testing::TestWithParam<ConvertCase>
+{
+};
+
+TEST_P(Convert, GivesTheBytesOfTheProgramCommand)
+{
+    DeviceIdentifier id;
+    EXPECT_EQ(id.identifierBytes(GetParam().text, GetParam().hex).toHex().toUpper(), GetParam().bytes);
+    EXPECT_EQ(id.NewIdHex, GetParam().storedHex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Convert,
+                         ::testing::Values(ConvertCase{"HexShort", "ABC", true, "00000ABC", "ABC"},
+                                           ConvertCase{"HexFull", "1A2B3C4D", true, "1A2B3C4D", "1A2B3C4D"},
+                                           ConvertCase{"HexLowerCase", "1a2b3c4d", true, "1A2B3C4D", "1a2b3c4d"},
+                                           ConvertCase{"HexEmpty", "", true, "00000000", ""},
+                                           ConvertCase{"HexTenDigits", "123456789A", true, "123456789A",
+                                                       "123456789A"},
+                                           ConvertCase{"DecimalMinusOne", "-1", false, "FFFFFFFF", "FFFFFFFF"},
+                                           ConvertCase{"Decimal", "2748", false, "00000ABC", "00000ABC"},
+                                           ConvertCase{"DecimalMin", "-2147483648", false, "80000000",
+                                                       "80000000"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DeviceIdentifier, TextsThatDoNotConvertFail)
+{
+    DeviceIdentifier id;
+    for (const auto &[text, hex] : std::initializer_list<std::pair<QString, bool>>{
+             {"XYZ", true}, {"12 34", true}, {"abc", false}, {"2147483648", false}, {"", false}, {"1.5", false}})
+        EXPECT_THROW(id.identifierBytes(text, hex), EConvertError) << text.toStdString();
+}

@@ -1,0 +1,238 @@
+#include "Firmware.h"
+#include "FirmwareFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace FirmwareFixture;
+
+namespace {
+
+QByteArray swappedSum(const QByteArray &bytes)
+{
+    unsigned sum = 0;
+    for (char b : bytes)
+        sum += quint8(b);
+    QByteArray lowFirst;
+    lowFirst += char(sum & 0xFF);
+    lowFirst += char((sum >> 8) & 0xFF);
+    return DataMath::BytesToHex(lowFirst);
+}
+
+class FirmwareFile : public ::testing::Test
+{
+protected:
+    Firmware::LoadResult load(const QByteArray &text)
+    {
+        const QString path = dir.filePath("fw.tphe");
+        write(path, text);
+        return firmware.OpenFirmwareFile(path);
+    }
+
+    QTemporaryDir dir;
+    Firmware firmware;
+};
+
+} // namespace
+
+TEST_F(FirmwareFile, FullFileBuildsEveryBlockAndTheSwappedCheckCode)
+{
+    for (const QByteArray eol : {QByteArray("\r\n"), QByteArray("\n")}) {
+        const auto result = load(join(fullLines(), eol));
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(result.lines, 353);
+        EXPECT_EQ(firmware.builtBlocks(), 176);
+        EXPECT_EQ(firmware.LibCheckCode(), swappedSum(image()));
+        EXPECT_EQ(firmware.image().left(5632), image());
+    }
+    const FileDataLine &b1 = firmware.block(1);
+    EXPECT_EQ(b1.DataHead, "CN+Write32B");
+    EXPECT_EQ(b1.Addr, 32);
+    EXPECT_EQ(b1.AddrHex, "20000000");
+    EXPECT_EQ(b1.Data, image().mid(32, 32));
+    EXPECT_EQ(b1.CrcHex, DataMath::BytesToHex(QByteArray(1, char(DataMath::ByteSum(QByteArray("\x20\0\0\0", 4) +
+                                                                                   image().mid(32, 32))))));
+    EXPECT_EQ(firmware.block(175).AddrHex, "E0150000");
+    const QByteArray command = firmware.blockCommand(175);
+    EXPECT_EQ(command.size(), 50);
+    EXPECT_TRUE(command.startsWith(QByteArray("CN+Write32B\xE0\x15\0\0", 15)));
+    EXPECT_TRUE(command.endsWith("\r\n"));
+    EXPECT_FALSE(firmware.block(176).built());
+}
+
+struct BadLineCase
+{
+    const char *name;
+    int index;           // which line of a full file to replace
+    QByteArray line;     // its replacement
+    int badLine;         // expected first bad line; 0 = the hex error is raised
+};
+
+class FirmwareBadLine : public FirmwareFile, public ::testing::WithParamInterface<BadLineCase>
+{
+};
+
+TEST_P(FirmwareBadLine, StopsAtTheFirstBadLine)
+{
+    // An earlier good load: a bad file must leave its blocks and check code alone.
+    ASSERT_TRUE(load(join(fullLines())).ok);
+    const QByteArray code = firmware.LibCheckCode();
+    const QByteArray crc = firmware.block(3).CrcHex;
+
+    QList<QByteArray> lines = fullLines(QByteArray(5632, '\x11'));
+    lines[GetParam().index] = GetParam().line;
+    if (GetParam().badLine == 0) {
+        try {
+            load(join(lines));
+            ADD_FAILURE() << "no hex error";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Illegal character in hex string"));
+        }
+    } else {
+        const auto result = load(join(lines));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.badLine, GetParam().badLine);
+    }
+    EXPECT_EQ(firmware.LibCheckCode(), code);
+    EXPECT_EQ(firmware.block(3).CrcHex, crc);
+}
+
+namespace {
+QByteArray lowerChecksum()
+{
+    // Find a line whose right checksum has a letter, then write it in lower case.
+    for (int a = 0;; a += 16) {
+        QByteArray l = dataLine(a, QByteArray(16, '\x11'));
+        if (l.right(2).toLower() != l.right(2))
+            return l.left(41) + l.right(2).toLower();
+    }
+}
+QByteArray withTrailingBlank()
+{
+    return dataLine(0x20, QByteArray(16, '\x11')) + " ";
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FirmwareBadLine,
+    ::testing::Values(
+        BadLineCase{"LowerCaseChecksum", 5, lowerChecksum(), 6}, BadLineCase{"BlankLine", 0, "", 1},
+        BadLineCase{"TrailingBlank", 2, withTrailingBlank(), 3},
+        BadLineCase{"Count15", 4, dataLine(0x40, QByteArray(16, '\x11'), "0F"), 5},
+        BadLineCase{"RecordType4", 4, dataLine(0x40, QByteArray(16, '\x11'), "10", "04"), 5},
+        BadLineCase{"EndLineWithCount1", 352, endLine("01"), 353},
+        BadLineCase{"NonHexData", 7, dataLine(0x70, QByteArray(16, '\x11')).replace(20, 1, "G"), 8},
+        BadLineCase{"WrongChecksum", 9, dataLine(0x90, QByteArray(16, '\x11')).left(41) + "00", 10},
+        BadLineCase{"NoColon", 1, "!" + dataLine(0x10, QByteArray(16, '\x11')).mid(1), 2},
+        BadLineCase{"PastTheImage", 351, dataLine(0x15F2, QByteArray(16, '\x11')), 352},
+        BadLineCase{"NonHexCount", 3, ":1G" + dataLine(0x30, QByteArray(16, '\x11')).mid(3), 0},
+        BadLineCase{"NonHexType", 3, dataLine(0x30, QByteArray(16, '\x11')).replace(8, 1, "Z"), 0},
+        BadLineCase{"NonHexEndType", 352, ":000000Z1FF", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FirmwareFile, LowerCaseDigitsOutsideTheChecksumAreAccepted)
+{
+    QList<QByteArray> lines = fullLines();
+    QByteArray l = lines[10];
+    lines[10] = l.left(41).toLower() + l.right(2);
+    EXPECT_TRUE(load(join(lines)).ok);
+}
+
+TEST_F(FirmwareFile, ALineReachingPastTheImageWritesUpToItsLastOffset)
+{
+    QList<QByteArray> lines = fullLines();
+    lines.insert(0, dataLine(0x15F2, QByteArray(16, '\x5A')));
+    EXPECT_FALSE(load(join(lines)).ok);
+    EXPECT_EQ(firmware.image().mid(5618), QByteArray(15, '\x5A'));
+}
+
+TEST_F(FirmwareFile, ShortFileSendsItsDataAndZerosNeverAnEarlierFirmware)
+{
+    ASSERT_TRUE(load(join(fullLines())).ok);
+    QList<QByteArray> lines = fullLines(QByteArray(5632, '\x22')).mid(0, 4);
+    lines << endLine();
+    const auto result = load(join(lines));
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.lines, 5);
+    EXPECT_EQ(firmware.builtBlocks(), 176);
+    EXPECT_EQ(firmware.block(1).Data, QByteArray(32, '\x22'));
+    EXPECT_EQ(firmware.block(2).Data, QByteArray(32, '\0'));
+    EXPECT_EQ(firmware.LibCheckCode(), swappedSum(QByteArray(64, '\x22')));
+}
+
+TEST_F(FirmwareFile, CheckCodeOfALongerFileStopsAtTheFirmwareEnd)
+{
+    QList<QByteArray> lines = fullLines();
+    lines << fullLines().mid(0, 20); // repeated addresses and a second end line
+    const auto result = load(join(lines));
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.lines, 373);
+    EXPECT_EQ(firmware.LibCheckCode(), swappedSum(image()));
+}
+
+TEST_F(FirmwareFile, FilesWithoutFirmwareAreRejected)
+{
+    EXPECT_EQ(load("").badLine, 1);
+    EXPECT_EQ(load(endLine() + "\r\n").badLine, 2);
+    EXPECT_EQ(load(QByteArray(4096, '\0')).badLine, 1);
+    EXPECT_EQ(load(QByteArray(10 << 20, 'A')).badLine, 1);
+    EXPECT_THROW(firmware.OpenFirmwareFile(dir.filePath("missing.tphe")), EInOutError);
+    EXPECT_THROW(firmware.OpenFirmwareFile(dir.path()), EInOutError);
+}
+
+TEST(FirmwareText, H2LAndNames)
+{
+    EXPECT_EQ(FirmwareText::H2L("1A2B3C4D"), "4D3C2B1A");
+    EXPECT_EQ(FirmwareText::H2L("00000020"), "20000000");
+    EXPECT_EQ(FirmwareText::H2L("ABC"), "CAB");
+    EXPECT_EQ(FirmwareText::H2L("A"), "");
+    EXPECT_EQ(FirmwareText::H2L(""), "");
+    EXPECT_EQ(FirmwareText::ExtractFileNameNoExt("a.b.tphe"), "a.b");
+    EXPECT_EQ(FirmwareText::ExtractFileNameNoExt("abc"), "");
+    EXPECT_EQ(FirmwareText::roundHalfEven(0.5), 0);
+    EXPECT_EQ(FirmwareText::roundHalfEven(1.5), 2);
+    EXPECT_EQ(FirmwareText::roundHalfEven(176.0), 176);
+}
+
+TEST(FirmwareText, PathLabelIsShortenedFromThirtyCharacters)
+{
+    const QString sep = QDir::separator();
+    const QString p29 = "/abcdefghij/klmnopq/rst.tphe";
+    ASSERT_EQ(p29.size() + 1, 29);
+    EXPECT_EQ(FirmwareText::shortenedPath(p29 + "x"), QDir::toNativeSeparators(p29 + "x"));
+    // 30 characters: the first 30 - 13 characters, "...", a separator and the name.
+    const QString p30 = "/shop/firmware/ab/TPS315A1.tphe";
+    ASSERT_EQ(p30.size(), 31);
+    EXPECT_EQ(FirmwareText::shortenedPath(p30), QDir::toNativeSeparators("/shop/firmware/ab") + "..." + sep +
+                                                    "TPS315A1.tphe");
+    const QString name30 = "/x/" + QString(25, 'n') + ".tphe";
+    EXPECT_EQ(FirmwareText::shortenedPath(name30), "..." + sep + QString(25, 'n') + ".tphe");
+}
+
+TEST(FirmwareText, FindFirmwareFileByPrefixOrPath)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"ABC123.tphe", "ABD.tphe", "ABC000.tphe"})
+        write(dir.filePath(name), "x");
+    QDir(dir.path()).mkdir("ABCfolder");
+    EXPECT_EQ(FirmwareText::FindFirmwareFile("ABC", dir.path()), dir.filePath("ABC000.tphe"));
+    EXPECT_EQ(FirmwareText::FindFirmwareFile("ABC1", dir.path()), dir.filePath("ABC123.tphe"));
+    EXPECT_EQ(FirmwareText::FindFirmwareFile("abc", dir.path()), QString());
+    EXPECT_EQ(FirmwareText::FindFirmwareFile("ABCf", dir.path()), QString()); // folders are skipped
+    EXPECT_EQ(FirmwareText::FindFirmwareFile("", dir.path()), QString());
+    EXPECT_EQ(FirmwareText::FindFirmwareFile(dir.filePath("ABD.tphe"), "/nowhere"), dir.filePath("ABD.tphe"));
+    EXPECT_EQ(FirmwareText::FindFirmwareFile(dir.filePath("missing.tphe"), dir.path()), QString());
+    // The last of ".", separator and ":" decides: this is a name, matched in the folder.
+    EXPECT_EQ(FirmwareText::FindFirmwareFile(dir.filePath("ABD"), dir.path()), QString());
+    EXPECT_EQ(FirmwareText::FindFirmwareFile("ABC", dir.filePath("missing-folder")), QString());
+}
+
+TEST(FirmwareImage, GetDataLeavesOutOffsetsPastTheFirmware)
+{
+    Firmware f;
+    EXPECT_EQ(f.GetData(5630, 4).size(), 2);
+    EXPECT_EQ(f.GetData(10, 0).size(), 0);
+    EXPECT_EQ(f.GetData(0, 32).size(), 32);
+}

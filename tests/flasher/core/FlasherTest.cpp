@@ -1,0 +1,146 @@
+#include "Flasher.h"
+#include "FirmwareFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace FirmwareFixture;
+
+namespace {
+
+// Opens up the state that the device operations set, to put the flasher in the
+// situations the selection rules are about.
+class TestFlasher : public Flasher
+{
+public:
+    using Flasher::Flasher;
+    void setBusy(bool busy) { m_busy = busy; }
+    void setConnected(bool connected) { m_deviceConnected = connected; }
+};
+
+class FlasherSelection : public ::testing::Test
+{
+protected:
+    FlasherSelection()
+    {
+        QDir(dir.path()).mkdir("Firmware");
+        settings.FirmwarePath = dir.filePath("Firmware");
+        QByteArray img = image();
+        img.replace(5575, 4, QByteArray("\x1A\x2B\x3C\x4D", 4));
+        write(dir.filePath("Firmware/ABC123.tphe"), join(fullLines(img)));
+        write(dir.filePath("Firmware/BAD.tphe"), join(fullLines().mid(0, 3) << "oops"));
+        write(dir.filePath("Firmware/HEX.tphe"), ":1G" + fullLines().first().mid(3) + "\r\n");
+    }
+
+    QTemporaryDir dir;
+    BurnixSettings settings;
+};
+
+} // namespace
+
+TEST_F(FlasherSelection, AFoundFirmwareIsLoadedAndItsIdentifiersProposed)
+{
+    TestFlasher f(settings, [] { return quint32(0x123456); });
+    QStringList messages;
+    QObject::connect(&f, &Flasher::message, [&](const QString &m, bool) { messages << m; });
+    f.setFirmwareFile("ABC");
+    EXPECT_EQ(messages, (QStringList{"打开固件：ABC123", "数据读取完成，共 353 行数据;"}));
+    EXPECT_FALSE(f.lastMessageIsFailure());
+    EXPECT_TRUE(f.FirmwareLoaded());
+    EXPECT_TRUE(f.FirmwareFileIntact());
+    EXPECT_EQ(f.fileNameLabel(), "Firmware:ABC123");
+    EXPECT_EQ(f.firmwareHint(), dir.filePath("Firmware/ABC123.tphe"));
+    EXPECT_EQ(f.oldUidText(), "1A2B3C4D");
+    EXPECT_EQ(f.uidText(), "1A123456");
+    EXPECT_FALSE(f.autoProgramEnabled()); // no device yet
+
+    f.setConnected(true);
+    f.setAutoGen(false);
+    f.setFirmwareFile(dir.filePath("Firmware/ABC123.tphe"));
+    EXPECT_TRUE(f.autoProgramEnabled());
+    EXPECT_TRUE(f.write32BEnabled());
+    EXPECT_EQ(f.uidText(), "1A2B3C4D"); // without "自动生成" the initial code itself
+    f.setUidHex(false);
+    EXPECT_EQ(f.uidText(), QString::number(0x1A2B3C4D));
+}
+
+TEST_F(FlasherSelection, AdminAddsTheCheckCode)
+{
+    settings.Admin = true;
+    Flasher f(settings);
+    f.setFirmwareFile("ABC");
+    EXPECT_TRUE(f.lastMessage().startsWith("数据读取完成，共 353 行数据;检验码:"));
+    EXPECT_TRUE(f.lastMessage().endsWith(QString::fromLatin1(f.firmware().LibCheckCode())));
+}
+
+TEST_F(FlasherSelection, ANameNotFoundKeepsTheLoadedFirmware)
+{
+    Flasher f(settings);
+    f.setFirmwareFile("ABC");
+    f.setFirmwareFile("abc");
+    EXPECT_EQ(f.lastMessage(), "固件未发现：abc");
+    EXPECT_TRUE(f.lastMessageIsFailure());
+    EXPECT_TRUE(f.firmwareLabel().isEmpty());
+    EXPECT_FALSE(f.FirmwareFileIntact());
+    EXPECT_TRUE(f.FirmwareLoaded());
+    EXPECT_EQ(f.firmware().builtBlocks(), 176);
+    f.setFirmwareFile("");
+    EXPECT_EQ(f.lastMessage(), "固件未发现：");
+}
+
+TEST_F(FlasherSelection, ABadLineFailsTheLoadInRed)
+{
+    TestFlasher f(settings);
+    f.setConnected(true);
+    f.setFirmwareFile("ABC");
+    ASSERT_TRUE(f.autoProgramEnabled());
+    f.setFirmwareFile("BAD");
+    EXPECT_EQ(f.lastMessage(), "第 4 行数据格式不正确");
+    EXPECT_TRUE(f.lastMessageIsFailure());
+    EXPECT_FALSE(f.FirmwareLoaded());
+    EXPECT_FALSE(f.autoProgramEnabled());
+    EXPECT_FALSE(f.FirmwareFileIntact());
+}
+
+TEST_F(FlasherSelection, AHexErrorEscapesAndLeavesTheEarlierLoadInPlace)
+{
+    TestFlasher f(settings);
+    f.setConnected(true);
+    f.setFirmwareFile("ABC");
+    const QByteArray code = f.firmware().LibCheckCode();
+    EXPECT_THROW(f.setFirmwareFile("HEX"), EConvertError);
+    EXPECT_TRUE(f.FirmwareLoaded());
+    EXPECT_TRUE(f.autoProgramEnabled());
+    EXPECT_EQ(f.firmware().LibCheckCode(), code);
+}
+
+TEST_F(FlasherSelection, AChoiceWhileBusyIsRefusedAndTheSameTextLaterChangesNothing)
+{
+    TestFlasher f(settings);
+    f.setFirmwareFile("ABC");
+    f.setBusy(true);
+    f.setFirmwareFile("BAD");
+    EXPECT_EQ(f.lastMessage(), "正在刷机,不能更换固件文件！BAD");
+    EXPECT_TRUE(f.FirmwareLoaded());
+    f.setBusy(false);
+    f.setFirmwareFile("BAD"); // already the field's text: no change, no load
+    EXPECT_EQ(f.lastMessage(), "正在刷机,不能更换固件文件！BAD");
+    f.setFirmwareFile("ABC");
+    f.setFirmwareFile("BAD");
+    EXPECT_EQ(f.lastMessage(), "第 4 行数据格式不正确");
+}
+
+TEST_F(FlasherSelection, TheReceivedPathIsPassedOnOnlyWhenItChanges)
+{
+    Flasher f(settings);
+    int loads = 0;
+    QObject::connect(&f, &Flasher::message, [&](const QString &m, bool) { loads += m.startsWith("打开固件") ? 1 : 0; });
+    f.setFirmwareParam("ABC");
+    EXPECT_EQ(loads, 1);
+    f.setFirmwareFile(dir.filePath("Firmware/BAD.tphe")); // chosen with the dialog in between
+    f.setFirmwareParam("ABC");                            // the same path received again
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(f.firmwareFile(), dir.filePath("Firmware/BAD.tphe"));
+}
