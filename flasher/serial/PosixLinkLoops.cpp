@@ -24,6 +24,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// poll() with a wait to the microsecond where the system allows it: the read
+// interval ends a reply, and rounding it up to whole milliseconds would add
+// up to a millisecond to every exchange. A negative wait waits without limit.
+int pollFor(pollfd *fds, nfds_t count, Clock::duration wait)
+{
+#ifdef __linux__
+    if (wait < Clock::duration::zero())
+        return ::ppoll(fds, count, nullptr, nullptr);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    timespec ts{time_t(ns / 1000000000), long(ns % 1000000000)};
+    return ::ppoll(fds, count, &ts, nullptr);
+#else
+    const int ms = wait < Clock::duration::zero()
+                       ? -1
+                       : int(std::min<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(wait).count(), 1 << 30));
+    return ::poll(fds, count, ms);
+#endif
+}
+
 void postHangup(const NoticeSink &sink)
 {
     sink(Notice::RequestHangup, 0, nullptr, 0);
@@ -55,10 +74,9 @@ public:
 
     bool active() const { return m_active; }
 
-    int waitMs(Clock::time_point now) const
+    Clock::duration wait(Clock::time_point now) const
     {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_nextTick - now).count();
-        return int(std::max<int64_t>(0, left));
+        return std::max(m_nextTick - now, Clock::duration::zero());
     }
 
     // Event bits (and error flags for an error event) seen since the last
@@ -147,13 +165,13 @@ ReadEnd readOnce(PortState &s, const NoticeSink &sink, LineWatcher &watcher, cha
     ReadTimer timer(s.timeouts(), ReadBufferSize, Clock::now());
     for (;;) {
         Clock::time_point now = Clock::now();
-        int wait = timer.waitMs(now);
+        Clock::duration wait = timer.wait(now);
         if (watcher.active()) {
-            const int tick = watcher.waitMs(now);
-            wait = wait < 0 ? tick : std::min(wait, tick);
+            const Clock::duration tick = watcher.wait(now);
+            wait = wait < Clock::duration::zero() ? tick : std::min(wait, tick);
         }
         pollfd fds[2] = {{s.closeRead, POLLIN, 0}, {s.fd, POLLIN, 0}};
-        const int r = ::poll(fds, 2, wait);
+        const int r = pollFor(fds, 2, wait);
         if (r < 0) {
             if (errno == EINTR)
                 continue;

@@ -51,10 +51,10 @@ bool ReadTimer::complete(Clock::time_point now) const
     return m_hasInterval && m_count > 0 && now >= m_lastByte + m_interval;
 }
 
-int ReadTimer::waitMs(Clock::time_point now) const
+ReadTimer::Clock::duration ReadTimer::wait(Clock::time_point now) const
 {
     if (complete(now))
-        return 0;
+        return Clock::duration::zero();
     bool any = false;
     Clock::time_point deadline = Clock::time_point::max();
     if (m_hasTotal) {
@@ -66,10 +66,15 @@ int ReadTimer::waitMs(Clock::time_point now) const
         any = true;
     }
     if (!any)
+        return Clock::duration(-1);
+    return std::max(deadline - now, Clock::duration::zero());
+}
+
+int ReadTimer::waitMs(Clock::time_point now) const
+{
+    const Clock::duration left = wait(now);
+    if (left < Clock::duration::zero())
         return -1;
-    const auto left = deadline - now;
-    if (left <= Clock::duration::zero())
-        return 0;
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return int(std::min<int64_t>(ms, std::numeric_limits<int>::max()));
 }

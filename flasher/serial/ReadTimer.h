@@ -32,8 +32,10 @@ public:
     // The read is complete at `now`.
     bool complete(Clock::time_point now) const;
 
-    // Milliseconds to wait from `now` before complete() may change by itself
-    // (rounded up); -1 when only a received byte can end the read.
+    // Time to wait from `now` before complete() may change by itself; a
+    // negative duration when only a received byte can end the read.
+    Clock::duration wait(Clock::time_point now) const;
+    // The same in whole milliseconds, rounded up; -1 for no limit.
     int waitMs(Clock::time_point now) const;
 
     std::size_t count() const { return m_count; }
