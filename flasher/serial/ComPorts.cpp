@@ -19,6 +19,24 @@ std::string upper(std::string s)
     return s;
 }
 
+} // namespace
+
+bool listingLess(const std::string &a, const std::string &b)
+{
+    const std::string ua = upper(a);
+    const std::string ub = upper(b);
+    if (ua != ub)
+        return ua < ub;
+    return a < b;
+}
+
+} // namespace ComPorts
+
+// The Windows walk of the device registry is in ComPortsWin32.cpp.
+#ifndef _WIN32
+
+namespace {
+
 // Serial-core ports report their UART in `type`; 0 (unknown) is a port slot
 // without hardware behind it, such as the legacy ttyS entries of most PCs.
 bool hasNoUart(const fs::path &entry)
@@ -43,19 +61,6 @@ bool isRealPort(const fs::path &entry)
 
 } // namespace
 
-bool listingLess(const std::string &a, const std::string &b)
-{
-    const std::string ua = upper(a);
-    const std::string ub = upper(b);
-    if (ua != ub)
-        return ua < ub;
-    return a < b;
-}
-
-} // namespace ComPorts
-
-#ifndef _WIN32
-
 std::vector<std::string> ListSerialPorts(const std::string &sysfsTtyRoot)
 {
     std::vector<std::string> names;
@@ -65,7 +70,7 @@ std::vector<std::string> ListSerialPorts(const std::string &sysfsTtyRoot)
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.')
             continue;
-        if (ComPorts::isRealPort(it->path()))
+        if (isRealPort(it->path()))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end(), ComPorts::listingLess);

@@ -191,7 +191,8 @@ ReadEnd readOnce(PortState &s, const NoticeSink &sink, LineWatcher &watcher, cha
         }
         if (fds[1].revents != 0) {
             const ssize_t n = ::read(s.fd, buffer + count, ReadBufferSize - count);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            const bool lineTrouble = (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+            if (n < 0 && (errno == EAGAIN || errno == EINTR) && !lineTrouble) {
                 // nothing after all
             } else if (n <= 0) {
                 // End of file or an I/O error: the device or the other end of

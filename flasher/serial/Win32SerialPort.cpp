@@ -1,0 +1,550 @@
+#include "Win32SerialPort.h"
+
+#include "BlockQueue.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <optional>
+
+namespace zorv {
+
+std::unique_ptr<SerialPort> createSerialPort()
+{
+    return std::make_unique<win32::Win32SerialPort>();
+}
+
+namespace win32 {
+
+// Shared by the port object and its link threads; the last owner closes the
+// handles, so a thread let go after its stop wait never uses a closed one.
+struct PortState
+{
+    explicit PortState(HANDLE h) : handle(h) {}
+    ~PortState()
+    {
+        closeSignals();
+        CloseHandle(handle);
+    }
+    PortState(const PortState &) = delete;
+    PortState &operator=(const PortState &) = delete;
+
+    void closeSignals()
+    {
+        if (closeEvent)
+            CloseHandle(closeEvent);
+        if (queueEvent)
+            CloseHandle(queueEvent);
+        closeEvent = queueEvent = nullptr;
+    }
+    bool closeSignalled() const { return closeEvent && WaitForSingleObject(closeEvent, 0) == WAIT_OBJECT_0; }
+
+    const HANDLE handle;
+    HANDLE closeEvent = nullptr; // manual reset
+    HANDLE queueEvent = nullptr; // auto reset: a block was queued
+    BlockQueue queue;
+};
+
+namespace {
+
+std::wstring widen(const std::string &utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring w(std::size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
+    return w;
+}
+
+void postHangup(const NoticeSink &sink)
+{
+    sink(Notice::RequestHangup, 0, nullptr, 0);
+}
+
+// The invalid-handle error ends a loop silently; any other posts a hang-up.
+void failed(const NoticeSink &sink, DWORD error)
+{
+    if (error != ERROR_INVALID_HANDLE)
+        postHangup(sink);
+}
+
+// An overlapped operation must be over before its record goes away.
+void cancelAndWait(HANDLE h, OVERLAPPED &ov, bool &pending)
+{
+    if (!pending)
+        return;
+    CancelIoEx(h, &ov);
+    DWORD n = 0;
+    GetOverlappedResult(h, &ov, &n, TRUE);
+    pending = false;
+}
+
+class Reader
+{
+public:
+    Reader(PortState &s, NoticeSink sink) : m_s(s), m_sink(std::move(sink)) {}
+
+    void run()
+    {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+        m_read.hEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        m_wait.hEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        if (!m_read.hEvent || !m_wait.hEvent)
+            postHangup(m_sink);
+        else if (!SetCommMask(m_s.handle, EV_RLSD | EV_ERR | EV_RING))
+            postHangup(m_sink);
+        else if (setupCommEvent() && setupReadEvent())
+            loop();
+        cancelAndWait(m_s.handle, m_read, m_readPending);
+        cancelAndWait(m_s.handle, m_wait, m_waitPending);
+        PurgeComm(m_s.handle, PURGE_RXABORT | PURGE_RXCLEAR);
+        if (m_read.hEvent)
+            CloseHandle(m_read.hEvent);
+        if (m_wait.hEvent)
+            CloseHandle(m_wait.hEvent);
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            HANDLE handles[3] = {m_s.closeEvent, m_read.hEvent, m_wait.hEvent};
+            const DWORD count = m_eventsOn ? 3 : 2;
+            const DWORD r = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+            if (r == WAIT_OBJECT_0)
+                return;
+            if (r == WAIT_OBJECT_0 + 1) {
+                if (!handleReadEvent() || !setupReadEvent())
+                    return;
+            } else if (r == WAIT_OBJECT_0 + 2 && m_eventsOn) {
+                if (!handleCommEvent(true) || !setupCommEvent())
+                    return;
+            } else {
+                postHangup(m_sink);
+                return;
+            }
+        }
+    }
+
+    bool setupReadEvent()
+    {
+        while (!m_s.closeSignalled()) {
+            DWORD n = 0;
+            if (ReadFile(m_s.handle, m_buffer, DWORD(ReadBufferSize), &n, &m_read)) {
+                if (!handleReadData(n))
+                    return false;
+                continue;
+            }
+            const DWORD e = GetLastError();
+            if (e == ERROR_IO_PENDING) {
+                m_readPending = true;
+                return true;
+            }
+            failed(m_sink, e);
+            return false;
+        }
+        return false;
+    }
+
+    bool handleReadEvent()
+    {
+        DWORD n = 0;
+        const BOOL ok = GetOverlappedResult(m_s.handle, &m_read, &n, FALSE);
+        m_readPending = false;
+        if (!ok) {
+            failed(m_sink, GetLastError());
+            return false;
+        }
+        return handleReadData(n);
+    }
+
+    bool handleReadData(DWORD n)
+    {
+        // A read with no bytes ends the reader, without a notice.
+        if (n == 0)
+            return false;
+        if (!m_sink(Notice::GotData, n, m_buffer, n)) {
+            postHangup(m_sink);
+            return false;
+        }
+        return true;
+    }
+
+    bool setupCommEvent()
+    {
+        while (m_eventsOn && !m_s.closeSignalled()) {
+            m_mask = 0;
+            if (WaitCommEvent(m_s.handle, &m_mask, &m_wait)) {
+                if (!handleCommEvent(false))
+                    return false;
+                continue;
+            }
+            const DWORD e = GetLastError();
+            if (e == ERROR_IO_PENDING) {
+                m_waitPending = true;
+                return true;
+            }
+            failed(m_sink, e);
+            return false;
+        }
+        return m_eventsOn ? false : true;
+    }
+
+    bool handleCommEvent(bool retrieve)
+    {
+        if (retrieve) {
+            DWORD n = 0;
+            const BOOL ok = GetOverlappedResult(m_s.handle, &m_wait, &n, FALSE);
+            m_waitPending = false;
+            if (!ok) {
+                failed(m_sink, GetLastError());
+                return false;
+            }
+        }
+        const DWORD events = m_mask;
+        if ((events & (EV_ERR | event::AllModemBits)) == 0) {
+            // The wait ended without an event: the mask was rewritten while it
+            // waited (a line setting changed), or the driver ends waits early.
+            // Not a broken link; the reader goes on with data alone, so a
+            // driver that keeps ending waits cannot make it spin.
+            m_eventsOn = false;
+            return true;
+        }
+        bool result = false;
+        if (events & EV_ERR) {
+            DWORD errors = 0;
+            if (!ClearCommError(m_s.handle, &errors, nullptr)) {
+                failed(m_sink, GetLastError());
+                return false;
+            }
+            if (!m_sink(Notice::ReceiveError, errors, nullptr, 0)) {
+                postHangup(m_sink);
+                return false;
+            }
+            result = true;
+        }
+        const DWORD modemEvent = events & event::AllModemBits;
+        if (modemEvent != 0) {
+            if (!m_sink(Notice::ModemStateChange, modemEvent, nullptr, 0)) {
+                postHangup(m_sink);
+                return false;
+            }
+            result = true;
+        }
+        return result;
+    }
+
+    PortState &m_s;
+    NoticeSink m_sink;
+    OVERLAPPED m_read{};
+    OVERLAPPED m_wait{};
+    bool m_readPending = false;
+    bool m_waitPending = false;
+    bool m_eventsOn = true;
+    DWORD m_mask = 0;
+    char m_buffer[ReadBufferSize];
+};
+
+class Writer
+{
+public:
+    Writer(PortState &s, NoticeSink sink, std::shared_ptr<std::atomic<bool>> flag)
+        : m_s(s), m_sink(std::move(sink)), m_empty(std::move(flag))
+    {
+    }
+
+    void run()
+    {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+        m_ov.hEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        if (!m_ov.hEvent)
+            postHangup(m_sink);
+        else
+            loop();
+        m_s.queue.close();
+        PurgeComm(m_s.handle, PURGE_TXABORT | PURGE_TXCLEAR);
+        *m_empty = true;
+        if (m_ov.hEvent)
+            CloseHandle(m_ov.hEvent);
+    }
+
+private:
+    void loop()
+    {
+        bool wroteBlock = true;
+        for (;;) {
+            std::optional<std::vector<char>> block = m_s.queue.tryPop();
+            if (!block) {
+                *m_empty = true;
+                if (wroteBlock && !m_sink(Notice::SendDataEmpty, 0, nullptr, 0)) {
+                    postHangup(m_sink);
+                    return;
+                }
+                wroteBlock = false;
+                HANDLE handles[2] = {m_s.closeEvent, m_s.queueEvent};
+                const DWORD r = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+                if (r == WAIT_OBJECT_0)
+                    return;
+                if (r != WAIT_OBJECT_0 + 1) {
+                    postHangup(m_sink);
+                    return;
+                }
+                continue;
+            }
+            if (m_s.closeSignalled())
+                return;
+            if (!writeBlock(*block))
+                return;
+            wroteBlock = true;
+            *m_empty = true;
+        }
+    }
+
+    // One overlapped write of the whole block; a short write is a failure.
+    bool writeBlock(const std::vector<char> &block)
+    {
+        const DWORD size = DWORD(block.size());
+        DWORD n = 0;
+        if (WriteFile(m_s.handle, block.data(), size, &n, &m_ov)) {
+            if (n == size)
+                return true;
+            postHangup(m_sink);
+            return false;
+        }
+        const DWORD e = GetLastError();
+        if (e != ERROR_IO_PENDING) {
+            failed(m_sink, e);
+            return false;
+        }
+        bool pending = true;
+        HANDLE handles[2] = {m_s.closeEvent, m_ov.hEvent};
+        const DWORD r = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        if (r == WAIT_OBJECT_0) {
+            cancelAndWait(m_s.handle, m_ov, pending);
+            return false;
+        }
+        if (r != WAIT_OBJECT_0 + 1) {
+            cancelAndWait(m_s.handle, m_ov, pending);
+            postHangup(m_sink);
+            return false;
+        }
+        if (!GetOverlappedResult(m_s.handle, &m_ov, &n, TRUE)) {
+            failed(m_sink, GetLastError());
+            return false;
+        }
+        if (n != size) {
+            postHangup(m_sink);
+            return false;
+        }
+        return true;
+    }
+
+    PortState &m_s;
+    NoticeSink m_sink;
+    std::shared_ptr<std::atomic<bool>> m_empty;
+    OVERLAPPED m_ov{};
+};
+
+} // namespace
+
+Win32SerialPort::Win32SerialPort() = default;
+
+Win32SerialPort::~Win32SerialPort()
+{
+    close();
+}
+
+SerialPort::OpenResult Win32SerialPort::open(const std::string &name)
+{
+    if (m_state)
+        return OpenResult::Ok;
+    if (name.find('\0') != std::string::npos)
+        return OpenResult::CannotOpen;
+    const std::wstring path = L"\\\\.\\" + widen(name);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OVERLAPPED, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return OpenResult::CannotOpen;
+    // The NUL device is a character device too: a comm port also has a line state.
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (GetFileType(h) != FILE_TYPE_CHAR || !GetCommState(h, &dcb)) {
+        CloseHandle(h);
+        return OpenResult::NotACommPort;
+    }
+    m_state = std::make_shared<PortState>(h);
+    return OpenResult::Ok;
+}
+
+void Win32SerialPort::close()
+{
+    if (!m_state)
+        return;
+    signalClose();
+    finishReader(std::chrono::milliseconds(ThreadStopWaitMs));
+    finishWriter(std::chrono::milliseconds(ThreadStopWaitMs));
+    m_state.reset();
+}
+
+bool Win32SerialPort::isOpen() const
+{
+    return m_state != nullptr;
+}
+
+std::intptr_t Win32SerialPort::nativeHandle() const
+{
+    return m_state ? reinterpret_cast<std::intptr_t>(m_state->handle) : 0;
+}
+
+bool Win32SerialPort::setQueueSizes(uint32_t inSize, uint32_t outSize)
+{
+    return m_state && SetupComm(m_state->handle, inSize, outSize);
+}
+
+bool Win32SerialPort::purge(uint32_t flags)
+{
+    return m_state && PurgeComm(m_state->handle, flags);
+}
+
+bool Win32SerialPort::setLineSettings(const LineSettings &s)
+{
+    if (!m_state)
+        return false;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(m_state->handle, &dcb))
+        return false;
+    dcb.BaudRate = s.baudRate;
+    dcb.fBinary = 1;
+    dcb.fParity = (s.flags & lineflag::Parity) != 0;
+    dcb.fOutxCtsFlow = (s.flags & lineflag::OutxCtsFlow) != 0;
+    dcb.fOutxDsrFlow = (s.flags & lineflag::OutxDsrFlow) != 0;
+    dcb.fDtrControl = (s.flags & lineflag::DtrControlMask) >> 4;
+    dcb.fDsrSensitivity = (s.flags & lineflag::DsrSensitivity) != 0;
+    dcb.fTXContinueOnXoff = (s.flags & lineflag::TxContinueOnXoff) != 0;
+    dcb.fOutX = (s.flags & lineflag::OutX) != 0;
+    dcb.fInX = (s.flags & lineflag::InX) != 0;
+    dcb.fErrorChar = (s.flags & lineflag::ErrorChar) != 0;
+    dcb.fNull = (s.flags & lineflag::Null) != 0;
+    dcb.fRtsControl = (s.flags & lineflag::RtsControlMask) >> 12;
+    dcb.fAbortOnError = 0;
+    dcb.XonLim = s.xonLimit;
+    dcb.XoffLim = s.xoffLimit;
+    dcb.ByteSize = s.byteSize;
+    dcb.Parity = s.parity;
+    dcb.StopBits = s.stopBits;
+    dcb.XonChar = s.xonChar;
+    dcb.XoffChar = s.xoffChar;
+    dcb.ErrorChar = s.errorChar;
+    dcb.EofChar = s.eofChar;
+    dcb.EvtChar = s.evtChar;
+    return SetCommState(m_state->handle, &dcb);
+}
+
+bool Win32SerialPort::setEventMask(uint32_t mask)
+{
+    return m_state && SetCommMask(m_state->handle, mask);
+}
+
+bool Win32SerialPort::setTimeouts(const Timeouts &t)
+{
+    if (!m_state)
+        return false;
+    COMMTIMEOUTS ct{};
+    GetCommTimeouts(m_state->handle, &ct);
+    ct.ReadIntervalTimeout = t.readInterval;
+    ct.ReadTotalTimeoutMultiplier = t.readTotalMultiplier;
+    ct.ReadTotalTimeoutConstant = t.readTotalConstant;
+    ct.WriteTotalTimeoutMultiplier = t.writeTotalMultiplier;
+    ct.WriteTotalTimeoutConstant = t.writeTotalConstant;
+    return SetCommTimeouts(m_state->handle, &ct);
+}
+
+bool Win32SerialPort::escapeFunction(uint32_t function)
+{
+    return m_state && EscapeCommFunction(m_state->handle, function);
+}
+
+bool Win32SerialPort::modemStatus(uint32_t &bits)
+{
+    DWORD status = 0;
+    bits = 0;
+    if (!m_state || !GetCommModemStatus(m_state->handle, &status))
+        return false;
+    bits = status;
+    return true;
+}
+
+bool Win32SerialPort::createCloseSignal()
+{
+    if (!m_state)
+        return false;
+    if (m_state->closeEvent)
+        return true;
+    m_state->closeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_state->queueEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!m_state->closeEvent || !m_state->queueEvent) {
+        m_state->closeSignals();
+        return false;
+    }
+    return true;
+}
+
+void Win32SerialPort::signalClose()
+{
+    if (!m_state)
+        return;
+    if (m_state->closeEvent)
+        SetEvent(m_state->closeEvent);
+    m_state->queue.close();
+}
+
+void Win32SerialPort::destroyCloseSignal()
+{
+    if (m_state && m_state.use_count() == 1)
+        m_state->closeSignals();
+}
+
+bool Win32SerialPort::startReader(NoticeSink sink)
+{
+    if (!m_state || !m_state->closeEvent)
+        return false;
+    return m_reader.start([state = m_state, sink = std::move(sink)] {
+        auto reader = std::make_unique<Reader>(*state, sink);
+        reader->run();
+    });
+}
+
+bool Win32SerialPort::startWriter(NoticeSink sink, std::shared_ptr<std::atomic<bool>> sendDataEmpty)
+{
+    if (!m_state || !m_state->closeEvent || !sendDataEmpty)
+        return false;
+    return m_writer.start([state = m_state, sink = std::move(sink), flag = std::move(sendDataEmpty)] {
+        Writer(*state, sink, flag).run();
+    });
+}
+
+bool Win32SerialPort::queueWrite(std::vector<char> block)
+{
+    if (!m_state || !m_writer.isStarted() || !m_state->queue.push(std::move(block)))
+        return false;
+    SetEvent(m_state->queueEvent);
+    return true;
+}
+
+void Win32SerialPort::finishReader(std::chrono::milliseconds wait)
+{
+    m_reader.finish(wait);
+}
+
+void Win32SerialPort::finishWriter(std::chrono::milliseconds wait)
+{
+    m_writer.finish(wait);
+}
+
+} // namespace win32
+} // namespace zorv
