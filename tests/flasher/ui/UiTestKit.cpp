@@ -1,0 +1,112 @@
+#include "UiTestKit.h"
+
+#include "DataMath.h"
+#include "ErrorBox.h"
+#include "TMainForm.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <random>
+
+namespace UiTestKit {
+
+void prepareEnvironment()
+{
+    // Lives as long as the process; Qt wants the runtime folder private (0700).
+    static QTemporaryDir runtime(QDir::temp().filePath(QStringLiteral("burnix-ui-runtime-XXXXXX")));
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+ProgramFolder::ProgramFolder()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("Firmware"));
+}
+
+void ProgramFolder::write(const QString &name, const QByteArray &text) const
+{
+    QFile file(filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+void ProgramFolder::writeSettings(const QStringList &lines) const
+{
+    write(QStringLiteral("Burnix.ini"), ("[System]\r\n" + lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
+}
+
+QString ProgramFolder::writeFirmware(const QString &name, quint32 initialCode, quint32 seed) const
+{
+    write(QStringLiteral("Firmware/") + name, firmwareText(initialCode, seed));
+    return QDir::toNativeSeparators(firmwarePath(name));
+}
+
+std::unique_ptr<TMainForm> ProgramFolder::makeForm() const
+{
+    return std::make_unique<TMainForm>(path(), settingsPath());
+}
+
+QByteArray hexRecord(int count, int address, int type, const QByteArray &data)
+{
+    QByteArray fields;
+    fields += char(count);
+    fields += char(address >> 8);
+    fields += char(address & 0xFF);
+    fields += char(type);
+    fields += data;
+    const int checksum = (256 - DataMath::ByteSum(fields)) % 256;
+    return ":" + DataMath::BytesToHex(fields) + DataMath::BytesToHex(QByteArray(1, char(checksum)));
+}
+
+QByteArray firmwareText(quint32 initialCode, quint32 seed)
+{
+    constexpr int kFirmwareBytes = 5632;
+    constexpr int kInitialCodeOffset = 5575;
+    std::mt19937 random(seed);
+    QByteArray image(kFirmwareBytes, '\0');
+    for (char &b : image)
+        b = char(random() & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        image[kInitialCodeOffset + i] = char((initialCode >> (24 - 8 * i)) & 0xFF);
+    QByteArray text;
+    for (int address = 0; address < kFirmwareBytes; address += 16)
+        text += hexRecord(16, address, 0, image.mid(address, 16)) + "\r\n";
+    return text + hexRecord(0, 0, 1, {}) + "\r\n";
+}
+
+ErrorBoxSpy::ErrorBoxSpy()
+{
+    ErrorBox::setPresenter([this](QWidget *, const QString &text) { messages << text; });
+}
+
+ErrorBoxSpy::~ErrorBoxSpy()
+{
+    ErrorBox::setPresenter(nullptr);
+}
+
+QString caption(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return l->text();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->text();
+    if (auto *g = qobject_cast<const QGroupBox *>(w))
+        return g->title();
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    return {};
+}
+
+bool isRed(QLabel *label)
+{
+    label->ensurePolished();
+    return label->palette().color(label->foregroundRole()) == QColor(Qt::red);
+}
+
+} // namespace UiTestKit

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class QLabel;
+class QWidget;
+class TMainForm;
+
+// What the window tests share: a private runtime folder (so the single-instance
+// socket never meets a running Burnix), a throw-away program folder laid out like
+// the shipped one, valid firmware files, and the error box caught instead of shown.
+namespace UiTestKit {
+
+// Sets XDG_RUNTIME_DIR to a private folder and the offscreen platform when none is
+// chosen; call before the application object exists.
+void prepareEnvironment();
+
+// A program folder: Burnix.ini, Carvio.ini, language files and Firmware/ beside
+// a (never started) executable.
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    QString settingsPath() const { return filePath(QStringLiteral("Burnix.ini")); }
+    QString firmwarePath(const QString &name) const { return filePath(QStringLiteral("Firmware/") + name); }
+
+    // Writes `text` as UTF-8 to a file of the folder.
+    void write(const QString &name, const QByteArray &text) const;
+    // Burnix.ini holding `lines` under [System].
+    void writeSettings(const QStringList &lines) const;
+    // A valid firmware of 352 data lines and an end line in Firmware/, with the
+    // sensor's initial code; returns its full path.
+    QString writeFirmware(const QString &name, quint32 initialCode, quint32 seed = 1) const;
+
+    std::unique_ptr<TMainForm> makeForm() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The text of a valid firmware file (353 lines).
+QByteArray firmwareText(quint32 initialCode, quint32 seed);
+// One Intel-HEX record with its checksum, without the line break.
+QByteArray hexRecord(int count, int address, int type, const QByteArray &data);
+
+// Collects what the error box would show while it lives.
+class ErrorBoxSpy
+{
+public:
+    ErrorBoxSpy();
+    ~ErrorBoxSpy();
+    QStringList messages;
+};
+
+// The caption a control shows: label, button, check box, group box or edit.
+QString caption(const QWidget *w);
+// Whether a label's text is drawn in red.
+bool isRed(QLabel *label);
+
+template<typename T>
+T *child(const QWidget *form, const char *name)
+{
+    T *w = form->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+} // namespace UiTestKit
+
+// QTEST_MAIN with the environment above.
+#define TPMS_UI_TEST_MAIN(TestClass)                                                                                 \
+    int main(int argc, char **argv)                                                                                  \
+    {                                                                                                                \
+        UiTestKit::prepareEnvironment();                                                                             \
+        QApplication app(argc, argv);                                                                                \
+        TestClass tc;                                                                                                \
+        return QTest::qExec(&tc, argc, argv);                                                                        \
+    }
