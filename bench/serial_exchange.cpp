@@ -69,7 +69,10 @@ public:
             ::waitpid(m_pid, nullptr, 0);
         }
     }
-    const std::string &path() const { return m_path; }
+    const std::string &path() const
+    {
+        return m_path;
+    }
 
 private:
     pid_t m_pid = -1;

@@ -36,9 +36,10 @@ int pollFor(pollfd *fds, nfds_t count, Clock::duration wait)
     timespec ts{time_t(ns / 1000000000), long(ns % 1000000000)};
     return ::ppoll(fds, count, &ts, nullptr);
 #else
-    const int ms = wait < Clock::duration::zero()
-                       ? -1
-                       : int(std::min<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(wait).count(), 1 << 30));
+    const int ms =
+        wait < Clock::duration::zero()
+            ? -1
+            : int(std::min<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(wait).count(), 1 << 30));
     return ::poll(fds, count, ms);
 #endif
 }
@@ -72,7 +73,10 @@ public:
         m_nextTick = Clock::now() + std::chrono::milliseconds(TickMs);
     }
 
-    bool active() const { return m_active; }
+    bool active() const
+    {
+        return m_active;
+    }
 
     Clock::duration wait(Clock::time_point now) const
     {
@@ -291,7 +295,8 @@ void runReader(std::shared_ptr<PortState> state, NoticeSink sink)
     ::tcflush(s.fd, TCIFLUSH);
 }
 
-void runWriter(std::shared_ptr<PortState> state, NoticeSink sink, std::shared_ptr<std::atomic<bool>> sendDataEmpty)
+void runWriter(std::shared_ptr<PortState> state, NoticeSink sink,
+               std::shared_ptr<std::atomic<bool>> sendDataEmpty)
 {
     PortState &s = *state;
     // True at start, so the owner hears once that the (empty) queue is drained.

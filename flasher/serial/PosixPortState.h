@@ -40,6 +40,7 @@ private:
 };
 
 void runReader(std::shared_ptr<PortState> state, NoticeSink sink);
-void runWriter(std::shared_ptr<PortState> state, NoticeSink sink, std::shared_ptr<std::atomic<bool>> sendDataEmpty);
+void runWriter(std::shared_ptr<PortState> state, NoticeSink sink,
+               std::shared_ptr<std::atomic<bool>> sendDataEmpty);
 
 } // namespace zorv::posix

@@ -92,9 +92,9 @@ struct LineSettings
     uint32_t flags = lineflag::Binary;
     uint16_t xonLimit = 500;
     uint16_t xoffLimit = 500;
-    uint8_t byteSize = 8;  // data bits, 5..8
-    uint8_t parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
-    uint8_t stopBits = 0;  // 0 one, 1 one and a half, 2 two
+    uint8_t byteSize = 8; // data bits, 5..8
+    uint8_t parity = 0;   // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    uint8_t stopBits = 0; // 0 one, 1 one and a half, 2 two
     char xonChar = 0x11;
     char xoffChar = 0x13;
     char errorChar = 0;

@@ -85,7 +85,8 @@ bool TZorvComm::StartComm()
         return true;
 
     std::unique_ptr<zorv::SerialPort> port = m_portFactory();
-    const auto opened = port ? port->open(m_commName.toStdString()) : zorv::SerialPort::OpenResult::CannotOpen;
+    const auto opened =
+        port ? port->open(m_commName.toStdString()) : zorv::SerialPort::OpenResult::CannotOpen;
     if (opened == zorv::SerialPort::OpenResult::CannotOpen)
         failStart(QStringLiteral("打开 ") + m_commName + QStringLiteral(" 端口错误") + CR +
                   QStringLiteral("Error opening serial port"));
@@ -126,14 +127,15 @@ bool TZorvComm::StartComm()
         closeAndFail(QStringLiteral("不能创建事件") + CR + QStringLiteral("Unable to create event"));
 
     std::shared_ptr<PostTarget> target = m_postTarget;
-    zorv::NoticeSink sink = [target](zorv::Notice notice, uint32_t value, const char *data, std::size_t size) {
-        return target->post(notice, value, data, size);
-    };
+    zorv::NoticeSink sink = [target](zorv::Notice notice, uint32_t value, const char *data,
+                                     std::size_t size) { return target->post(notice, value, data, size); };
     if (!m_port->startReader(sink))
-        closeAndFail(QStringLiteral("不能创建读取数据线程") + CR + QStringLiteral("Unable to create read thread"));
+        closeAndFail(QStringLiteral("不能创建读取数据线程") + CR +
+                     QStringLiteral("Unable to create read thread"));
     if (!m_port->startWriter(sink, m_sendDataEmpty)) {
         StopReadThread();
-        closeAndFail(QStringLiteral("不能创建写数线程") + CR + QStringLiteral("Unable to create write thread"));
+        closeAndFail(QStringLiteral("不能创建写数线程") + CR +
+                     QStringLiteral("Unable to create write thread"));
     }
     return true;
 }

@@ -61,24 +61,25 @@ constexpr tcflag_t Framing = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TermiosFromLine,
-    ::testing::Values(
-        TermiosCase{"Flasher8N1", line(115200, 8, 0, 0, lf::Binary | lf::TxContinueOnXoff), Framing, CS8,
-                    IXON | IXOFF | INPCK, 0, B115200, true},
-        TermiosCase{"SevenEvenTwo", line(9600, 7, 2, 2, lf::Binary), Framing, CS7 | PARENB | CSTOPB, 0, 0, B9600,
-                    true},
-        TermiosCase{"FiveOddOneAndHalf", line(1200, 5, 1, 1, lf::Binary), Framing, CS5 | PARENB | PARODD | CSTOPB,
-                    0, 0, B1200, true},
-        TermiosCase{"MarkParity", line(19200, 8, 3, 0, lf::Binary), Framing, CS8 | PARENB | PARODD | CMSPAR, 0, 0,
-                    B19200, true},
-        TermiosCase{"SpaceParity", line(19200, 8, 4, 0, lf::Binary), Framing, CS8 | PARENB | CMSPAR, 0, 0, B19200,
-                    true},
-        TermiosCase{"ParityCheckAndXonXoff", line(9600, 8, 2, 0, lf::Binary | lf::Parity | lf::OutX | lf::InX),
-                    Framing, CS8 | PARENB, IXON | IXOFF | INPCK, IXON | IXOFF | INPCK, B9600, true},
-        TermiosCase{"CtsFlow", line(57600, 8, 0, 0, lf::Binary | lf::OutxCtsFlow), Framing, CS8 | CRTSCTS, 0, 0,
-                    B57600, true},
-        TermiosCase{"RtsHandshake", line(57600, 8, 0, 0, lf::Binary | lf::RtsControlHandshake), Framing,
-                    CS8 | CRTSCTS, 0, 0, B57600, true},
-        TermiosCase{"UnknownBaud", line(12345, 8, 0, 0, lf::Binary), Framing, CS8, 0, 0, B0, false}),
+    ::testing::Values(TermiosCase{"Flasher8N1", line(115200, 8, 0, 0, lf::Binary | lf::TxContinueOnXoff),
+                                  Framing, CS8, IXON | IXOFF | INPCK, 0, B115200, true},
+                      TermiosCase{"SevenEvenTwo", line(9600, 7, 2, 2, lf::Binary), Framing,
+                                  CS7 | PARENB | CSTOPB, 0, 0, B9600, true},
+                      TermiosCase{"FiveOddOneAndHalf", line(1200, 5, 1, 1, lf::Binary), Framing,
+                                  CS5 | PARENB | PARODD | CSTOPB, 0, 0, B1200, true},
+                      TermiosCase{"MarkParity", line(19200, 8, 3, 0, lf::Binary), Framing,
+                                  CS8 | PARENB | PARODD | CMSPAR, 0, 0, B19200, true},
+                      TermiosCase{"SpaceParity", line(19200, 8, 4, 0, lf::Binary), Framing,
+                                  CS8 | PARENB | CMSPAR, 0, 0, B19200, true},
+                      TermiosCase{"ParityCheckAndXonXoff",
+                                  line(9600, 8, 2, 0, lf::Binary | lf::Parity | lf::OutX | lf::InX), Framing,
+                                  CS8 | PARENB, IXON | IXOFF | INPCK, IXON | IXOFF | INPCK, B9600, true},
+                      TermiosCase{"CtsFlow", line(57600, 8, 0, 0, lf::Binary | lf::OutxCtsFlow), Framing,
+                                  CS8 | CRTSCTS, 0, 0, B57600, true},
+                      TermiosCase{"RtsHandshake", line(57600, 8, 0, 0, lf::Binary | lf::RtsControlHandshake),
+                                  Framing, CS8 | CRTSCTS, 0, 0, B57600, true},
+                      TermiosCase{"UnknownBaud", line(12345, 8, 0, 0, lf::Binary), Framing, CS8, 0, 0, B0,
+                                  false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct LinesCase
@@ -103,7 +104,8 @@ TEST_P(ModemLinesFromFlags, RaiseAndLower)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModemLinesFromFlags,
     ::testing::Values(LinesCase{"BothDisabledAsTheFlasherRuns", lf::Binary, 0, TIOCM_DTR | TIOCM_RTS},
-                      LinesCase{"BothEnabled", lf::DtrControlEnable | lf::RtsControlEnable, TIOCM_DTR | TIOCM_RTS, 0},
+                      LinesCase{"BothEnabled", lf::DtrControlEnable | lf::RtsControlEnable,
+                                TIOCM_DTR | TIOCM_RTS, 0},
                       LinesCase{"RtsHandshakeLeftToDriver", lf::RtsControlHandshake, 0, TIOCM_DTR},
                       LinesCase{"DtrHandshakeKeepsDtrUp", lf::DtrControlHandshake, TIOCM_DTR, TIOCM_RTS}),
     [](const auto &info) { return std::string(info.param.name); });

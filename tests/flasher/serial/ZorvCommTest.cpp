@@ -1,6 +1,6 @@
+#include "ZorvComm.h"
 #include "PtyPair.h"
 #include "RecordingPort.h"
-#include "ZorvComm.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -54,7 +54,8 @@ struct Recorder
             log.push_back({notice, data, QThread::currentThread() == QCoreApplication::instance()->thread(),
                            data.constData()[data.size()] == '\0'});
         };
-        QObject::connect(&comm, &TZorvComm::OnReceiveData, [add](const QByteArray &b) { add(Notice_Data, b); });
+        QObject::connect(&comm, &TZorvComm::OnReceiveData,
+                         [add](const QByteArray &b) { add(Notice_Data, b); });
         QObject::connect(&comm, &TZorvComm::OnReceiveError, [add](quint32) { add(Notice_Error); });
         QObject::connect(&comm, &TZorvComm::OnModemStateChange, [add](quint32) { add(Notice_Modem); });
         QObject::connect(&comm, &TZorvComm::OnRequestHangup, [add] { add(Notice_Hangup); });
@@ -62,7 +63,8 @@ struct Recorder
     }
     int count(int notice) const
     {
-        return int(std::count_if(log.begin(), log.end(), [notice](const Entry &e) { return e.notice == notice; }));
+        return int(
+            std::count_if(log.begin(), log.end(), [notice](const Entry &e) { return e.notice == notice; }));
     }
     QByteArray received() const
     {
@@ -207,7 +209,8 @@ TEST_P(ZorvCommBlocks, DeliveredWholeWithTextUpToFirstZero)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZorvCommBlocks,
     ::testing::Values(BlockCase{"Plain", "ACK+Complete\r\n", false, "ACK+Complete\r\n", "ACK+Complete\r\n"},
-                      BlockCase{"ZeroInside", std::string("AB\0CD\0", 6), false, QByteArray("AB\0CD\0", 6), "AB"},
+                      BlockCase{"ZeroInside", std::string("AB\0CD\0", 6), false, QByteArray("AB\0CD\0", 6),
+                                "AB"},
                       BlockCase{"ZeroFirst", std::string("\0XY", 3), false, QByteArray("\0XY", 3), ""},
                       BlockCase{"FlowBytesPassUntouched", "\x11\x13\xff\r\n", false, "\x11\x13\xff\r\n",
                                 "\x11\x13\xff\r\n"},
@@ -295,7 +298,8 @@ TEST_P(ZorvCommStop, EndsThreadsAndClosesPort)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZorvCommStop,
-                         ::testing::Values(StopCase{"StopIdle", false, false}, StopCase{"StopMidRead", true, false},
+                         ::testing::Values(StopCase{"StopIdle", false, false},
+                                           StopCase{"StopMidRead", true, false},
                                            StopCase{"DestroyIdle", false, true},
                                            StopCase{"DestroyMidRead", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -405,18 +409,24 @@ TEST_P(ZorvCommStartFail, RaisesTwoLineErrorAndStaysClosed)
 using FA = RecordingPort::FailAt;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZorvCommStartFail,
-    ::testing::Values(
-        StartFailCase{"MissingPort", StartFailCase::Missing, FA::Nothing, "打开 %1 端口错误\rError opening serial port"},
-        StartFailCase{"EmptyName", StartFailCase::EmptyName, FA::Nothing, "打开 %1 端口错误\rError opening serial port"},
-        StartFailCase{"Folder", StartFailCase::Folder, FA::Nothing, "打开 %1 端口错误\rError opening serial port"},
-        StartFailCase{"RegularFile", StartFailCase::RegularFile, FA::Nothing,
-                      "定义端口名 %1 错误\rFile handle is not a comm handle "},
-        StartFailCase{"CharDeviceNotATerminal", StartFailCase::NotATty, FA::Nothing,
-                      "定义端口名 %1 错误\rFile handle is not a comm handle "},
-        StartFailCase{"QueueSizes", StartFailCase::Pty, FA::QueueSizes, "不能建立 %1 缓冲区\rCannot setup comm buffer"},
-        StartFailCase{"CloseSignal", StartFailCase::Pty, FA::CloseSignal, "不能创建事件\rUnable to create event"},
-        StartFailCase{"Reader", StartFailCase::Pty, FA::Reader, "不能创建读取数据线程\rUnable to create read thread"},
-        StartFailCase{"Writer", StartFailCase::Pty, FA::Writer, "不能创建写数线程\rUnable to create write thread"}),
+    ::testing::Values(StartFailCase{"MissingPort", StartFailCase::Missing, FA::Nothing,
+                                    "打开 %1 端口错误\rError opening serial port"},
+                      StartFailCase{"EmptyName", StartFailCase::EmptyName, FA::Nothing,
+                                    "打开 %1 端口错误\rError opening serial port"},
+                      StartFailCase{"Folder", StartFailCase::Folder, FA::Nothing,
+                                    "打开 %1 端口错误\rError opening serial port"},
+                      StartFailCase{"RegularFile", StartFailCase::RegularFile, FA::Nothing,
+                                    "定义端口名 %1 错误\rFile handle is not a comm handle "},
+                      StartFailCase{"CharDeviceNotATerminal", StartFailCase::NotATty, FA::Nothing,
+                                    "定义端口名 %1 错误\rFile handle is not a comm handle "},
+                      StartFailCase{"QueueSizes", StartFailCase::Pty, FA::QueueSizes,
+                                    "不能建立 %1 缓冲区\rCannot setup comm buffer"},
+                      StartFailCase{"CloseSignal", StartFailCase::Pty, FA::CloseSignal,
+                                    "不能创建事件\rUnable to create event"},
+                      StartFailCase{"Reader", StartFailCase::Pty, FA::Reader,
+                                    "不能创建读取数据线程\rUnable to create read thread"},
+                      StartFailCase{"Writer", StartFailCase::Pty, FA::Writer,
+                                    "不能创建写数线程\rUnable to create write thread"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // What a property change while open writes to the port.
@@ -459,24 +469,32 @@ INSTANTIATE_TEST_SUITE_P(
         ReapplyCase{"SameParity", [](TZorvComm &c) { c.setParity(TParity::None); }, 0, 0, {}, 0},
         ReapplyCase{"NewParity", [](TZorvComm &c) { c.setParity(TParity::Even); }, 1, 0, {}, FlasherMask},
         ReapplyCase{"NewXonChar", [](TZorvComm &c) { c.setXonChar(0x12); }, 1, 0, {}, FlasherMask},
-        ReapplyCase{"NewIgnoreNullChar", [](TZorvComm &c) { c.setIgnoreNullChar(true); }, 1, 0, {}, FlasherMask},
+        ReapplyCase{
+            "NewIgnoreNullChar", [](TZorvComm &c) { c.setIgnoreNullChar(true); }, 1, 0, {}, FlasherMask},
         ReapplyCase{"WaitMaskGoesWithNextLineWrite",
                     [](TZorvComm &c) {
                         c.setWait_Mask({TWait_Mask::mEV_RXCHAR});
                         c.setStopBits(TStopBits::_2);
                     },
-                    1, 0, {}, 0x0001},
+                    1,
+                    0,
+                    {},
+                    0x0001},
         ReapplyCase{"WaitMaskAlone", [](TZorvComm &c) { c.setWait_Mask({}); }, 0, 0, {}, 0},
         ReapplyCase{"SameReadInterval", [](TZorvComm &c) { c.setReadIntervalTimeout(10); }, 0, 0, {}, 0},
         ReapplyCase{"NewReadInterval", [](TZorvComm &c) { c.setReadIntervalTimeout(5); }, 0, 1, {}, 0},
-        ReapplyCase{"NewWriteConstant", [](TZorvComm &c) { c.setWriteTotalTimeoutConstant(50); }, 0, 1, {}, 0},
+        ReapplyCase{
+            "NewWriteConstant", [](TZorvComm &c) { c.setWriteTotalTimeoutConstant(50); }, 0, 1, {}, 0},
         ReapplyCase{"PlainValuesWaitForNextStart",
                     [](TZorvComm &c) {
                         c.setCommName(QStringLiteral("other"));
                         c.setBuffInSize(64);
                         c.setPurgeRxClear(false);
                     },
-                    0, 0, {}, 0},
+                    0,
+                    0,
+                    {},
+                    0},
         ReapplyCase{"DtrEnabledEvenUnchanged", [](TZorvComm &c) { c.setDtrEnabled(true); }, 0, 0, {5}, 0},
         ReapplyCase{"RtsLowered", [](TZorvComm &c) { c.setRtsEnabled(false); }, 0, 0, {4}, 0}),
     [](const auto &info) { return std::string(info.param.name); });
