@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,8 +12,13 @@ namespace zorv::posix {
 PortState::~PortState()
 {
     closeCloseSignal();
-    if (fd >= 0)
+    if (fd >= 0) {
+        // The exclusive mark belongs to the terminal, not to the descriptor: a
+        // terminal another process keeps open (the device end of a
+        // pseudo-terminal) would stay locked for every later open.
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+    }
 }
 
 bool PortState::createCloseSignal()

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <time.h>
 
 #include <functional>
@@ -553,14 +554,22 @@ TEST_F(ZorvCommLink, DefaultsAndClosedState)
     EXPECT_FALSE(fresh.Connected());
 }
 
-TEST_F(ZorvCommLink, SecondOpenOfAPortInUseFails)
+TEST_F(ZorvCommLink, PortHeldExclusivelyOnlyWhileOpen)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may open a port held exclusively";
+    int exclusive = -1;
     start();
-    TZorvComm other;
-    configureLikeFlasher(other, QString::fromStdString(pty.path));
-    EXPECT_THROW(other.StartComm(), ECommsError);
+    ASSERT_EQ(::ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    comm->StopComm();
+    // The device end still holds the terminal: the mark must not outlive the link.
+    ASSERT_EQ(::ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    if (::geteuid() != 0) {
+        start();
+        TZorvComm other;
+        configureLikeFlasher(other, QString::fromStdString(pty.path));
+        EXPECT_THROW(other.StartComm(), ECommsError);
+    }
 }
 
 } // namespace
