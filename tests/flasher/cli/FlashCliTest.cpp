@@ -1,0 +1,529 @@
+// tpms-flash as a script sees it: exit status, printed messages and --json
+// fields, run as a real process against the real device stand-in.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <random>
+#include <unistd.h>
+
+// Readable texts in failure messages (found by argument-dependent lookup).
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Generous: the machine may be busy with other builds and tests.
+constexpr int kGuardMs = 120000;
+constexpr int kImageBytes = 5632;
+
+const QString kNotFound = QStringLiteral("未发现TPMS刷机设备 ");
+const QString kDeviceHex = QStringLiteral("313233343536373839414243");
+
+// --- Firmware text ------------------------------------------------------------
+
+int byteSum(const QByteArray &bytes)
+{
+    unsigned sum = 0;
+    for (char c : bytes)
+        sum += quint8(c);
+    return int(sum & 0xFF);
+}
+
+QByteArray record(int count, int address, int type, const QByteArray &data)
+{
+    QByteArray fields;
+    fields += char(count);
+    fields += char((address >> 8) & 0xFF);
+    fields += char(address & 0xFF);
+    fields += char(type);
+    fields += data;
+    fields += char((256 - byteSum(fields)) % 256);
+    return ':' + fields.toHex().toUpper();
+}
+
+QByteArray makeImage()
+{
+    std::mt19937 random(42);
+    QByteArray image(kImageBytes, '\0');
+    for (char &b : image)
+        b = char(random() & 0xFF);
+    return image;
+}
+
+// The 353 lines of a good file: 352 data lines, then the end line.
+QList<QByteArray> goodLines(const QByteArray &image)
+{
+    QList<QByteArray> lines;
+    for (int address = 0; address < kImageBytes; address += 16)
+        lines << record(16, address, 0, image.mid(address, 16));
+    lines << record(0, 0, 1, {});
+    return lines;
+}
+
+QByteArray joined(const QList<QByteArray> &lines, const QByteArray &eol = "\r\n")
+{
+    QByteArray text;
+    for (const QByteArray &line : lines)
+        text += line + eol;
+    return text;
+}
+
+// The check code: the 16-bit sum of the image, low byte first.
+QString checkCode(const QByteArray &image)
+{
+    unsigned sum = 0;
+    for (char c : image)
+        sum += quint8(c);
+    return QStringLiteral("%1%2")
+        .arg(sum & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((sum >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// --- Processes ------------------------------------------------------------------
+
+struct ToolRun
+{
+    bool finished = false; // false: killed by the guard
+    bool crashed = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runFlash(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TPMS_FLASH_PATH), args);
+    ToolRun run;
+    if (!process.waitForStarted(kGuardMs))
+        return run;
+    process.closeWriteChannel();
+    run.finished = process.waitForFinished(kGuardMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(kGuardMs);
+    }
+    run.crashed = process.exitStatus() == QProcess::CrashExit;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// tpms-device as a child process; stopped when the object goes.
+class StandIn
+{
+public:
+    StandIn(const QString &logPath, const QStringList &faults)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args;
+        args << QStringLiteral("--log") << logPath << QStringLiteral("--lifetime") << QStringLiteral("900")
+             << faults;
+        m_process.start(QStringLiteral(TPMS_DEVICE_PATH), args);
+        if (!m_process.waitForStarted(kGuardMs))
+            return;
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(1000);
+        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~StandIn()
+    {
+        m_process.kill();
+        m_process.waitForFinished(kGuardMs);
+    }
+    const QString &port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    QString m_port;
+};
+
+// Program frames from the stand-in's log: "AT+ProgramOne <hex of the 22 bytes>".
+QList<QByteArray> loggedFrames(const QString &logPath, const QByteArray &name)
+{
+    QList<QByteArray> frames;
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return frames;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(name + ' '))
+            frames << QByteArray::fromHex(line.mid(name.size() + 1));
+    }
+    return frames;
+}
+
+class FlashCli : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // Quick reply time-outs that still leave a busy machine room.
+        ASSERT_TRUE(writeFile(m_dir.filePath(QStringLiteral("Burnix.ini")), "[System]\r\nInterval=300\r\n"));
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList withDir(QStringList args) const { return args << QStringLiteral("--dir") << m_dir.path(); }
+
+    QTemporaryDir m_dir;
+};
+
+// --- inspect: good and bad lines ------------------------------------------------
+
+struct InspectCase
+{
+    const char *name;
+    // Turns the good file's lines into the case's file.
+    std::function<QByteArray(QList<QByteArray> lines)> file;
+    bool ok;
+    QString message; // the whole message (good file) or the start of it
+    int lines;       // --json "lines"; -1 not checked
+};
+
+void PrintTo(const InspectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FlashCliInspect : public FlashCli, public ::testing::WithParamInterface<InspectCase>
+{
+};
+
+QByteArray replaced(QList<QByteArray> lines, int lineNumber, const QByteArray &line)
+{
+    lines[lineNumber - 1] = line;
+    return joined(lines);
+}
+
+const QByteArray kData16 = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+const QString kLine3 = QStringLiteral("第 3 行数据格式不正确");
+
+TEST_P(FlashCliInspect, reportsTheFileAsTheWindowWould)
+{
+    const InspectCase &c = GetParam();
+    const QString file = path(QStringLiteral("fw.tphe"));
+    ASSERT_TRUE(writeFile(file, c.file(goodLines(makeImage()))));
+
+    const ToolRun plain = runFlash(withDir({QStringLiteral("inspect"), file}));
+    ASSERT_TRUE(plain.finished);
+    EXPECT_FALSE(plain.crashed);
+    EXPECT_EQ(plain.exitCode, c.ok ? 0 : 1);
+    EXPECT_TRUE((c.ok ? plain.out : plain.err).startsWith(c.message))
+        << "out: " << plain.out.toStdString() << "\nerr: " << plain.err.toStdString();
+
+    const ToolRun json = runFlash(withDir({QStringLiteral("inspect"), QStringLiteral("--json"), file}));
+    ASSERT_TRUE(json.finished);
+    EXPECT_EQ(json.exitCode, c.ok ? 0 : 1);
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
+    EXPECT_EQ(o.value(QStringLiteral("ok")).toBool(), c.ok);
+    EXPECT_TRUE(o.value(QStringLiteral("message")).toString().startsWith(c.message))
+        << o.value(QStringLiteral("message")).toString().toStdString();
+    if (c.lines >= 0) {
+        EXPECT_EQ(o.value(QStringLiteral("lines")).toInt(), c.lines);
+    }
+    if (c.ok) {
+        EXPECT_EQ(o.value(QStringLiteral("blocks")).toInt(), 176);
+        EXPECT_EQ(o.value(QStringLiteral("check_code")).toString(), checkCode(makeImage()));
+    }
+}
+
+const QString kGoodMessage = QStringLiteral("数据读取完成，共 353 行数据;检验码:") + checkCode(makeImage());
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FlashCliInspect,
+    ::testing::Values(
+        InspectCase{"goodCrLf", [](QList<QByteArray> l) { return joined(l, "\r\n"); }, true, kGoodMessage,
+                    353},
+        InspectCase{"goodLf", [](QList<QByteArray> l) { return joined(l, "\n"); }, true, kGoodMessage, 353},
+        InspectCase{"lowerCaseDigitsOutsideTheChecksum",
+                    [](QList<QByteArray> l) {
+                        const QByteArray line = l[2];
+                        return replaced(l, 3,
+                                        line.left(9).toLower() + line.mid(9, 32).toLower() + line.right(2));
+                    },
+                    true, kGoodMessage, 353},
+        // Count 10, address 0020, type 00, data 00..00 25: the checksum is AB.
+        InspectCase{"lowerCaseChecksum",
+                    [](QList<QByteArray> l) {
+                        return replaced(l, 3, ":10002000" + QByteArray(30, '0') + "25" + "ab");
+                    },
+                    false, kLine3, 3},
+        InspectCase{"blankLine", [](QList<QByteArray> l) { return replaced(l, 3, ""); }, false, kLine3, 3},
+        InspectCase{"trailingBlank", [](QList<QByteArray> l) { return replaced(l, 3, l[2] + ' '); }, false,
+                    kLine3, 3},
+        InspectCase{"count15",
+                    [](QList<QByteArray> l) { return replaced(l, 3, record(15, 0x20, 0, kData16)); }, false,
+                    kLine3, 3},
+        InspectCase{"recordType4",
+                    [](QList<QByteArray> l) { return replaced(l, 3, record(16, 0x20, 4, kData16)); }, false,
+                    kLine3, 3},
+        InspectCase{"endLineWithCount1",
+                    [](QList<QByteArray> l) { return replaced(l, 353, record(1, 0, 1, {})); }, false,
+                    QStringLiteral("第 353 行数据格式不正确"), 353},
+        InspectCase{"lineReachingPastTheImage",
+                    [](QList<QByteArray> l) { return replaced(l, 352, record(16, 0x15F2, 0, kData16)); },
+                    false, QStringLiteral("第 352 行数据格式不正确"), 352},
+        InspectCase{"nonHexData",
+                    [](QList<QByteArray> l) {
+                        QByteArray line = l[2];
+                        line.replace(20, 2, "ZZ");
+                        return replaced(l, 3, line);
+                    },
+                    false, kLine3, 3},
+        InspectCase{"nonHexCount",
+                    [](QList<QByteArray> l) {
+                        QByteArray line = l[2];
+                        line.replace(1, 2, "G0");
+                        return replaced(l, 3, line);
+                    },
+                    false, QStringLiteral("Illegal character in hex string"), -1},
+        InspectCase{"nonHexType",
+                    [](QList<QByteArray> l) {
+                        QByteArray line = l[2];
+                        line.replace(7, 2, "0X");
+                        return replaced(l, 3, line);
+                    },
+                    false, QStringLiteral("Illegal character in hex string"), -1}),
+    [](const ::testing::TestParamInfo<InspectCase> &info) { return std::string(info.param.name); });
+
+// --- inspect: files that are no firmware at all ---------------------------------------
+
+struct OddFileCase
+{
+    const char *name;
+    // Makes the thing to inspect in the folder; gives its path, or "" to skip the case.
+    std::function<QString(const QString &folder)> make;
+    int exitCode;
+    QString message; // start of the printed message; any message when empty
+};
+
+void PrintTo(const OddFileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FlashCliOddFile : public FlashCli, public ::testing::WithParamInterface<OddFileCase>
+{
+};
+
+TEST_P(FlashCliOddFile, endsWithAMessageAndNeverHangs)
+{
+    const OddFileCase &c = GetParam();
+    const QString target = c.make(m_dir.path());
+    if (target.isEmpty())
+        GTEST_SKIP() << "not possible here";
+    const ToolRun run = runFlash(withDir({QStringLiteral("inspect"), target}));
+    ASSERT_TRUE(run.finished) << "tpms-flash hung";
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    const QString printed = (c.exitCode == 0 ? run.out : run.err).trimmed();
+    EXPECT_FALSE(printed.isEmpty()) << "no reason given";
+    EXPECT_TRUE(printed.startsWith(c.message)) << printed.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FlashCliOddFile,
+    ::testing::Values(OddFileCase{"missingFile",
+                                  [](const QString &d) { return d + QStringLiteral("/missing.tphe"); }, 1,
+                                  QStringLiteral("固件未发现：")},
+                      OddFileCase{"folder",
+                                  [](const QString &d) {
+                                      QDir(d).mkdir(QStringLiteral("folder.tphe"));
+                                      return d + QStringLiteral("/folder.tphe");
+                                  },
+                                  1, QString()},
+                      OddFileCase{"binaryFile",
+                                  [](const QString &d) {
+                                      QByteArray bytes;
+                                      for (int i = 0; i < 4096; ++i)
+                                          bytes += char((i * 7919) & 0xFF);
+                                      writeFile(d + QStringLiteral("/binary.tphe"), bytes);
+                                      return d + QStringLiteral("/binary.tphe");
+                                  },
+                                  1, QStringLiteral("第 1 行数据格式不正确")},
+                      OddFileCase{"tenMegabytesOnOneLine",
+                                  [](const QString &d) {
+                                      writeFile(d + QStringLiteral("/huge.tphe"), QByteArray(10 << 20, 'A'));
+                                      return d + QStringLiteral("/huge.tphe");
+                                  },
+                                  1, QStringLiteral("第 1 行数据格式不正确")},
+                      // Repeated addresses are allowed: ten megabytes of good lines load.
+                      OddFileCase{"tenMegabytesOfGoodLines",
+                                  [](const QString &d) {
+                                      const QList<QByteArray> lines = goodLines(makeImage());
+                                      QByteArray text;
+                                      while (text.size() < (10 << 20))
+                                          text += joined(lines.mid(0, 352));
+                                      text += lines.last() + "\r\n";
+                                      writeFile(d + QStringLiteral("/long.tphe"), text);
+                                      return d + QStringLiteral("/long.tphe");
+                                  },
+                                  0, QStringLiteral("数据读取完成，共 ")},
+                      OddFileCase{"unreadableFile",
+                                  [](const QString &d) {
+                                      if (geteuid() == 0)
+                                          return QString(); // root reads it anyway
+                                      const QString p = d + QStringLiteral("/locked.tphe");
+                                      writeFile(p, joined(goodLines(makeImage())));
+                                      QFile::setPermissions(p, QFileDevice::Permissions());
+                                      return p;
+                                  },
+                                  1, QString()}),
+    [](const ::testing::TestParamInfo<OddFileCase> &info) { return std::string(info.param.name); });
+
+// --- connect ------------------------------------------------------------------------
+
+struct ConnectCase
+{
+    const char *name;
+    bool english;
+    bool device;
+    int exitCode;
+    QString message; // the port name goes in front when a device answers
+};
+
+void PrintTo(const ConnectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FlashCliConnect : public FlashCli, public ::testing::WithParamInterface<ConnectCase>
+{
+};
+
+TEST_P(FlashCliConnect, findsTheDeviceOrSaysSo)
+{
+    const ConnectCase &c = GetParam();
+    if (c.english) {
+        ASSERT_TRUE(writeFile(path(QStringLiteral("Carvio.ini")), "[System]\r\nLanguage=English\r\n"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TPMS_ENGLISH_LNG), path(QStringLiteral("English.lng"))));
+    }
+    std::unique_ptr<StandIn> device;
+    QString port = path(QStringLiteral("no-such-port"));
+    if (c.device) {
+        device = std::make_unique<StandIn>(path(QStringLiteral("device.log")), QStringList());
+        ASSERT_FALSE(device->port().isEmpty());
+        port = device->port();
+    }
+    const ToolRun run = runFlash(withDir({QStringLiteral("connect"), QStringLiteral("--port"), port}));
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    const QString expected = c.device ? port + c.message + kDeviceHex : c.message;
+    EXPECT_TRUE(run.out.split(QLatin1Char('\n')).contains(expected))
+        << "out: " << run.out.toStdString() << "\nerr: " << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, FlashCliConnect,
+    ::testing::Values(
+        ConnectCase{"device", false, true, 0, QStringLiteral("连接到TPMS刷机设备 ")},
+        ConnectCase{"noDevice", false, false, 1, kNotFound},
+        ConnectCase{"englishDevice", true, true, 0, QStringLiteral(" connected to TPMS programmer ")},
+        ConnectCase{"englishNoDevice", true, false, 1, QStringLiteral("Cannot find TPMS programmer ")}),
+    [](const ::testing::TestParamInfo<ConnectCase> &info) { return std::string(info.param.name); });
+
+// --- flash ------------------------------------------------------------------------
+
+struct FlashCase
+{
+    const char *name;
+    QStringList args;
+    QStringList faults;
+    int exitCode;
+    int sensors;        // "刷机完成" lines and program commands
+    int blockFrames;    // block commands the device received
+    QByteArray firstId; // identifier bytes of the first program command; empty: not checked
+    QString lastLine;   // the last message printed
+};
+
+void PrintTo(const FlashCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FlashCliFlash : public FlashCli, public ::testing::WithParamInterface<FlashCase>
+{
+};
+
+TEST_P(FlashCliFlash, programsSensorsThroughTheStandIn)
+{
+    const FlashCase &c = GetParam();
+    const QString firmware = path(QStringLiteral("fw.tphe"));
+    ASSERT_TRUE(writeFile(firmware, joined(goodLines(makeImage()))));
+    const QString log = path(QStringLiteral("device.log"));
+    StandIn device(log, c.faults);
+    ASSERT_FALSE(device.port().isEmpty());
+
+    QStringList args;
+    args << QStringLiteral("flash") << QStringLiteral("--firmware") << firmware << QStringLiteral("--port")
+         << device.port() << c.args;
+    const ToolRun run = runFlash(withDir(args));
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, c.exitCode)
+        << "out: " << run.out.toStdString() << "\nerr: " << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.count(QStringLiteral("刷机完成")), c.sensors);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), c.lastLine);
+
+    const QList<QByteArray> programs = loggedFrames(log, "AT+ProgramOne");
+    ASSERT_EQ(programs.size(), c.sensors);
+    EXPECT_EQ(loggedFrames(log, "CN+Write32B").size(), c.blockFrames);
+    if (!c.firstId.isEmpty()) {
+        EXPECT_EQ(programs.first().mid(15, 4).toHex().toUpper(), c.firstId.toHex().toUpper());
+    }
+    // With automatic generation, each sensor gets the next identifier.
+    if (programs.size() == 2) {
+        EXPECT_NE(programs[0].mid(15, 4).toHex(), programs[1].mid(15, 4).toHex());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FlashCliFlash,
+    ::testing::Values(
+        FlashCase{"twoSensors", {"--count", "2"}, {}, 0, 2, 352, {}, QStringLiteral("刷机完成")},
+        FlashCase{"hexId",
+                  {"--id", "ABC"},
+                  {},
+                  0,
+                  1,
+                  176,
+                  QByteArray::fromHex("00000ABC"),
+                  QStringLiteral("刷机完成")},
+        FlashCase{"decimalId",
+                  {"--decimal", "--id", "-1"},
+                  {},
+                  0,
+                  1,
+                  176,
+                  QByteArray::fromHex("FFFFFFFF"),
+                  QStringLiteral("刷机完成")},
+        // Blocks 0 to 2 once, block 3 three times.
+        FlashCase{
+            "downloadRefused", {}, {"--refuse-block", "3:3"}, 1, 0, 6, {}, QStringLiteral("下发固件失败")}),
+    [](const ::testing::TestParamInfo<FlashCase> &info) { return std::string(info.param.name); });
+
+} // namespace

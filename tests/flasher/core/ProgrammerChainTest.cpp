@@ -1,0 +1,435 @@
+// Download, check and programming against the device stand-in, with the bytes
+// the device received read back from its command log.
+
+#include "ProgrammerHarness.h"
+
+#include <map>
+
+using namespace progtest;
+using Operation = Programmer::Operation;
+
+namespace {
+
+const QString kDownloaded = QStringLiteral("下发固件完成");
+const QString kDownloadFailed = QStringLiteral("下发固件失败");
+const QString kCheckFailed = QStringLiteral("校验固件失败");
+const QString kProgrammed = QStringLiteral("刷机完成");
+const QString kProgramFailed = QStringLiteral("刷机失败");
+const QString kConnectFirst = QStringLiteral("请先连接TPMS刷机设备后再刷机");
+
+// The identifier text as the program command carries it: hex digits padded
+// with "0" in front to 8, most significant byte first.
+QByteArray idBytesOf(const QString &hexText)
+{
+    return QByteArray::fromHex(hexText.toLatin1().rightJustified(8, '0'));
+}
+
+// A firmware file, a stand-in and a connected programmer.
+class Bench
+{
+public:
+    explicit Bench(const QStringList &faults, bool loadFirmware = true)
+    {
+        app();
+        // Sum bytes that differ, so a swapped check reply can never match.
+        for (quint32 seed = 1;; ++seed) {
+            m_image = makeImage(seed, 0x1A2B3C4D);
+            unsigned sum = 0;
+            for (char c : m_image)
+                sum += quint8(c);
+            if ((sum & 0xFF) != ((sum >> 8) & 0xFF))
+                break;
+        }
+        m_firmwarePath = m_dir.filePath(QStringLiteral("fw.tphe"));
+        writeFile(m_firmwarePath, tpheText(m_image));
+        device = std::make_unique<StandIn>(m_dir.path(), QStringLiteral("dev"), faults);
+        flasher = std::make_unique<Flasher>(quickSettings(), countingDraw());
+        if (loadFirmware)
+            flasher->setFirmwareFile(m_firmwarePath);
+        programmer = std::make_unique<Programmer>(*flasher);
+        const QStringList ports{device->port()};
+        programmer->setPortLister([ports] { return ports; });
+    }
+
+    bool connectDevice() { return !device->port().isEmpty() && search(*programmer).ok; }
+
+    Ending run(Operation until, const std::function<void()> &start)
+    {
+        return runUntil(*programmer, until, start);
+    }
+
+    // Runs one more operation as a marker: whatever the programmer wrote before
+    // it is in the log ahead of the marker's first frame. Gives the log up to there.
+    // The chain flag stays as the last download set it, so after an automatic
+    // run a lone check goes on to programming: wait for that too.
+    QList<Command> logBeforeMarker(Operation marker)
+    {
+        const bool chained = marker == Operation::Check && programmer->chain();
+        const Ending ending = run(chained ? Operation::Program : marker, [&] {
+            marker == Operation::Check ? programmer->startCheck() : programmer->startProgram();
+        });
+        EXPECT_TRUE(ending.ended);
+        QList<Command> log = device->log();
+        const auto strip = [&log](const QString &name) {
+            qsizetype end = log.size();
+            while (end > 0 && log[end - 1].name == name)
+                --end;
+            const bool found = end < log.size();
+            log = log.mid(0, end);
+            return found;
+        };
+        if (chained)
+            strip(QStringLiteral("AT+ProgramOne"));
+        EXPECT_TRUE(strip(marker == Operation::Check ? QStringLiteral("CN+CheckLib")
+                                                     : QStringLiteral("AT+ProgramOne")))
+            << "the marker never reached the device";
+        return log;
+    }
+
+    const QByteArray &image() const { return m_image; }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StandIn> device;
+    std::unique_ptr<Flasher> flasher;
+    std::unique_ptr<Programmer> programmer;
+
+private:
+    QByteArray m_image;
+    QString m_firmwarePath;
+};
+
+// Empty when the log holds exactly the expected frames; otherwise where and how it differs.
+std::string differences(const QList<Command> &log, const QList<QByteArray> &expected)
+{
+    const auto show = [](const QByteArray &frame) { return frame.toHex(' ').toUpper().toStdString(); };
+    for (qsizetype i = 0; i < qMax(log.size(), expected.size()); ++i) {
+        if (i >= log.size())
+            return "frame " + std::to_string(i) + " missing: " + show(expected[i]);
+        if (i >= expected.size())
+            return "frame " + std::to_string(i) + " not expected: " + log[i].name.toStdString() + " " +
+                   show(log[i].frame);
+        if (log[i].frame != expected[i])
+            return "frame " + std::to_string(i) + " is " + show(log[i].frame) + "\n   expected " +
+                   show(expected[i]);
+    }
+    return {};
+}
+
+// --- The automatic chain, case by case --------------------------------------------
+
+struct ChainCase
+{
+    const char *name;
+    QStringList faults;
+    int lastBlock;                    // the last block sent
+    std::map<int, int> blockAttempts; // blocks sent more than once
+    int checks;                       // check commands sent
+    int programs;                     // program commands sent
+    Operation endsAt;                 // the operation that ends the chain
+    bool ok;
+    QString message;
+    bool red;
+    bool deviceStays = true; // false: the device left, no marker can follow
+};
+
+void PrintTo(const ChainCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgrammerChain : public ::testing::TestWithParam<ChainCase>
+{
+};
+
+TEST_P(ProgrammerChain, sendsTheRightBytesAndEndsWithItsMessage)
+{
+    const ChainCase &c = GetParam();
+    Bench bench(c.faults);
+    ASSERT_TRUE(bench.flasher->FirmwareLoaded());
+    ASSERT_TRUE(bench.connectDevice());
+    Flasher &f = *bench.flasher;
+    const QString idBefore = f.uidText();
+    QList<Operation> endings;
+    QObject::connect(bench.programmer.get(), &Programmer::operationEnded,
+                     [&](Operation op, bool) { endings.append(op); });
+
+    const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startDownload(true); });
+
+    ASSERT_TRUE(ending.ended) << "the chain never ended";
+    EXPECT_EQ(ending.operation, c.endsAt);
+    EXPECT_EQ(ending.ok, c.ok);
+    EXPECT_EQ(f.lastMessage(), c.message);
+    EXPECT_EQ(f.lastMessageIsFailure(), c.red);
+    EXPECT_FALSE(f.Busy());
+    // Each stage starts only after the one before succeeded.
+    const QList<Operation> stages{Operation::Download, Operation::Check, Operation::Program};
+    EXPECT_EQ(endings, stages.mid(0, stages.indexOf(c.endsAt) + 1));
+
+    // The next sensor's identifier is ready only after a finished programming.
+    if (c.ok)
+        EXPECT_NE(f.uidText(), idBefore);
+    else
+        EXPECT_EQ(f.uidText(), idBefore);
+
+    QList<QByteArray> expected{connectFrame()};
+    for (int block = 0; block <= c.lastBlock; ++block) {
+        const auto extra = c.blockAttempts.find(block);
+        const int attempts = extra == c.blockAttempts.end() ? 1 : extra->second;
+        for (int i = 0; i < attempts; ++i)
+            expected << blockFrame(bench.image(), block);
+    }
+    for (int i = 0; i < c.checks; ++i)
+        expected << checkFrame();
+    for (int i = 0; i < c.programs; ++i)
+        expected << programFrame(idBytesOf(idBefore));
+
+    const QList<Command> log =
+        c.deviceStays
+            ? bench.logBeforeMarker(c.endsAt == Operation::Program ? Operation::Check : Operation::Program)
+            : bench.device->log();
+    EXPECT_EQ(differences(log, expected), "");
+
+    if (c.ok) {
+        EXPECT_EQ(f.programPercent(), 100);
+        EXPECT_EQ(bench.device->stopAndReadImage(), bench.image()) << "the device does not hold the image";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgrammerChain,
+    ::testing::Values(
+        ChainCase{"complete", {}, 175, {}, 1, 1, Operation::Program, true, kProgrammed, false},
+        ChainCase{"repliesInTwoPieces",
+                  {"--split", "7:30"},
+                  175,
+                  {},
+                  1,
+                  1,
+                  Operation::Program,
+                  true,
+                  kProgrammed,
+                  false},
+        // Block 6 is refused twice right after block 5 was: each block has three attempts of its own.
+        ChainCase{"blocksTakenOnTheirThirdAttempt",
+                  {"--refuse-block", "5:2", "--refuse-block", "6:2"},
+                  175,
+                  {{5, 3}, {6, 3}},
+                  1,
+                  1,
+                  Operation::Program,
+                  true,
+                  kProgrammed,
+                  false},
+        ChainCase{"blockRefusedThreeTimes",
+                  {"--refuse-block", "5:3"},
+                  5,
+                  {{5, 3}},
+                  0,
+                  0,
+                  Operation::Download,
+                  false,
+                  kDownloadFailed,
+                  true},
+        ChainCase{"checkReplySwapped",
+                  {"--swap-check"},
+                  175,
+                  {},
+                  3,
+                  0,
+                  Operation::Check,
+                  false,
+                  kCheckFailed,
+                  true},
+        ChainCase{"progressThenSilence",
+                  {"--progress", "50", "--progress-then-silence"},
+                  175,
+                  {},
+                  1,
+                  1,
+                  Operation::Program,
+                  false,
+                  kProgramFailed,
+                  true},
+        ChainCase{"faultCode",
+                  {"--fault", "00000102"},
+                  175,
+                  {},
+                  1,
+                  1,
+                  Operation::Program,
+                  false,
+                  QStringLiteral("刷机故障！故障代码：258"),
+                  false},
+        ChainCase{"negativeFaultCode",
+                  {"--fault", "FFFFFFFE", "--progress", "none"},
+                  175,
+                  {},
+                  1,
+                  1,
+                  Operation::Program,
+                  false,
+                  QStringLiteral("刷机故障！故障代码：-2"),
+                  false},
+        ChainCase{
+            "unComplete", {"--uncomplete"}, 175, {}, 1, 1, Operation::Program, false, kProgramFailed, true},
+        ChainCase{"unknownReplyHead",
+                  {"--unknown-head"},
+                  175,
+                  {},
+                  1,
+                  1,
+                  Operation::Program,
+                  false,
+                  kProgramFailed,
+                  true},
+        // 1 connect + 176 blocks + 1 check: the program command is the 179th.
+        ChainCase{"programNeverAnswered",
+                  {"--silent-from", "179"},
+                  175,
+                  {},
+                  1,
+                  3,
+                  Operation::Program,
+                  false,
+                  kProgramFailed,
+                  true},
+        // 1 connect + 39 blocks, then the device is gone.
+        ChainCase{"deviceGoneMidDownload",
+                  {"--exit-after", "40"},
+                  38,
+                  {},
+                  0,
+                  0,
+                  Operation::Download,
+                  false,
+                  kDownloadFailed,
+                  true,
+                  false}),
+    [](const ::testing::TestParamInfo<ChainCase> &info) { return std::string(info.param.name); });
+
+TEST(ProgrammerProgress, lastProgressStaysWhenTheDeviceFallsSilent)
+{
+    Bench bench({"--progress", "50", "--progress-then-silence"});
+    ASSERT_TRUE(bench.connectDevice());
+    const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startProgram(); });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_FALSE(ending.ok);
+    EXPECT_EQ(bench.flasher->programPercent(), 50);
+    EXPECT_TRUE(bench.flasher->programBarVisible());
+}
+
+// --- Not connected ---------------------------------------------------------------
+
+TEST(ProgrammerNotConnected, downloadAsksToConnectFirst)
+{
+    Bench bench({});
+    ASSERT_TRUE(bench.flasher->FirmwareLoaded());
+    for (bool chain : {true, false}) {
+        bench.flasher->ShowMsg(QString(), false);
+        bench.programmer->startDownload(chain);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bench.flasher->lastMessage(), kConnectFirst) << "chain " << chain;
+        EXPECT_TRUE(bench.flasher->lastMessageIsFailure());
+        EXPECT_FALSE(bench.flasher->Busy());
+    }
+    EXPECT_TRUE(bench.device->log().isEmpty());
+}
+
+// --- A new download after a failed one ----------------------------------------------
+
+TEST(ProgrammerRetry, newDownloadStartsWithThreeAttemptsForItsFirstBlock)
+{
+    // Five refusals: three end the first download; the second takes block 0 on its
+    // third attempt only if its count started again from nothing.
+    Bench bench({"--refuse-block", "0:5"});
+    ASSERT_TRUE(bench.connectDevice());
+    const auto download = [&] { bench.programmer->startDownload(false); };
+
+    Ending ending = bench.run(Operation::Download, download);
+    ASSERT_TRUE(ending.ended);
+    EXPECT_FALSE(ending.ok);
+    EXPECT_EQ(bench.flasher->lastMessage(), kDownloadFailed);
+    EXPECT_FALSE(bench.flasher->Busy());
+    EXPECT_FALSE(bench.flasher->checkLibEnabled());
+
+    ending = bench.run(Operation::Download, download);
+    ASSERT_TRUE(ending.ended);
+    EXPECT_TRUE(ending.ok);
+    EXPECT_EQ(bench.flasher->lastMessage(), kDownloaded);
+    EXPECT_FALSE(bench.flasher->lastMessageIsFailure());
+    EXPECT_EQ(bench.flasher->downloadPercent(), 100);
+    EXPECT_TRUE(bench.flasher->checkLibEnabled());
+
+    // Without the chain flag nothing follows the download: the marker comes next.
+    QList<QByteArray> expected{connectFrame()};
+    for (int i = 0; i < 6; ++i)
+        expected << blockFrame(bench.image(), 0);
+    for (int block = 1; block < kBlocks; ++block)
+        expected << blockFrame(bench.image(), block);
+    EXPECT_EQ(differences(bench.logBeforeMarker(Operation::Program), expected), "");
+}
+
+// --- The identifier in the program command ------------------------------------------
+
+struct IdCase
+{
+    const char *name;
+    bool hex;
+    QString text;
+    QByteArray bytes; // empty: the text does not convert
+    QString shownAfter;
+};
+
+void PrintTo(const IdCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgrammerIdentifier : public ::testing::TestWithParam<IdCase>
+{
+};
+
+TEST_P(ProgrammerIdentifier, programCommandCarriesTheTypedIdentifier)
+{
+    const IdCase &c = GetParam();
+    Bench bench({});
+    ASSERT_TRUE(bench.connectDevice());
+    Flasher &f = *bench.flasher;
+    f.setAutoGen(false);
+    f.setUidHex(c.hex);
+    f.setUidText(c.text);
+
+    const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startProgram(); });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_EQ(ending.operation, Operation::Program);
+    EXPECT_FALSE(f.Busy());
+
+    QList<QByteArray> expected{connectFrame()};
+    if (!c.bytes.isEmpty()) {
+        EXPECT_TRUE(ending.ok);
+        EXPECT_EQ(f.lastMessage(), kProgrammed);
+        // Without automatic generation the field shows the identifier just sent.
+        EXPECT_EQ(f.uidText(), c.shownAfter);
+        expected << programFrame(c.bytes);
+    } else {
+        EXPECT_FALSE(ending.ok);
+        EXPECT_TRUE(f.lastMessage().startsWith(kProgramFailed)) << f.lastMessage().toStdString();
+        EXPECT_GT(f.lastMessage().size(), kProgramFailed.size()) << "the failure names no reason";
+        EXPECT_TRUE(f.lastMessageIsFailure());
+    }
+    EXPECT_EQ(differences(bench.logBeforeMarker(Operation::Check), expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ProgrammerIdentifier,
+    ::testing::Values(IdCase{"hexShortText", true, "ABC", QByteArray::fromHex("00000ABC"), "ABC"},
+                      IdCase{"hexEmptyText", true, "", QByteArray::fromHex("00000000"), ""},
+                      IdCase{"decimalMinusOne", false, "-1", QByteArray::fromHex("FFFFFFFF"), "-1"},
+                      IdCase{"decimalLargest", false, "2147483647", QByteArray::fromHex("7FFFFFFF"),
+                             "2147483647"},
+                      IdCase{"hexNotHex", true, "12G4", {}, {}},
+                      IdCase{"decimalNotANumber", false, "12a", {}, {}},
+                      IdCase{"decimalTooLarge", false, "2147483648", {}, {}}),
+    [](const ::testing::TestParamInfo<IdCase> &info) { return std::string(info.param.name); });
+
+} // namespace
