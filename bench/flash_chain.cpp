@@ -1,0 +1,309 @@
+// The whole automatic chain (176 blocks, check, programming) through the
+// flasher's core against the device stand-in on a real pseudo-terminal.
+//
+// Every block reply is delivered only once the line has stayed quiet for the
+// read-interval time-out (RI), so a download cannot beat 176 x RI: that is the
+// floor it is measured against (counters download_ms, floor_ms, ratio).
+//
+// BM_BlockExchanges does the same 176 exchanges straight through the serial
+// component, with the block command in one write or in the five writes the
+// programmer uses, to tell the programmer's share from the link's.
+#include "BurnixSettings.h"
+#include "Flasher.h"
+#include "Programmer.h"
+#include "ZorvComm.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kBlocks = 176;
+constexpr int kImageBytes = 5632;
+constexpr int kGuardMs = 60000;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int byteSum(const QByteArray &bytes)
+{
+    unsigned sum = 0;
+    for (char c : bytes)
+        sum += quint8(c);
+    return int(sum & 0xFF);
+}
+
+QByteArray record(int count, int address, int type, const QByteArray &data)
+{
+    QByteArray fields;
+    fields += char(count);
+    fields += char((address >> 8) & 0xFF);
+    fields += char(address & 0xFF);
+    fields += char(type);
+    fields += data;
+    fields += char((256 - byteSum(fields)) % 256);
+    return ':' + fields.toHex().toUpper();
+}
+
+QByteArray firmwareImage()
+{
+    std::mt19937 random(5632);
+    QByteArray image(kImageBytes, '\0');
+    for (char &b : image)
+        b = char(random() & 0xFF);
+    return image;
+}
+
+// The stand-in, its port, and a firmware file, made once for the run.
+struct Stage
+{
+    Stage()
+    {
+        const QByteArray image = firmwareImage();
+        QByteArray text;
+        for (int address = 0; address < kImageBytes; address += 16)
+            text += record(16, address, 0, image.mid(address, 16)) + "\r\n";
+        text += record(0, 0, 1, {}) + "\r\n";
+        firmwarePath = dir.filePath(QStringLiteral("bench.tphe"));
+        QFile file(firmwarePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return;
+        file.close();
+
+        device.setProgram(QStringLiteral(TPMS_DEVICE_PATH));
+        // Progress replies closer together than RI reach the host as one read,
+        // which the programmer (by its exact-length rule) never parses: keep
+        // them further apart than the largest RI measured.
+        device.setArguments({QStringLiteral("--lifetime"), QStringLiteral("3600"),
+                             QStringLiteral("--progress-gap"), QStringLiteral("60")});
+        device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        device.start();
+        if (!device.waitForStarted(kGuardMs))
+            return;
+        while (!device.canReadLine() && device.state() == QProcess::Running)
+            device.waitForReadyRead(1000);
+        port = QString::fromLocal8Bit(device.readLine()).trimmed();
+
+        for (int i = 0; i < kBlocks; ++i) {
+            QByteArray body;
+            for (int k = 0; k < 4; ++k)
+                body += char(((i * 32) >> (8 * k)) & 0xFF);
+            body += image.mid(i * 32, 32);
+            blocks.append({QByteArrayLiteral("CN+Write32B"), body.left(4), body.mid(4),
+                           QByteArray(1, char(byteSum(body))), QByteArrayLiteral("\r\n")});
+        }
+    }
+    ~Stage()
+    {
+        device.terminate();
+        if (!device.waitForFinished(5000))
+            device.kill();
+    }
+
+    QTemporaryDir dir;
+    QString firmwarePath;
+    QProcess device;
+    QString port;
+    QList<QList<QByteArray>> blocks; // each block command in the programmer's five pieces
+};
+
+std::unique_ptr<Stage> g_stage;
+
+Stage &stage()
+{
+    if (!g_stage)
+        g_stage = std::make_unique<Stage>();
+    return *g_stage;
+}
+
+// Runs `start` and the event loop until `done` says so (or the guard fires).
+bool runLoop(const std::function<void(QEventLoop &)> &start)
+{
+    QEventLoop loop;
+    bool guardFired = false;
+    QTimer::singleShot(kGuardMs, &loop, [&] {
+        guardFired = true;
+        loop.quit();
+    });
+    start(loop);
+    loop.exec();
+    return !guardFired;
+}
+
+void BM_FlashChain(benchmark::State &state)
+{
+    const int ri = int(state.range(0));
+    Stage &s = stage();
+    if (s.port.isEmpty()) {
+        state.SkipWithError("the device stand-in did not start");
+        return;
+    }
+    BurnixSettings settings;
+    settings.RI = ri;
+    Flasher flasher(settings);
+    flasher.setFirmwareFile(s.firmwarePath);
+    Programmer programmer(flasher);
+    const QStringList ports{s.port};
+    programmer.setPortLister([ports] { return ports; });
+    bool found = false;
+    runLoop([&](QEventLoop &loop) {
+        QObject::connect(&programmer, &Programmer::operationEnded, &loop,
+                         [&](Programmer::Operation, bool ok) {
+                             found = ok;
+                             loop.quit();
+                         });
+        programmer.RBB_ConnComClick();
+    });
+    if (!found || !flasher.FirmwareLoaded()) {
+        state.SkipWithError("no device or no firmware");
+        return;
+    }
+
+    double downloadMs = 0;
+    double chainMs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        double download = 0;
+        bool ok = false;
+        const bool ended = runLoop([&](QEventLoop &loop) {
+            QObject::connect(&programmer, &Programmer::operationEnded, &loop,
+                             [&](Programmer::Operation op, bool success) {
+                                 if (op == Programmer::Operation::Download)
+                                     download = msSince(start);
+                                 if (!success || op == Programmer::Operation::Program) {
+                                     ok = success;
+                                     loop.quit();
+                                 }
+                             });
+            programmer.startDownload(true);
+        });
+        const double chain = msSince(start);
+        if (!ended || !ok) {
+            state.SkipWithError("the chain failed");
+            return;
+        }
+        downloadMs += download;
+        chainMs += chain;
+        state.SetIterationTime(chain / 1000.0);
+    }
+    const double n = double(state.iterations());
+    const double floorMs = double(kBlocks) * ri;
+    state.counters["download_ms"] = downloadMs / n;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = downloadMs / n / floorMs;
+    state.counters["block_overhead_ms"] = (downloadMs / n - floorMs) / kBlocks;
+    state.counters["chain_ms"] = chainMs / n;
+}
+BENCHMARK(BM_FlashChain)
+    ->ArgName("RI")
+    ->Arg(5)
+    ->Arg(1)
+    ->Arg(20)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// 176 block exchanges straight through TZorvComm: writes per block 1 or 5.
+void BM_BlockExchanges(benchmark::State &state)
+{
+    const int writes = int(state.range(0));
+    const int ri = int(state.range(1));
+    Stage &s = stage();
+    if (s.port.isEmpty()) {
+        state.SkipWithError("the device stand-in did not start");
+        return;
+    }
+    TZorvComm comm;
+    comm.setCommName(s.port);
+    comm.setBaudRate(115200);
+    comm.setOutx_XonXoffFlow(false);
+    comm.setInx_XonXoffFlow(false);
+    comm.setReadIntervalTimeout(quint32(ri));
+    try {
+        comm.StartComm();
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    QByteArray received;
+    int block = 0;
+    QEventLoop *running = nullptr;
+    const auto send = [&] {
+        received.clear();
+        const QList<QByteArray> &pieces = s.blocks.at(block);
+        if (writes == 1)
+            comm.WriteCommData(pieces.join());
+        else
+            for (const QByteArray &piece : pieces)
+                comm.WriteCommData(piece);
+    };
+    QObject::connect(&comm, &TZorvComm::OnReceiveData, [&](const QByteArray &data) {
+        received += data;
+        if (received.size() < 15)
+            return;
+        if (++block < kBlocks)
+            send();
+        else if (running)
+            running->quit();
+    });
+
+    double totalMs = 0;
+    for (auto _ : state) {
+        block = 0;
+        const auto start = Clock::now();
+        const bool ended = runLoop([&](QEventLoop &loop) {
+            running = &loop;
+            send();
+        });
+        running = nullptr;
+        if (!ended) {
+            state.SkipWithError("the device stopped answering");
+            return;
+        }
+        const double ms = msSince(start);
+        totalMs += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    comm.StopComm();
+    const double n = double(state.iterations());
+    const double floorMs = double(kBlocks) * ri;
+    state.counters["download_ms"] = totalMs / n;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = totalMs / n / floorMs;
+    state.counters["block_overhead_ms"] = (totalMs / n - floorMs) / kBlocks;
+}
+BENCHMARK(BM_BlockExchanges)
+    ->ArgNames({"writes", "RI"})
+    ->Args({1, 5})
+    ->Args({5, 5})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_stage.reset(); // stops the stand-in while the application still exists
+    return 0;
+}
