@@ -15,8 +15,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,6 +108,8 @@ void TMainForm::buildWindow()
     f.setPixelSize(13);
     setFont(f);
     setFixedSize(kClientWidth, kClientHeight);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -156,13 +160,20 @@ QFrame *TMainForm::buildTitleStrip()
 QFrame *TMainForm::buildWorkArea()
 {
     QFrame *work = panel(QStringLiteral("RzPanel2"), this);
+    // Every row must fit with all of it shown at once (the Admin buttons and
+    // both progress bars) and with the longer captions of a language file.
     auto *column = new QVBoxLayout(work);
-    column->setContentsMargins(15, 10, 15, 10);
-    column->setSpacing(8);
+    column->setContentsMargins(12, 4, 12, 4);
+    column->setSpacing(2);
+    const auto groupLayout = [](QLayout *l) {
+        l->setContentsMargins(8, 2, 8, 4);
+        l->setSpacing(3);
+    };
 
     // 1. Firmware.
     GBSelectFir = new QGroupBox(QStringLiteral("1、选择固件文件"), work);
     GBSelectFir->setObjectName(QStringLiteral("GBSelectFir"));
+    GBSelectFir->setFlat(true);
     RL_FirmwareFile = label(QStringLiteral("RL_FirmwareFile"), {}, GBSelectFir);
     RL_FirmwareFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     RL_FirmwareFile->setFrameShape(QFrame::Panel);
@@ -181,6 +192,7 @@ QFrame *TMainForm::buildWorkArea()
                             static_cast<QWidget *>(RL_FileName)})
         hidden->hide();
     auto *fwRow = new QHBoxLayout(GBSelectFir);
+    groupLayout(fwRow);
     fwRow->addWidget(RL_FirmwareFile, 1);
     fwRow->addWidget(RBB_SelectFirmware);
     column->addWidget(GBSelectFir);
@@ -188,6 +200,7 @@ QFrame *TMainForm::buildWorkArea()
     // 2. Device identifier.
     GBDevID = new QGroupBox(QStringLiteral("2、设置设备ID"), work);
     GBDevID->setObjectName(QStringLiteral("GBDevID"));
+    GBDevID->setFlat(true);
     LabOldID = label(QStringLiteral("LabOldID"), QStringLiteral("初始码："), GBDevID);
     RE_OLDUID = label(QStringLiteral("RE_OLDUID"), {}, GBDevID);
     RE_OLDUID->setAlignment(Qt::AlignCenter);
@@ -206,27 +219,34 @@ QFrame *TMainForm::buildWorkArea()
     RCB_UIDType->setChecked(true);
     RBB_Generate = button(QStringLiteral("RBB_Generate"), QStringLiteral("生成 ID"), GBDevID);
     RBB_Generate->setIcon(Glyphs::generate());
+    // The two identifiers get room for the longest decimal form (-2147483648);
+    // the button goes below them so that translated check boxes keep their width.
+    const int idWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("-2147483648")) + 16;
+    RE_OLDUID->setMinimumWidth(idWidth);
+    RE_UID->setMinimumWidth(idWidth);
     auto *idGrid = new QGridLayout(GBDevID);
+    groupLayout(idGrid);
     idGrid->addWidget(LabOldID, 0, 0);
     idGrid->addWidget(RE_OLDUID, 0, 1);
     idGrid->addWidget(RCB_AutoGen, 0, 2);
     idGrid->addWidget(LabNewID, 1, 0);
     idGrid->addWidget(RE_UID, 1, 1);
     idGrid->addWidget(RCB_UIDType, 1, 2);
-    idGrid->addWidget(RBB_Generate, 0, 3, 2, 1);
+    idGrid->addWidget(RBB_Generate, 2, 1);
     idGrid->setColumnStretch(1, 1);
     column->addWidget(GBDevID);
 
     // 3. Flashing.
     GBFlash = new QGroupBox(QStringLiteral("3、刷机操作"), work);
     GBFlash->setObjectName(QStringLiteral("GBFlash"));
+    GBFlash->setFlat(true);
     RBB_ConnCom = button(QStringLiteral("RBB_ConnCom"), QStringLiteral("连接设备"), GBFlash);
     RBB_AutoProgram = button(QStringLiteral("RBB_AutoProgram"), QStringLiteral("自动刷机"), GBFlash);
     RBB_ConnCom->setIcon(Glyphs::connectDevice());
     RBB_AutoProgram->setIcon(Glyphs::autoProgram());
     for (QPushButton *big : {RBB_ConnCom, RBB_AutoProgram}) {
         big->setIconSize(QSize(32, 32));
-        big->setMinimumHeight(46);
+        big->setMinimumHeight(40);
     }
     RBB_AutoProgram->setEnabled(false);
     RBB_Write32B = button(QStringLiteral("RBB_Write32B"), QStringLiteral("下发"), GBFlash);
@@ -239,6 +259,7 @@ QFrame *TMainForm::buildWorkArea()
     RCB_AutoProgram = checkBox(QStringLiteral("RCB_AutoProgram"), QStringLiteral("自动"), GBFlash);
     RCB_AutoProgram->hide();
     auto *flashGrid = new QGridLayout(GBFlash);
+    groupLayout(flashGrid);
     flashGrid->addWidget(RBB_ConnCom, 0, 0, 1, 3);
     flashGrid->addWidget(RBB_AutoProgram, 0, 3, 1, 3);
     flashGrid->addWidget(RBB_Write32B, 1, 0, 1, 2);
@@ -260,8 +281,10 @@ QFrame *TMainForm::buildWorkArea()
         bar->setRange(0, 100);
         bar->setFormat(QStringLiteral("%p%"));
         bar->setAlignment(Qt::AlignCenter);
+        // As high as the pane's text, like a status bar.
+        bar->setFixedHeight(pane->sizeHint().height());
         auto *row = new QHBoxLayout(frame);
-        row->setContentsMargins(4, 1, 4, 1);
+        row->setContentsMargins(4, 0, 4, 0);
         row->addWidget(pane);
         row->addWidget(bar, 1);
         frame->hide();
@@ -391,7 +414,11 @@ void TMainForm::takeActivation(const QString *argument)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    // A click is a left button released over the label it was pressed on.
+    const auto *mouse =
+        event->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent *>(event) : nullptr;
+    if (mouse && mouse->button() == Qt::LeftButton && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint())) {
         if (watched == LabWelcome)
             LabWelcomeClick();
         else if (watched == LabEMail)
