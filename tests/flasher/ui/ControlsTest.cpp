@@ -5,7 +5,9 @@
 
 #include "TMainForm.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 
 using namespace UiTestKit;
@@ -95,6 +97,64 @@ private slots:
         QVERIFY(child<QCheckBox>(m_form.get(), "RCB_AutoGen")->isChecked());
         QVERIFY(!child<QCheckBox>(m_form.get(), "RCB_AutoProgram")->isChecked());
         QVERIFY(!child<QLabel>(m_form.get(), "RzGlyphStatus1")->pixmap().isNull());
+    }
+
+    // With everything shown at once (step buttons, both progress bars) and in
+    // either language, no control is squeezed below its size or covers another.
+    void layoutFits_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("built-in captions") << false;
+        QTest::newRow("English") << true;
+    }
+    void layoutFits()
+    {
+        QFETCH(bool, english);
+        ProgramFolder folder;
+        folder.writeSettings(
+            {QStringLiteral("Admin=1"), english ? QStringLiteral("Language=English") : QString()});
+        if (english) {
+            QFile lng(QStringLiteral(TPMS_ASSETS_DIR "/English.lng"));
+            QVERIFY(lng.open(QIODevice::ReadOnly));
+            folder.write(QStringLiteral("English.lng"), lng.readAll());
+        }
+        folder.writeFirmware(QStringLiteral("TPS315A1.tphe"), 0x9ABCDEF0);
+        auto form = folder.makeForm();
+        form->setStartArgument(QStringLiteral("TPS315"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("RSP_Msg"))->text().isEmpty(), false);
+        child<QCheckBox>(form.get(), "RCB_UIDType")->click(); // the longer decimal form
+        for (const char *bar : {"RzStatusBar2", "RzStatusBar3"})
+            child<QWidget>(form.get(), bar)->show();
+        QApplication::sendPostedEvents(); // let the layouts settle
+        QApplication::processEvents();
+
+        QList<QWidget *> shown;
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (w->isVisible() && !w->objectName().isEmpty() &&
+                !w->objectName().startsWith(QLatin1String("qt_")))
+                shown << w;
+        }
+        for (QWidget *w : shown) {
+            const QByteArray name = w->objectName().toLatin1();
+            QVERIFY2(form->rect().contains(QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size())), name);
+            if (w->minimumHeight() != w->maximumHeight()) // fixed heights are chosen, not squeezed
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(), name);
+            // Captions are not cut (the path and the message panes shorten on purpose).
+            if (w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored &&
+                (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w)))
+                QVERIFY2(w->width() >= w->sizeHint().width(), name + ": " + caption(w).toUtf8());
+            for (QWidget *other : shown) {
+                if (other != w && other->parentWidget() == w->parentWidget())
+                    QVERIFY2(!w->geometry().intersects(other->geometry()),
+                             name + " covers " + other->objectName().toLatin1());
+            }
+        }
+        // The longest identifier form is readable whole.
+        auto *oldId = child<QLabel>(form.get(), "RE_OLDUID");
+        QCOMPARE(oldId->text(), QStringLiteral("-1698898192"));
+        QVERIFY(oldId->contentsRect().width() >= oldId->fontMetrics().horizontalAdvance(oldId->text()));
     }
 
 private:

@@ -50,9 +50,12 @@ private slots:
         QTest::addColumn<QString>("argument"); // "<fw>" stands for the firmware's full path
         QTest::addColumn<QString>("newId");    // "random": generated from the initial code
 
-        QTest::newRow("name prefix, generated ID") << QStringList() << "TPS315" << "random";
-        QTest::newRow("full path") << QStringList() << "<fw>" << "random";
-        QTest::newRow("without auto generation") << QStringList{"AutoGen=0"} << "TPS3" << "1A2B3C4D";
+        QTest::newRow("name prefix, generated ID") << QStringList() << "TPS315"
+                                                   << "random";
+        QTest::newRow("full path") << QStringList() << "<fw>"
+                                   << "random";
+        QTest::newRow("without auto generation") << QStringList{"AutoGen=0"} << "TPS3"
+                                                 << "1A2B3C4D";
     }
     void startArgument()
     {
@@ -168,7 +171,8 @@ private slots:
         QTest::newRow("blank line 3") << with(2, "\r") << 3;
         QTest::newRow("trailing space on line 1") << with(0, lines[0].trimmed() + " \r") << 1;
         QTest::newRow("checksum in lower case on line 5") << with(4, lowerSum + "\r") << 5;
-        QTest::newRow("count 0F on line 2") << with(1, hexRecord(15, 0x10, 0, QByteArray(16, 'x')) + "\r") << 2;
+        QTest::newRow("count 0F on line 2")
+            << with(1, hexRecord(15, 0x10, 0, QByteArray(16, 'x')) + "\r") << 2;
         QTest::newRow("end line with count 1, last line")
             << with(352, hexRecord(1, 0, 1, QByteArray(1, '\0')).left(11) + "\r") << 353;
     }

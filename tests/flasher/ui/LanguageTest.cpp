@@ -24,19 +24,35 @@ struct Control
 
 // Every control the language file names, with its built-in caption.
 const Control kWalked[] = {
-    {"LabTitle", u"TPMS 固件刷机"},     {"GBSelectFir", u"1、选择固件文件"}, {"RL_FileName", u""},
-    {"RL_FirmwareFile", u""},           {"RBB_SelectFirmware", u"选择固件"}, {"GBDevID", u"2、设置设备ID"},
-    {"RE_OLDUID", u""},                 {"LabOldID", u"初始码："},           {"LabNewID", u"新 ID号："},
-    {"RBB_Generate", u"生成 ID"},       {"RCB_UIDType", u"Hex格式"},         {"RCB_AutoGen", u"自动生成"},
-    {"GBFlash", u"3、刷机操作"},        {"RBB_ConnCom", u"连接设备"},        {"RBB_AutoProgram", u"自动刷机"},
-    {"RBB_CheckLib", u"校库"},          {"RBB_Program", u"刷机"},            {"RCB_AutoProgram", u"自动"},
-    {"RBB_Write32B", u"下发"},          {"SPanDataSend", u"数据下发"},       {"SPanFlashProgress", u"刷机进度"},
-    {"LabEMail", u"support@tpms-tools.example.com"},                        {"LabWelcome", u"TPMS Tools"},
+    {"LabTitle", u"TPMS 固件刷机"},
+    {"GBSelectFir", u"1、选择固件文件"},
+    {"RL_FileName", u""},
+    {"RL_FirmwareFile", u""},
+    {"RBB_SelectFirmware", u"选择固件"},
+    {"GBDevID", u"2、设置设备ID"},
+    {"RE_OLDUID", u""},
+    {"LabOldID", u"初始码："},
+    {"LabNewID", u"新 ID号："},
+    {"RBB_Generate", u"生成 ID"},
+    {"RCB_UIDType", u"Hex格式"},
+    {"RCB_AutoGen", u"自动生成"},
+    {"GBFlash", u"3、刷机操作"},
+    {"RBB_ConnCom", u"连接设备"},
+    {"RBB_AutoProgram", u"自动刷机"},
+    {"RBB_CheckLib", u"校库"},
+    {"RBB_Program", u"刷机"},
+    {"RCB_AutoProgram", u"自动"},
+    {"RBB_Write32B", u"下发"},
+    {"SPanDataSend", u"数据下发"},
+    {"SPanFlashProgress", u"刷机进度"},
+    {"LabEMail", u"support@tpms-tools.example.com"},
+    {"LabWelcome", u"TPMS Tools"},
 };
 
 // Controls with a component name that the walk never reaches.
-const char *const kNotWalked[] = {"RE_FirmwareParam", "RE_FirmwareFile", "RE_UID", "RzGlyphStatus1",
-                                  "RSP_Msg", "RzVersionInfoStatus1", "RzProgressStatus1", "RzProgressStatus2"};
+const char *const kNotWalked[] = {"RE_FirmwareParam",  "RE_FirmwareFile",  "RE_UID",
+                                  "RzGlyphStatus1",    "RSP_Msg",          "RzVersionInfoStatus1",
+                                  "RzProgressStatus1", "RzProgressStatus2"};
 
 bool isRunTimeLabel(const char *name)
 {
@@ -79,11 +95,16 @@ private slots:
     {
         QTest::addColumn<QString>("carvioLanguage"); // "-": no Carvio.ini
         QTest::addColumn<QString>("ownLanguage");
-        QTest::newRow("Carvio's choice") << "English" << "";
-        QTest::newRow("Carvio's choice over our own") << "English" << "Missing";
-        QTest::newRow("own setting, no Carvio.ini") << "-" << "English";
-        QTest::newRow("own setting, Carvio's empty") << "" << "English";
-        QTest::newRow("file name in another case") << "english" << "";
+        QTest::newRow("Carvio's choice") << "English"
+                                         << "";
+        QTest::newRow("Carvio's choice over our own") << "English"
+                                                      << "Missing";
+        QTest::newRow("own setting, no Carvio.ini") << "-"
+                                                    << "English";
+        QTest::newRow("own setting, Carvio's empty") << ""
+                                                     << "English";
+        QTest::newRow("file name in another case") << "english"
+                                                   << "";
     }
     void english()
     {
@@ -91,7 +112,8 @@ private slots:
         QFETCH(QString, ownLanguage);
         m_folder->write(QStringLiteral("English.lng"), englishFile());
         if (carvioLanguage != QLatin1String("-"))
-            m_folder->write(QStringLiteral("Carvio.ini"), "[System]\r\nLanguage=" + carvioLanguage.toUtf8() + "\r\n");
+            m_folder->write(QStringLiteral("Carvio.ini"),
+                            "[System]\r\nLanguage=" + carvioLanguage.toUtf8() + "\r\n");
         m_folder->writeSettings({QStringLiteral("Language=") + ownLanguage});
         startForm();
 
@@ -118,7 +140,8 @@ private slots:
     {
         QByteArray lng = "[burnix]\r\nVer=2.0.4\r\nTitle=Walk title\r\n";
         for (const Control &c : kWalked) {
-            const QByteArray key = c.name == QByteArray("RBB_ConnCom") ? QByteArray(c.name).toLower() : QByteArray(c.name);
+            const QByteArray key =
+                c.name == QByteArray("RBB_ConnCom") ? QByteArray(c.name).toLower() : QByteArray(c.name);
             lng += key + "=W:" + c.name + "\r\n";
         }
         for (const char *name : kNotWalked)
@@ -132,7 +155,8 @@ private slots:
             // These three always show the flasher's state (empty before a load).
             if (isRunTimeLabel(c.name))
                 continue;
-            QCOMPARE(caption(child<QWidget>(m_form.get(), c.name)), QStringLiteral("W:") + QLatin1String(c.name));
+            QCOMPARE(caption(child<QWidget>(m_form.get(), c.name)),
+                     QStringLiteral("W:") + QLatin1String(c.name));
         }
         for (const char *name : kNotWalked)
             QVERIFY2(!caption(child<QWidget>(m_form.get(), name)).startsWith(QLatin1String("X:")), name);
@@ -144,15 +168,18 @@ private slots:
     {
         QTest::addColumn<QString>("carvioLanguage");
         QTest::addColumn<QString>("ownLanguage");
-        QTest::newRow("Carvio's choice missing, own one present") << "Klingon" << "English";
-        QTest::newRow("own choice missing") << "" << "Klingon";
+        QTest::newRow("Carvio's choice missing, own one present") << "Klingon"
+                                                                  << "English";
+        QTest::newRow("own choice missing") << ""
+                                            << "Klingon";
     }
     void missingFile()
     {
         QFETCH(QString, carvioLanguage);
         QFETCH(QString, ownLanguage);
         m_folder->write(QStringLiteral("English.lng"), englishFile());
-        m_folder->write(QStringLiteral("Carvio.ini"), "[System]\r\nLanguage=" + carvioLanguage.toUtf8() + "\r\n");
+        m_folder->write(QStringLiteral("Carvio.ini"),
+                        "[System]\r\nLanguage=" + carvioLanguage.toUtf8() + "\r\n");
         m_folder->writeSettings({QStringLiteral("Language=") + ownLanguage});
         startForm();
 
@@ -172,7 +199,8 @@ private slots:
 
         QTest::newRow("no Burnix section")
             << QByteArray("[Carvio]\r\nTitle=Viewer\r\n[CarvioSearch]\r\nRBB_ConnCom=Nope\r\n")
-            << QStringLiteral("TPMS 固件刷机") << QStringLiteral("资源文件不正确！！或者版本不正确！") << false;
+            << QStringLiteral("TPMS 固件刷机") << QStringLiteral("资源文件不正确！！或者版本不正确！")
+            << false;
         QTest::newRow("another version, own warning text")
             << QByteArray("[Carvio]\r\nResFileInva=Wrong language file version\r\n"
                           "[Burnix]\r\nVer=1.0\r\nTitle=Old\r\nRBB_ConnCom=Connect\r\n")

@@ -77,11 +77,9 @@ private slots:
 
         QTest::newRow("no file, left checked") << QStringList() << false << QStringList{"AutoGen=1"};
         QTest::newRow("no file, unchecked") << QStringList() << true << QStringList{"AutoGen=0"};
-        QTest::newRow("off in file, checked")
-            << QStringList{"AutoGen=0"} << true << QStringList{"AutoGen=1"};
-        QTest::newRow("other keys kept")
-            << QStringList{"Interval=300", "AutoGen=1", "Admin=1"} << true
-            << QStringList{"Interval=300", "AutoGen=0", "Admin=1"};
+        QTest::newRow("off in file, checked") << QStringList{"AutoGen=0"} << true << QStringList{"AutoGen=1"};
+        QTest::newRow("other keys kept") << QStringList{"Interval=300", "AutoGen=1", "Admin=1"} << true
+                                         << QStringList{"Interval=300", "AutoGen=0", "Admin=1"};
     }
     void autoGenWrittenOnClose()
     {
@@ -140,19 +138,25 @@ private slots:
     {
         QTest::addColumn<QString>("number");   // TPMSQQ
         QTest::addColumn<QString>("expected"); // the number in the page address; empty: nothing opened
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << "   " << "";
-        QTest::newRow("number") << "12345678" << "12345678";
-        QTest::newRow("blanks around it") << "  12345678\t" << "12345678";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << "   "
+                               << "";
+        QTest::newRow("number") << "12345678"
+                                << "12345678";
+        QTest::newRow("blanks around it") << "  12345678\t"
+                                          << "12345678";
         // A value cannot add parameters to the address: it stays one value.
-        QTest::newRow("query characters") << "1&menu=no#x" << "1&menu=no#x";
+        QTest::newRow("query characters") << "1&menu=no#x"
+                                          << "1&menu=no#x";
     }
     void emailLink()
     {
         QFETCH(QString, number);
         QFETCH(QString, expected);
         ProgramFolder folder;
-        folder.writeSettings({QStringLiteral("TPMSQQ=") + number, "ChatPage=https://chat.example/contact?uin=%1"});
+        folder.writeSettings(
+            {QStringLiteral("TPMSQQ=") + number, "ChatPage=https://chat.example/contact?uin=%1"});
         auto form = folder.makeForm();
         form->show();
         const QList<QUrl> opened = clickLink(*form, "LabEMail");
@@ -185,11 +189,17 @@ private slots:
     void welcomeLink()
     {
         ProgramFolder folder;
-        folder.writeSettings({"WelcomePage=https://maker.example/tpms/index.html"});
+        folder.writeSettings({"WelcomePage=https://maker.example/tpms/index.html", "TPMSQQ=123"});
         auto form = folder.makeForm();
         form->show();
         const QList<QUrl> opened = clickLink(*form, "LabWelcome");
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://maker.example/tpms/index.html"))});
+        // Only a left click follows the link.
+        QList<QUrl> others;
+        form->setUrlOpener([&others](const QUrl &url) { others << url; });
+        QTest::mouseClick(child<QLabel>(form.get(), "LabWelcome"), Qt::RightButton);
+        QTest::mouseClick(child<QLabel>(form.get(), "LabEMail"), Qt::MiddleButton);
+        QVERIFY(others.isEmpty());
     }
 
 private:

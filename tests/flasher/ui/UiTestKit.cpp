@@ -38,7 +38,8 @@ void ProgramFolder::write(const QString &name, const QByteArray &text) const
 
 void ProgramFolder::writeSettings(const QStringList &lines) const
 {
-    write(QStringLiteral("Burnix.ini"), ("[System]\r\n" + lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
+    write(QStringLiteral("Burnix.ini"),
+          ("[System]\r\n" + lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
 }
 
 QString ProgramFolder::writeFirmware(const QString &name, quint32 initialCode, quint32 seed) const

@@ -65,8 +65,7 @@ QString caption(const QWidget *w);
 // Whether a label's text is drawn in red.
 bool isRed(QLabel *label);
 
-template<typename T>
-T *child(const QWidget *form, const char *name)
+template <typename T> T *child(const QWidget *form, const char *name)
 {
     T *w = form->findChild<T *>(QLatin1String(name));
     if (!w)
@@ -77,11 +76,11 @@ T *child(const QWidget *form, const char *name)
 } // namespace UiTestKit
 
 // QTEST_MAIN with the environment above.
-#define TPMS_UI_TEST_MAIN(TestClass)                                                                                 \
-    int main(int argc, char **argv)                                                                                  \
-    {                                                                                                                \
-        UiTestKit::prepareEnvironment();                                                                             \
-        QApplication app(argc, argv);                                                                                \
-        TestClass tc;                                                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                                        \
+#define TPMS_UI_TEST_MAIN(TestClass)                                                                         \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        UiTestKit::prepareEnvironment();                                                                     \
+        QApplication app(argc, argv);                                                                        \
+        TestClass tc;                                                                                        \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

@@ -1,0 +1,231 @@
+// The window against the device stand-in on a pseudo-terminal: the connection
+// search with its indicator, and the automatic chain to a programmed sensor.
+
+#include "UiTestKit.h"
+
+#include "Flasher.h"
+#include "Glyphs.h"
+#include "Programmer.h"
+#include "TMainForm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+using namespace UiTestKit;
+
+namespace {
+
+// Generous reply time-outs: the stand-in answers at once, the machine may be busy.
+const QStringList kSettings = {"Interval=3000", "FlashInterval=5000", "FlashErrWite=10000"};
+constexpr int kLongWait = 120000;
+
+const QString kNoPort = QStringLiteral("/nonexistent/ttyTPMS0");
+
+// A tpms-device process; its port's path is the first line it prints.
+class Device
+{
+public:
+    explicit Device(const QString &logPath, const QStringList &faults = {})
+    {
+        m_process.setProgram(QStringLiteral(TPMS_DEVICE_PATH));
+        m_process.setArguments(QStringList{"--log", logPath, "--lifetime", "600"} + faults);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(30000))
+            return;
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
+        }
+        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~Device()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    const QString &port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    QString m_port;
+};
+
+QStringList logLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+int countStartingWith(const QStringList &lines, const QString &head)
+{
+    return int(
+        std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(head); }));
+}
+
+} // namespace
+
+class DeviceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_spy = std::make_unique<ErrorBoxSpy>();
+        m_folder = std::make_unique<ProgramFolder>();
+        m_folder->writeSettings(kSettings);
+        m_folder->writeFirmware(QStringLiteral("TPS315A1.tphe"), 0x1A2B3C4D);
+        m_folder->writeFirmware(QStringLiteral("TPS433B2.tphe"), 0x0012ABCD, 2);
+        m_log = m_folder->filePath(QStringLiteral("device.log"));
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_device.reset();
+        QVERIFY2(m_spy->messages.isEmpty(), qPrintable(m_spy->messages.join(u'\n')));
+        m_spy.reset();
+        m_folder.reset();
+    }
+
+    void connectAndProgram()
+    {
+        startDevice();
+        startForm({kNoPort, m_device->port()}); // a port that cannot be opened comes first
+        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
+        QVERIFY(m_form->flasher().FirmwareLoaded());
+
+        button("RBB_ConnCom")->click();
+        const QString found =
+            m_device->port() + QStringLiteral("连接到TPMS刷机设备 313233343536373839414243");
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), found, kLongWait);
+        QVERIFY(!isRed(label("RSP_Msg")));
+        QCOMPARE(label("RzGlyphStatus1")->toolTip(), m_device->port());
+        QCOMPARE(label("RzGlyphStatus1")->pixmap().toImage(), Glyphs::connected().toImage());
+        QVERIFY(button("RBB_AutoProgram")->isEnabled());
+        QVERIFY(button("RBB_Write32B")->isEnabled());
+        QVERIFY(!button("RBB_Write32B")->isVisible());
+
+        // A typed identifier is what the sensor receives.
+        edit("RE_UID")->clear();
+        QTest::keyClicks(edit("RE_UID"), QStringLiteral("1A2B3C4D"));
+        button("RBB_AutoProgram")->click();
+        QVERIFY(child<QWidget>(m_form.get(), "RzStatusBar2")->isVisible());
+        // While it runs, another firmware is refused.
+        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS433"));
+        QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("正在刷机,不能更换固件文件！TPS433"));
+        QVERIFY(isRed(label("RSP_Msg")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机完成"), kLongWait);
+        QVERIFY(!isRed(label("RSP_Msg")));
+        QVERIFY(!m_form->flasher().Busy());
+        QCOMPARE(child<QProgressBar>(m_form.get(), "RzProgressStatus1")->value(), 100);
+        QCOMPARE(child<QProgressBar>(m_form.get(), "RzProgressStatus2")->value(), 100);
+        QVERIFY(child<QWidget>(m_form.get(), "RzStatusBar3")->isVisible());
+        // "自动生成" is on: the next sensor's identifier is already shown.
+        const QString next = edit("RE_UID")->text();
+        QVERIFY2(next.size() == 8 && next.startsWith(QLatin1String("1A")) &&
+                     next != QLatin1String("1A2B3C4D"),
+                 qPrintable(next));
+        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
+
+        const QStringList log = logLines(m_log);
+        QCOMPARE(countStartingWith(log, QStringLiteral("CN+Write32B ")), 176);
+        QCOMPARE(countStartingWith(log, QStringLiteral("CN+CheckLib ")), 1);
+        // "AT+ProgramOne", 00 00, the identifier, its byte sum (CE), CR LF.
+        QCOMPARE(log.filter(QStringLiteral("AT+ProgramOne ")),
+                 QStringList{QStringLiteral("AT+ProgramOne 41542B50726F6772616D4F6E6500001A2B3C4DCE0D0A")});
+    }
+
+    void failedCheckEndsTheChain()
+    {
+        startDevice({"--swap-check"});
+        startForm({m_device->port()});
+        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
+        button("RBB_ConnCom")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        button("RBB_AutoProgram")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("校验固件失败"), kLongWait);
+        QVERIFY(isRed(label("RSP_Msg")));
+        QVERIFY(!m_form->flasher().Busy());
+        QVERIFY(!m_form->flasher().programEnabled());
+        QCOMPARE(countStartingWith(logLines(m_log), QStringLiteral("CN+CheckLib ")), 3);
+        QCOMPARE(countStartingWith(logLines(m_log), QStringLiteral("AT+ProgramOne ")), 0);
+        // Not busy any more: another firmware loads.
+        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS433"));
+        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("0012ABCD"));
+    }
+
+    void noDevice_data()
+    {
+        QTest::addColumn<bool>("port");          // a device stand-in is running and listed
+        QTest::addColumn<QStringList>("faults"); // its faults
+        QTest::addColumn<bool>("message");       // the no-device message appears
+
+        QTest::newRow("no serial port at all") << false << QStringList() << false;
+        QTest::newRow("port cannot be opened") << false << QStringList{"-"} << true;
+        QTest::newRow("wrong connect checksum") << true << QStringList{"--bad-connect-sum"} << true;
+        QTest::newRow("device silent") << true << QStringList{"--silent"} << true;
+    }
+    void noDevice()
+    {
+        QFETCH(bool, port);
+        QFETCH(QStringList, faults);
+        QFETCH(bool, message);
+        QStringList ports;
+        if (port) {
+            startDevice(faults);
+            ports << m_device->port();
+        } else if (!faults.isEmpty()) {
+            ports << kNoPort;
+        }
+        startForm(ports);
+        QSignalSpy ended(&m_form->programmer(), &Programmer::operationEnded);
+        button("RBB_ConnCom")->click();
+        if (message) {
+            QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("未发现TPMS刷机设备 "),
+                                      kLongWait);
+            QVERIFY(isRed(label("RSP_Msg")));
+            QCOMPARE(ended.size(), 1);
+        } else {
+            QCOMPARE(label("RSP_Msg")->text(), QString());
+        }
+        QVERIFY(!m_form->flasher().DeviceConnected());
+        QCOMPARE(label("RzGlyphStatus1")->pixmap().toImage(), Glyphs::notConnected().toImage());
+        QCOMPARE(label("RzGlyphStatus1")->toolTip(), QString());
+        QVERIFY(!button("RBB_AutoProgram")->isEnabled());
+    }
+
+private:
+    void startDevice(const QStringList &faults = {})
+    {
+        m_device = std::make_unique<Device>(m_log, faults);
+        QVERIFY2(m_device->port().startsWith(QLatin1String("/dev/")), qPrintable(m_device->port()));
+    }
+    void startForm(const QStringList &ports)
+    {
+        m_form = m_folder->makeForm();
+        m_form->programmer().setPortLister([ports] { return ports; });
+        m_form->show();
+    }
+    QLabel *label(const char *name) const { return child<QLabel>(m_form.get(), name); }
+    QLineEdit *edit(const char *name) const { return child<QLineEdit>(m_form.get(), name); }
+    QPushButton *button(const char *name) const { return child<QPushButton>(m_form.get(), name); }
+
+    std::unique_ptr<ErrorBoxSpy> m_spy;
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<Device> m_device;
+    std::unique_ptr<TMainForm> m_form;
+    QString m_log;
+};
+
+TPMS_UI_TEST_MAIN(DeviceTest)
+#include "DeviceTest.moc"
