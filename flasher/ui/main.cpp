@@ -20,6 +20,22 @@ int main(int argc, char *argv[])
     if (SingleInstance::forward(QStringLiteral("Burnix"), argument))
         return 0;
 
+    // Listen before the window exists: a second start during a start-up message
+    // box must still be handed over, not open a second window. Two starts at the
+    // same moment: the one that loses the channel forwards to the other.
+    SingleInstance instance(QStringLiteral("Burnix"));
+    if (!instance.listen() && SingleInstance::forward(QStringLiteral("Burnix"), argument))
+        return 0;
+    TMainForm *window = nullptr;
+    std::optional<std::optional<QString>> pending;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app,
+                     [&window, &pending](const std::optional<QString> &arg) {
+                         if (window)
+                             window->takeActivation(arg ? &*arg : nullptr);
+                         else
+                             pending = arg;
+                     });
+
     const QString folder = BurnixPaths::programFolder();
     const QString settingsPath = BurnixPaths::settingsPath();
     CodePage::setCurrent(IniFile(settingsPath).readString(QStringLiteral("System"), QStringLiteral("CodePage"),
@@ -28,15 +44,12 @@ int main(int argc, char *argv[])
 
     QApplication::setApplicationDisplayName(QStringLiteral("Tpms固件刷机"));
     QApplication::setWindowIcon(Glyphs::appIcon());
-    TMainForm window(folder, settingsPath);
+    TMainForm form(folder, settingsPath);
     if (argument)
-        window.setStartArgument(*argument);
-
-    SingleInstance instance(QStringLiteral("Burnix"));
-    instance.listen();
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
-                     [&window](const std::optional<QString> &arg) { window.takeActivation(arg ? &*arg : nullptr); });
-
-    window.show();
+        form.setStartArgument(*argument);
+    form.show();
+    window = &form;
+    if (pending)
+        form.takeActivation(*pending ? &**pending : nullptr);
     return app.exec();
 }
