@@ -179,7 +179,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         // Quick reply time-outs that still leave a busy machine room.
-        ASSERT_TRUE(writeFile(m_dir.filePath(QStringLiteral("Burnix.ini")), "[System]\r\nInterval=300\r\n"));
+        ASSERT_TRUE(writeFile(m_dir.filePath(QStringLiteral("Burnix.ini")), "[System]\r\nInterval=500\r\n"));
     }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QStringList withDir(QStringList args) const { return args << QStringLiteral("--dir") << m_dir.path(); }

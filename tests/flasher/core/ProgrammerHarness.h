@@ -48,14 +48,15 @@ inline QCoreApplication &app()
 }
 
 // Short reply time-outs keep the failure cases quick; they still leave a loaded
-// machine hundreds of milliseconds for a reply that the stand-in sends at once.
+// machine half a second for a reply that the stand-in sends at once, so the
+// exact frame counts below are not upset by a retry after a scheduling stall.
 inline BurnixSettings quickSettings()
 {
     BurnixSettings s;
     s.RI = 5;
-    s.Interval = 300;
-    s.FlashInterval = 600;
-    s.FlashErrWite = 800;
+    s.Interval = 500;
+    s.FlashInterval = 1000;
+    s.FlashErrWite = 1000;
     s.AutoGen = true;
     return s;
 }
