@@ -138,10 +138,11 @@ public:
     bool search(const QStringList &ports)
     {
         programmer = std::make_unique<Programmer>(*flasher);
-        if (!ports.isEmpty())
-            programmer->setPortLister([ports] { return ports; });
-        QStringList found;
-        programmer->GetComPortNames(found);
+        QStringList found = ports;
+        if (found.isEmpty())
+            programmer->GetComPortNames(found);
+        // The search tries exactly the ports listed here, so it always comes to an end.
+        programmer->setPortLister([found] { return found; });
         if (found.isEmpty()) {
             // The window says nothing here; a script wants a reason.
             err << flasher->texts()[BurnixText::NoFound] + flasher->texts()[BurnixText::Equipment] << Qt::endl;
