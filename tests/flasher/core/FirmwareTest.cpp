@@ -39,7 +39,7 @@ protected:
 
 TEST_F(FirmwareFile, FullFileBuildsEveryBlockAndTheSwappedCheckCode)
 {
-    for (const QByteArray eol : {QByteArray("\r\n"), QByteArray("\n")}) {
+    for (const QByteArray &eol : {QByteArray("\r\n"), QByteArray("\n")}) {
         const auto result = load(join(fullLines(), eol));
         ASSERT_TRUE(result.ok);
         EXPECT_EQ(result.lines, 353);
