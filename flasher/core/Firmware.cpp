@@ -144,7 +144,8 @@ void Firmware::buildBlocks(int lines)
         entry.DataHead = kBlockHead;
         entry.Addr = i * kBlockSize;
         entry.Data = GetData(i * kBlockSize, kBlockSize);
-        entry.AddrHex = FirmwareText::H2L(QByteArray::number(entry.Addr, 16).toUpper().rightJustified(8, '0'));
+        entry.AddrHex =
+            FirmwareText::H2L(QByteArray::number(entry.Addr, 16).toUpper().rightJustified(8, '0'));
         entry.CrcHex = DataMath::BytesToHex(
             QByteArray(1, char(DataMath::ByteSum(DataMath::HexToBytes(entry.AddrHex) + entry.Data))));
     }
@@ -176,8 +177,8 @@ QByteArray Firmware::initialCode() const
 QByteArray Firmware::blockCommand(int index) const
 {
     const FileDataLine &entry = block(index);
-    return entry.DataHead + DataMath::HexToBytes(entry.AddrHex) + entry.Data + DataMath::HexToBytes(entry.CrcHex) +
-           QByteArrayLiteral("\r\n");
+    return entry.DataHead + DataMath::HexToBytes(entry.AddrHex) + entry.Data +
+           DataMath::HexToBytes(entry.CrcHex) + QByteArrayLiteral("\r\n");
 }
 
 namespace FirmwareText {
@@ -212,6 +213,31 @@ QString shortenedPath(const QString &path)
     if (name.size() >= 30)
         return marker + name;
     return shown.left(30 - name.size()) + marker + name;
+}
+
+QByteArray hexRecord(int count, int address, int type, const QByteArray &data)
+{
+    const char fields[] = {char(count), char(address >> 8), char(address & 0xFF), char(type)};
+    const QByteArray header = DataMath::BytesToHex(QByteArray(fields, sizeof fields));
+    return ':' + header + DataMath::BytesToHex(data) + lineChecksum(header, data);
+}
+
+QByteArray dataLine(int address, const QByteArray &data16)
+{
+    return hexRecord(int(data16.size()), address, 0, data16);
+}
+
+QByteArray endLine()
+{
+    return hexRecord(0, 0, 1, {});
+}
+
+QByteArray tpheText(const QByteArray &image5632, const QByteArray &eol)
+{
+    QByteArray text;
+    for (int address = 0; address < kFirmwareBytes; address += 16)
+        text += dataLine(address, image5632.mid(address, 16)) + eol;
+    return text + endLine() + eol;
 }
 
 QString FindFirmwareFile(const QString &FirmwareFile, const QString &firmwarePath)

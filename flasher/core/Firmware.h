@@ -32,7 +32,7 @@ public:
 };
 
 namespace FirmwareLayout {
-constexpr int kImageSize = 5633;    // offsets 0..5632; 5632 is never sent or summed
+constexpr int kImageSize = 5633; // offsets 0..5632; 5632 is never sent or summed
 constexpr int kFirmwareBytes = 5632;
 constexpr int kBlockSize = 32;
 constexpr int kBlockCount = 176;
@@ -108,5 +108,22 @@ QString FindFirmwareFile(const QString &FirmwareFile, const QString &firmwarePat
 
 // Round half to even, as the firmware and progress arithmetic does.
 int roundHalfEven(double value);
+
+// Writing .tphe text, the counterpart of the loader. Lines come without a line end.
+
+// One Intel-HEX record with the fields as given (count, 16-bit address, type,
+// data) and the checksum that makes its byte sum zero; a count that does not
+// match the data is written as it is.
+QByteArray hexRecord(int count, int address, int type, const QByteArray &data);
+
+// A data line: the 16 bytes of `data16` at `address`.
+QByteArray dataLine(int address, const QByteArray &data16);
+
+// The end line, ":00000001FF".
+QByteArray endLine();
+
+// A whole file: a data line per 16 bytes of the 5632-byte image (352 lines),
+// then the end line, each followed by `eol`.
+QByteArray tpheText(const QByteArray &image5632, const QByteArray &eol = "\r\n");
 
 } // namespace FirmwareText

@@ -1,47 +1,27 @@
 // Writes the demo bundle's data: a few valid .tphe firmware files, and a
 // Burnix.ini that lists the device stand-in's port, unless one is there already.
 
-#include "DataMath.h"
+#include "Firmware.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
+#include <QtEndian>
 
 #include <cstdio>
 #include <random>
 
 namespace {
 
-constexpr int kFirmwareBytes = 5632;
-constexpr int kInitialCodeOffset = 5575;
-
-QByteArray line(int count, int address, int type, const QByteArray &data)
-{
-    QByteArray fields;
-    fields += char(count);
-    fields += char(address >> 8);
-    fields += char(address & 0xFF);
-    fields += char(type);
-    fields += data;
-    const int checksum = (256 - DataMath::ByteSum(fields)) % 256;
-    return ":" + DataMath::BytesToHex(fields) + DataMath::BytesToHex(QByteArray(1, char(checksum))) + "\r\n";
-}
-
 QByteArray firmware(quint32 seed, quint32 initialCode)
 {
     std::mt19937 random(seed);
-    QByteArray image(kFirmwareBytes, '\0');
+    QByteArray image(FirmwareLayout::kFirmwareBytes, '\0');
     for (char &b : image)
         b = char(random() & 0xFF);
-    for (int i = 0; i < 4; ++i)
-        image[kInitialCodeOffset + i] = char((initialCode >> (24 - 8 * i)) & 0xFF);
-    QByteArray text;
-    for (int address = 0; address < kFirmwareBytes; address += 16)
-        text += line(16, address, 0, image.mid(address, 16));
-    text += line(0, 0, 1, {});
-    return text;
+    qToBigEndian(initialCode, image.data() + FirmwareLayout::kInitialCodeOffset);
+    return FirmwareText::tpheText(image);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -85,10 +65,10 @@ int main(int argc, char *argv[])
     }
     const QString ini = bundle.filePath(QStringLiteral("Burnix.ini"));
     if (!QFile::exists(ini)) {
-        const QByteArray text = "[System]\r\nAutoGen=1\r\nExtraPorts=" +
-                                QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device")))
-                                    .toUtf8() +
-                                "\r\n";
+        const QByteArray text =
+            "[System]\r\nAutoGen=1\r\nExtraPorts=" +
+            QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device"))).toUtf8() +
+            "\r\n";
         if (!writeFile(ini, text)) {
             std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(ini));
             return 1;
