@@ -1,6 +1,10 @@
 // tpms-flash as a script sees it: exit status, printed messages and --json
 // fields, run as a real process against the real device stand-in.
 
+#include "Firmware.h"
+#include "FirmwareFiles.h"
+#include "StandIn.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,7 +17,6 @@
 
 #include <functional>
 #include <ostream>
-#include <random>
 #include <unistd.h>
 
 // Readable texts in failure messages (found by argument-dependent lookup).
@@ -26,58 +29,20 @@ namespace {
 
 // Generous: the machine may be busy with other builds and tests.
 constexpr int kGuardMs = 120000;
-constexpr int kImageBytes = 5632;
 
 const QString kNotFound = QStringLiteral("未发现TPMS刷机设备 ");
 const QString kDeviceHex = QStringLiteral("313233343536373839414243");
 
 // --- Firmware text ------------------------------------------------------------
 
-int byteSum(const QByteArray &bytes)
-{
-    unsigned sum = 0;
-    for (char c : bytes)
-        sum += quint8(c);
-    return int(sum & 0xFF);
-}
-
-QByteArray record(int count, int address, int type, const QByteArray &data)
-{
-    QByteArray fields;
-    fields += char(count);
-    fields += char((address >> 8) & 0xFF);
-    fields += char(address & 0xFF);
-    fields += char(type);
-    fields += data;
-    fields += char((256 - byteSum(fields)) % 256);
-    return ':' + fields.toHex().toUpper();
-}
+using FirmwareText::hexRecord;
+using TestSupport::joinLines;
+using TestSupport::tpheLines;
+using TestSupport::writeFile;
 
 QByteArray makeImage()
 {
-    std::mt19937 random(42);
-    QByteArray image(kImageBytes, '\0');
-    for (char &b : image)
-        b = char(random() & 0xFF);
-    return image;
-}
-
-// The 353 lines of a good file: 352 data lines, then the end line.
-QList<QByteArray> goodLines(const QByteArray &image)
-{
-    QList<QByteArray> lines;
-    for (int address = 0; address < kImageBytes; address += 16)
-        lines << record(16, address, 0, image.mid(address, 16));
-    lines << record(0, 0, 1, {});
-    return lines;
-}
-
-QByteArray joined(const QList<QByteArray> &lines, const QByteArray &eol = "\r\n")
-{
-    QByteArray text;
-    for (const QByteArray &line : lines)
-        text += line + eol;
-    return text;
+    return TestSupport::randomImage(42);
 }
 
 // The check code: the 16-bit sum of the image, low byte first.
@@ -90,12 +55,6 @@ QString checkCode(const QByteArray &image)
         .arg(sum & 0xFF, 2, 16, QLatin1Char('0'))
         .arg((sum >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
         .toUpper();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // --- Processes ------------------------------------------------------------------
@@ -129,48 +88,7 @@ ToolRun runFlash(const QStringList &args)
     return run;
 }
 
-// tpms-device as a child process; stopped when the object goes.
-class StandIn
-{
-public:
-    StandIn(const QString &logPath, const QStringList &faults)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args;
-        args << QStringLiteral("--log") << logPath << QStringLiteral("--lifetime") << QStringLiteral("900")
-             << faults;
-        m_process.start(QStringLiteral(TPMS_DEVICE_PATH), args);
-        if (!m_process.waitForStarted(kGuardMs))
-            return;
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(1000);
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~StandIn()
-    {
-        m_process.kill();
-        m_process.waitForFinished(kGuardMs);
-    }
-    const QString &port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
-
-// Program frames from the stand-in's log: "AT+ProgramOne <hex of the 22 bytes>".
-QList<QByteArray> loggedFrames(const QString &logPath, const QByteArray &name)
-{
-    QList<QByteArray> frames;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return frames;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(name + ' '))
-            frames << QByteArray::fromHex(line.mid(name.size() + 1));
-    }
-    return frames;
-}
+using TestSupport::StandIn;
 
 class FlashCli : public ::testing::Test
 {
@@ -211,7 +129,7 @@ class FlashCliInspect : public FlashCli, public ::testing::WithParamInterface<In
 QByteArray replaced(QList<QByteArray> lines, int lineNumber, const QByteArray &line)
 {
     lines[lineNumber - 1] = line;
-    return joined(lines);
+    return joinLines(lines);
 }
 
 const QByteArray kData16 = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
@@ -221,7 +139,7 @@ TEST_P(FlashCliInspect, reportsTheFileAsTheWindowWould)
 {
     const InspectCase &c = GetParam();
     const QString file = path(QStringLiteral("fw.tphe"));
-    ASSERT_TRUE(writeFile(file, c.file(goodLines(makeImage()))));
+    ASSERT_TRUE(writeFile(file, c.file(tpheLines(makeImage()))));
 
     const ToolRun plain = runFlash(withDir({QStringLiteral("inspect"), file}));
     ASSERT_TRUE(plain.finished);
@@ -253,9 +171,10 @@ const QString kGoodMessage = QStringLiteral("数据读取完成，共 353 行数
 INSTANTIATE_TEST_SUITE_P(
     Files, FlashCliInspect,
     ::testing::Values(
-        InspectCase{"goodCrLf", [](QList<QByteArray> l) { return joined(l, "\r\n"); }, true, kGoodMessage,
+        InspectCase{"goodCrLf", [](QList<QByteArray> l) { return joinLines(l, "\r\n"); }, true, kGoodMessage,
                     353},
-        InspectCase{"goodLf", [](QList<QByteArray> l) { return joined(l, "\n"); }, true, kGoodMessage, 353},
+        InspectCase{"goodLf", [](QList<QByteArray> l) { return joinLines(l, "\n"); }, true, kGoodMessage,
+                    353},
         InspectCase{"lowerCaseDigitsOutsideTheChecksum",
                     [](QList<QByteArray> l) {
                         const QByteArray line = l[2];
@@ -273,16 +192,16 @@ INSTANTIATE_TEST_SUITE_P(
         InspectCase{"trailingBlank", [](QList<QByteArray> l) { return replaced(l, 3, l[2] + ' '); }, false,
                     kLine3, 3},
         InspectCase{"count15",
-                    [](QList<QByteArray> l) { return replaced(l, 3, record(15, 0x20, 0, kData16)); }, false,
-                    kLine3, 3},
+                    [](QList<QByteArray> l) { return replaced(l, 3, hexRecord(15, 0x20, 0, kData16)); },
+                    false, kLine3, 3},
         InspectCase{"recordType4",
-                    [](QList<QByteArray> l) { return replaced(l, 3, record(16, 0x20, 4, kData16)); }, false,
-                    kLine3, 3},
+                    [](QList<QByteArray> l) { return replaced(l, 3, hexRecord(16, 0x20, 4, kData16)); },
+                    false, kLine3, 3},
         InspectCase{"endLineWithCount1",
-                    [](QList<QByteArray> l) { return replaced(l, 353, record(1, 0, 1, {})); }, false,
+                    [](QList<QByteArray> l) { return replaced(l, 353, hexRecord(1, 0, 1, {})); }, false,
                     QStringLiteral("第 353 行数据格式不正确"), 353},
         InspectCase{"lineReachingPastTheImage",
-                    [](QList<QByteArray> l) { return replaced(l, 352, record(16, 0x15F2, 0, kData16)); },
+                    [](QList<QByteArray> l) { return replaced(l, 352, hexRecord(16, 0x15F2, 0, kData16)); },
                     false, QStringLiteral("第 352 行数据格式不正确"), 352},
         InspectCase{"nonHexData",
                     [](QList<QByteArray> l) {
@@ -371,10 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Repeated addresses are allowed: ten megabytes of good lines load.
                       OddFileCase{"tenMegabytesOfGoodLines",
                                   [](const QString &d) {
-                                      const QList<QByteArray> lines = goodLines(makeImage());
+                                      const QList<QByteArray> lines = tpheLines(makeImage());
                                       QByteArray text;
                                       while (text.size() < (10 << 20))
-                                          text += joined(lines.mid(0, 352));
+                                          text += joinLines(lines.mid(0, 352));
                                       text += lines.last() + "\r\n";
                                       writeFile(d + QStringLiteral("/long.tphe"), text);
                                       return d + QStringLiteral("/long.tphe");
@@ -385,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       if (geteuid() == 0)
                                           return QString(); // root reads it anyway
                                       const QString p = d + QStringLiteral("/locked.tphe");
-                                      writeFile(p, joined(goodLines(makeImage())));
+                                      writeFile(p, FirmwareText::tpheText(makeImage()));
                                       QFile::setPermissions(p, QFileDevice::Permissions());
                                       return p;
                                   },
@@ -471,7 +390,7 @@ TEST_P(FlashCliFlash, programsSensorsThroughTheStandIn)
 {
     const FlashCase &c = GetParam();
     const QString firmware = path(QStringLiteral("fw.tphe"));
-    ASSERT_TRUE(writeFile(firmware, joined(goodLines(makeImage()))));
+    ASSERT_TRUE(writeFile(firmware, FirmwareText::tpheText(makeImage())));
     const QString log = path(QStringLiteral("device.log"));
     StandIn device(log, c.faults);
     ASSERT_FALSE(device.port().isEmpty());
@@ -489,9 +408,9 @@ TEST_P(FlashCliFlash, programsSensorsThroughTheStandIn)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(), c.lastLine);
 
-    const QList<QByteArray> programs = loggedFrames(log, "AT+ProgramOne");
+    const QList<QByteArray> programs = device.frames(QStringLiteral("AT+ProgramOne"));
     ASSERT_EQ(programs.size(), c.sensors);
-    EXPECT_EQ(loggedFrames(log, "CN+Write32B").size(), c.blockFrames);
+    EXPECT_EQ(device.frames(QStringLiteral("CN+Write32B")).size(), c.blockFrames);
     if (!c.firstId.isEmpty()) {
         EXPECT_EQ(programs.first().mid(15, 4).toHex().toUpper(), c.firstId.toHex().toUpper());
     }

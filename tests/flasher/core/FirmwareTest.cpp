@@ -27,7 +27,7 @@ protected:
     Firmware::LoadResult load(const QByteArray &text)
     {
         const QString path = dir.filePath("fw.tphe");
-        write(path, text);
+        writeFile(path, text);
         return firmware.OpenFirmwareFile(path);
     }
 
@@ -40,7 +40,7 @@ protected:
 TEST_F(FirmwareFile, FullFileBuildsEveryBlockAndTheSwappedCheckCode)
 {
     for (const QByteArray &eol : {QByteArray("\r\n"), QByteArray("\n")}) {
-        const auto result = load(join(fullLines(), eol));
+        const auto result = load(joinLines(fullLines(), eol));
         ASSERT_TRUE(result.ok);
         EXPECT_EQ(result.lines, 353);
         EXPECT_EQ(firmware.builtBlocks(), 176);
@@ -52,8 +52,8 @@ TEST_F(FirmwareFile, FullFileBuildsEveryBlockAndTheSwappedCheckCode)
     EXPECT_EQ(b1.Addr, 32);
     EXPECT_EQ(b1.AddrHex, "20000000");
     EXPECT_EQ(b1.Data, image().mid(32, 32));
-    EXPECT_EQ(b1.CrcHex, DataMath::BytesToHex(QByteArray(1, char(DataMath::ByteSum(QByteArray("\x20\0\0\0", 4) +
-                                                                                   image().mid(32, 32))))));
+    EXPECT_EQ(b1.CrcHex, DataMath::BytesToHex(QByteArray(
+                             1, char(DataMath::ByteSum(QByteArray("\x20\0\0\0", 4) + image().mid(32, 32))))));
     EXPECT_EQ(firmware.block(175).AddrHex, "E0150000");
     const QByteArray command = firmware.blockCommand(175);
     EXPECT_EQ(command.size(), 50);
@@ -65,9 +65,9 @@ TEST_F(FirmwareFile, FullFileBuildsEveryBlockAndTheSwappedCheckCode)
 struct BadLineCase
 {
     const char *name;
-    int index;           // which line of a full file to replace
-    QByteArray line;     // its replacement
-    int badLine;         // expected first bad line; 0 = the hex error is raised
+    int index;       // which line of a full file to replace
+    QByteArray line; // its replacement
+    int badLine;     // expected first bad line; 0 = the hex error is raised
 };
 
 class FirmwareBadLine : public FirmwareFile, public ::testing::WithParamInterface<BadLineCase>
@@ -77,7 +77,7 @@ class FirmwareBadLine : public FirmwareFile, public ::testing::WithParamInterfac
 TEST_P(FirmwareBadLine, StopsAtTheFirstBadLine)
 {
     // An earlier good load: a bad file must leave its blocks and check code alone.
-    ASSERT_TRUE(load(join(fullLines())).ok);
+    ASSERT_TRUE(load(joinLines(fullLines())).ok);
     const QByteArray code = firmware.LibCheckCode();
     const QByteArray crc = firmware.block(3).CrcHex;
 
@@ -85,13 +85,13 @@ TEST_P(FirmwareBadLine, StopsAtTheFirstBadLine)
     lines[GetParam().index] = GetParam().line;
     if (GetParam().badLine == 0) {
         try {
-            load(join(lines));
+            load(joinLines(lines));
             ADD_FAILURE() << "no hex error";
         } catch (const EConvertError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Illegal character in hex string"));
         }
     } else {
-        const auto result = load(join(lines));
+        const auto result = load(joinLines(lines));
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.badLine, GetParam().badLine);
     }
@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLineCase{"LowerCaseChecksum", 5, lowerChecksum(), 6}, BadLineCase{"BlankLine", 0, "", 1},
         BadLineCase{"TrailingBlank", 2, withTrailingBlank(), 3},
-        BadLineCase{"Count15", 4, dataLine(0x40, QByteArray(16, '\x11'), "0F"), 5},
-        BadLineCase{"RecordType4", 4, dataLine(0x40, QByteArray(16, '\x11'), "10", "04"), 5},
-        BadLineCase{"EndLineWithCount1", 352, endLine("01"), 353},
+        BadLineCase{"Count15", 4, dataLine(0x40, QByteArray(16, '\x11'), 0x0F), 5},
+        BadLineCase{"RecordType4", 4, dataLine(0x40, QByteArray(16, '\x11'), 0x10, 0x04), 5},
+        BadLineCase{"EndLineWithCount1", 352, endLine(0x01), 353},
         BadLineCase{"NonHexData", 7, dataLine(0x70, QByteArray(16, '\x11')).replace(20, 1, "G"), 8},
         BadLineCase{"WrongChecksum", 9, dataLine(0x90, QByteArray(16, '\x11')).left(41) + "00", 10},
         BadLineCase{"NoColon", 1, "!" + dataLine(0x10, QByteArray(16, '\x11')).mid(1), 2},
@@ -137,23 +137,23 @@ TEST_F(FirmwareFile, LowerCaseDigitsOutsideTheChecksumAreAccepted)
     QList<QByteArray> lines = fullLines();
     QByteArray l = lines[10];
     lines[10] = l.left(41).toLower() + l.right(2);
-    EXPECT_TRUE(load(join(lines)).ok);
+    EXPECT_TRUE(load(joinLines(lines)).ok);
 }
 
 TEST_F(FirmwareFile, ALineReachingPastTheImageWritesUpToItsLastOffset)
 {
     QList<QByteArray> lines = fullLines();
     lines.insert(0, dataLine(0x15F2, QByteArray(16, '\x5A')));
-    EXPECT_FALSE(load(join(lines)).ok);
+    EXPECT_FALSE(load(joinLines(lines)).ok);
     EXPECT_EQ(firmware.image().mid(5618), QByteArray(15, '\x5A'));
 }
 
 TEST_F(FirmwareFile, ShortFileSendsItsDataAndZerosNeverAnEarlierFirmware)
 {
-    ASSERT_TRUE(load(join(fullLines())).ok);
+    ASSERT_TRUE(load(joinLines(fullLines())).ok);
     QList<QByteArray> lines = fullLines(QByteArray(5632, '\x22')).mid(0, 4);
     lines << endLine();
-    const auto result = load(join(lines));
+    const auto result = load(joinLines(lines));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.lines, 5);
     EXPECT_EQ(firmware.builtBlocks(), 176);
@@ -166,7 +166,7 @@ TEST_F(FirmwareFile, CheckCodeOfALongerFileStopsAtTheFirmwareEnd)
 {
     QList<QByteArray> lines = fullLines();
     lines << fullLines().mid(0, 20); // repeated addresses and a second end line
-    const auto result = load(join(lines));
+    const auto result = load(joinLines(lines));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.lines, 373);
     EXPECT_EQ(firmware.LibCheckCode(), swappedSum(image()));
@@ -196,6 +196,23 @@ TEST(FirmwareText, H2LAndNames)
     EXPECT_EQ(FirmwareText::roundHalfEven(176.0), 176);
 }
 
+// Checksums worked out by hand: every fixture is written by the same writer, so
+// only fixed lines can show a fault the writer shares with the loader.
+TEST(FirmwareText, WriterGivesEachRecordItsChecksum)
+{
+    EXPECT_EQ(FirmwareText::endLine(), ":00000001FF");
+    EXPECT_EQ(FirmwareText::dataLine(0x20, QByteArray(15, '\0') + '\x25'),
+              ":10002000" + QByteArray(30, '0') + "25AB");
+    EXPECT_EQ(FirmwareText::hexRecord(0x0F, 0x15F2, 4, QByteArray(16, '\x11')),
+              ":0F15F204" + QByteArray(32, '1') + "D6");
+
+    const QList<QByteArray> lines = FirmwareText::tpheText(image(), "\n").split('\n');
+    ASSERT_EQ(lines.size(), 354); // the last line end leaves an empty piece
+    EXPECT_EQ(lines[351], FirmwareText::dataLine(0x15F0, image().mid(0x15F0, 16)));
+    EXPECT_EQ(lines[352], ":00000001FF");
+    EXPECT_EQ(lines[353], "");
+}
+
 TEST(FirmwareText, PathLabelIsShortenedFromThirtyCharacters)
 {
     const QString sep = QDir::separator();
@@ -205,8 +222,8 @@ TEST(FirmwareText, PathLabelIsShortenedFromThirtyCharacters)
     // 30 characters: the first 30 - 13 characters, "...", a separator and the name.
     const QString p30 = "/shop/firmware/ab/TPS315A1.tphe";
     ASSERT_EQ(p30.size(), 31);
-    EXPECT_EQ(FirmwareText::shortenedPath(p30), QDir::toNativeSeparators("/shop/firmware/ab") + "..." + sep +
-                                                    "TPS315A1.tphe");
+    EXPECT_EQ(FirmwareText::shortenedPath(p30),
+              QDir::toNativeSeparators("/shop/firmware/ab") + "..." + sep + "TPS315A1.tphe");
     const QString name30 = "/x/" + QString(25, 'n') + ".tphe";
     EXPECT_EQ(FirmwareText::shortenedPath(name30), "..." + sep + QString(25, 'n') + ".tphe");
 }
@@ -215,7 +232,7 @@ TEST(FirmwareText, FindFirmwareFileByPrefixOrPath)
 {
     QTemporaryDir dir;
     for (const char *name : {"ABC123.tphe", "ABD.tphe", "ABC000.tphe"})
-        write(dir.filePath(name), "x");
+        writeFile(dir.filePath(name), "x");
     QDir(dir.path()).mkdir("ABCfolder");
     EXPECT_EQ(FirmwareText::FindFirmwareFile("ABC", dir.path()), dir.filePath("ABC000.tphe"));
     EXPECT_EQ(FirmwareText::FindFirmwareFile("ABC1", dir.path()), dir.filePath("ABC123.tphe"));

@@ -29,9 +29,9 @@ protected:
         settings.FirmwarePath = dir.filePath("Firmware");
         QByteArray img = image();
         img.replace(5575, 4, QByteArray("\x1A\x2B\x3C\x4D", 4));
-        write(dir.filePath("Firmware/ABC123.tphe"), join(fullLines(img)));
-        write(dir.filePath("Firmware/BAD.tphe"), join(fullLines().mid(0, 3) << "oops"));
-        write(dir.filePath("Firmware/HEX.tphe"), ":1G" + fullLines().first().mid(3) + "\r\n");
+        writeFile(dir.filePath("Firmware/ABC123.tphe"), joinLines(fullLines(img)));
+        writeFile(dir.filePath("Firmware/BAD.tphe"), joinLines(fullLines().mid(0, 3) << "oops"));
+        writeFile(dir.filePath("Firmware/HEX.tphe"), ":1G" + fullLines().first().mid(3) + "\r\n");
     }
 
     QTemporaryDir dir;
@@ -136,7 +136,8 @@ TEST_F(FlasherSelection, TheReceivedPathIsPassedOnOnlyWhenItChanges)
 {
     Flasher f(settings);
     int loads = 0;
-    QObject::connect(&f, &Flasher::message, [&](const QString &m, bool) { loads += m.startsWith("打开固件") ? 1 : 0; });
+    QObject::connect(&f, &Flasher::message,
+                     [&](const QString &m, bool) { loads += m.startsWith("打开固件") ? 1 : 0; });
     f.setFirmwareParam("ABC");
     EXPECT_EQ(loads, 1);
     f.setFirmwareFile(dir.filePath("Firmware/BAD.tphe")); // chosen with the dialog in between

@@ -33,7 +33,7 @@ public:
         app();
         // Sum bytes that differ, so a swapped check reply can never match.
         for (quint32 seed = 1;; ++seed) {
-            m_image = makeImage(seed, 0x1A2B3C4D);
+            m_image = randomImage(seed, 0x1A2B3C4D);
             unsigned sum = 0;
             for (char c : m_image)
                 sum += quint8(c);
@@ -69,7 +69,7 @@ public:
             marker == Operation::Check ? programmer->startCheck() : programmer->startProgram();
         });
         EXPECT_TRUE(ending.ended);
-        QList<Command> log = device->log();
+        QList<Command> log = device->commands();
         const auto strip = [&log](const QString &name) {
             qsizetype end = log.size();
             while (end > 0 && log[end - 1].name == name)
@@ -186,7 +186,7 @@ TEST_P(ProgrammerChain, sendsTheRightBytesAndEndsWithItsMessage)
     const QList<Command> log =
         c.deviceStays
             ? bench.logBeforeMarker(c.endsAt == Operation::Program ? Operation::Check : Operation::Program)
-            : bench.device->log();
+            : bench.device->commands();
     EXPECT_EQ(differences(log, expected), "");
 
     if (c.ok) {
@@ -332,7 +332,7 @@ TEST(ProgrammerNotConnected, downloadAsksToConnectFirst)
         EXPECT_TRUE(bench.flasher->lastMessageIsFailure());
         EXPECT_FALSE(bench.flasher->Busy());
     }
-    EXPECT_TRUE(bench.device->log().isEmpty());
+    EXPECT_TRUE(bench.device->commands().isEmpty());
 }
 
 // --- A new download after a failed one ----------------------------------------------

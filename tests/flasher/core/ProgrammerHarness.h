@@ -5,13 +5,15 @@
 // by the test, and a way to run one operation to its end without ever hanging.
 
 #include "BurnixSettings.h"
+#include "Firmware.h"
+#include "FirmwareFiles.h"
 #include "Flasher.h"
 #include "Programmer.h"
+#include "StandIn.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <random>
 
 // Readable texts in failure messages (found by argument-dependent lookup).
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -32,9 +33,7 @@ namespace progtest {
 
 // Generous: the machine may be busy with other builds and tests.
 constexpr int kGuardMs = 60000;
-constexpr int kImageBytes = 5632;
 constexpr int kBlocks = 176;
-constexpr int kInitialCodeOffset = 5575;
 
 // The programmer's timers and the serial component's notices need an
 // application object on this thread; it lives until the process ends.
@@ -71,45 +70,9 @@ inline int byteSum(const QByteArray &bytes)
 
 // --- Firmware fixture -------------------------------------------------------
 
-inline QByteArray makeImage(quint32 seed, quint32 initialCode)
-{
-    std::mt19937 random(seed);
-    QByteArray image(kImageBytes, '\0');
-    for (char &b : image)
-        b = char(random() & 0xFF);
-    for (int i = 0; i < 4; ++i)
-        image[kInitialCodeOffset + i] = char((initialCode >> (24 - 8 * i)) & 0xFF);
-    return image;
-}
-
-// One Intel-HEX record with its checksum (two's complement of the byte sum).
-inline QByteArray hexRecord(int count, int address, int type, const QByteArray &data)
-{
-    QByteArray fields;
-    fields += char(count);
-    fields += char((address >> 8) & 0xFF);
-    fields += char(address & 0xFF);
-    fields += char(type);
-    fields += data;
-    fields += char((256 - byteSum(fields)) % 256);
-    return ':' + fields.toHex().toUpper();
-}
-
-// 352 data lines and one end line.
-inline QByteArray tpheText(const QByteArray &image, const QByteArray &eol = "\r\n")
-{
-    QByteArray text;
-    for (int address = 0; address < kImageBytes; address += 16)
-        text += hexRecord(16, address, 0, image.mid(address, 16)) + eol;
-    text += hexRecord(0, 0, 1, {}) + eol;
-    return text;
-}
-
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using FirmwareText::tpheText;
+using TestSupport::randomImage;
+using TestSupport::writeFile;
 
 // --- Frames as the device must receive them -----------------------------------
 
@@ -141,82 +104,36 @@ inline QByteArray programFrame(const QByteArray &idBytes)
 
 // --- The device stand-in --------------------------------------------------------
 
-struct Command
-{
-    QString name;
-    QByteArray frame;
-};
+using Command = TestSupport::LoggedCommand;
 
-inline QList<Command> readLog(const QString &path)
-{
-    QList<Command> commands;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return commands;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const qsizetype space = line.indexOf(' ');
-        if (space > 0)
-            commands.append(
-                {QString::fromLatin1(line.left(space)), QByteArray::fromHex(line.mid(space + 1))});
-    }
-    return commands;
-}
-
-// tpms-device as a child process; killed when the object goes.
-class StandIn
+// tpms-device with its command log and the image it holds, both kept in the
+// test's folder under `name`.
+class StandIn : public TestSupport::StandIn
 {
 public:
     StandIn(const QString &folder, const QString &name, const QStringList &faults = {})
-        : m_logPath(folder + QLatin1Char('/') + name + QStringLiteral(".log")),
-          m_imagePath(folder + QLatin1Char('/') + name + QStringLiteral(".img"))
+        : TestSupport::StandIn(folder + QLatin1Char('/') + name + QStringLiteral(".log"),
+                               QStringList{QStringLiteral("--image-out"), imagePath(folder, name)} + faults),
+          m_imagePath(imagePath(folder, name))
     {
-        // The lifetime is only a safety net against an orphan if the test dies.
-        QStringList args{QStringLiteral("--log"),       m_logPath,
-                         QStringLiteral("--image-out"), m_imagePath,
-                         QStringLiteral("--lifetime"),  QStringLiteral("900")};
-        args << faults;
-        m_process.setProgram(QStringLiteral(TPMS_DEVICE_PATH));
-        m_process.setArguments(args);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(kGuardMs))
-            return;
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(1000);
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~StandIn() { kill(); }
-
-    StandIn(const StandIn &) = delete;
-    StandIn &operator=(const StandIn &) = delete;
-
-    const QString &port() const { return m_port; }
-    QList<Command> log() const { return readLog(m_logPath); }
-
-    // Gone at once, as a pulled cable: the port vanishes with it.
-    void kill()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(kGuardMs);
     }
 
     // Stops it the polite way, so it writes what it holds; empty on failure.
     QByteArray stopAndReadImage()
     {
-        m_process.terminate();
-        if (!m_process.waitForFinished(kGuardMs))
+        if (!stop())
             return {};
         QFile file(m_imagePath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private:
-    QString m_logPath;
+    static QString imagePath(const QString &folder, const QString &name)
+    {
+        return folder + QLatin1Char('/') + name + QStringLiteral(".img");
+    }
+
     QString m_imagePath;
-    QString m_port;
-    QProcess m_process;
 };
 
 // --- Running operations ---------------------------------------------------------

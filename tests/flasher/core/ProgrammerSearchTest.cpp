@@ -99,7 +99,7 @@ TEST_P(ProgrammerSearch, triesEachPortUntilOneAnswers)
     for (size_t i = 0; i < devices.size(); ++i) {
         if (!devices[i])
             continue;
-        const QList<Command> log = devices[i]->log();
+        const QList<Command> log = devices[i]->commands();
         if (int(i) <= lastAsked) {
             ASSERT_EQ(log.size(), 1) << "port " << i;
             EXPECT_EQ(log[0].frame, connectFrame());
@@ -167,7 +167,7 @@ TEST_P(ProgrammerSearchKill, searchGoesOnToTheNextPort)
         QTimer::singleShot(20, &poll, [&] { vanishing.kill(); });
     } else {
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!vanishing.log().isEmpty()) {
+            if (!vanishing.commands().isEmpty()) {
                 poll.stop();
                 vanishing.kill();
             }
@@ -198,7 +198,7 @@ TEST(ProgrammerDeviceGone, operationsFailByTimeOut)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString firmwarePath = dir.filePath(QStringLiteral("fw.tphe"));
-    ASSERT_TRUE(writeFile(firmwarePath, tpheText(makeImage(7, 0x1A2B3C4D))));
+    ASSERT_TRUE(writeFile(firmwarePath, tpheText(randomImage(7, 0x1A2B3C4D))));
     StandIn device(dir.path(), QStringLiteral("dev"));
     ASSERT_FALSE(device.port().isEmpty());
 

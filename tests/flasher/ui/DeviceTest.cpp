@@ -6,12 +6,11 @@
 #include "Flasher.h"
 #include "Glyphs.h"
 #include "Programmer.h"
+#include "StandIn.h"
 #include "TMainForm.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,44 +26,6 @@ const QStringList kSettings = {"Interval=3000", "FlashInterval=5000", "FlashErrW
 constexpr int kLongWait = 120000;
 
 const QString kNoPort = QStringLiteral("/nonexistent/ttyTPMS0");
-
-// A tpms-device process; its port's path is the first line it prints.
-class Device
-{
-public:
-    explicit Device(const QString &logPath, const QStringList &faults = {})
-    {
-        m_process.setProgram(QStringLiteral(TPMS_DEVICE_PATH));
-        m_process.setArguments(QStringList{"--log", logPath, "--lifetime", "600"} + faults);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(30000))
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
-        }
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~Device()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(30000))
-            m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    const QString &port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
-
-QStringList logLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 int countStartingWith(const QStringList &lines, const QString &head)
 {
@@ -137,7 +98,7 @@ private slots:
                  qPrintable(next));
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
 
-        const QStringList log = logLines(m_log);
+        const QStringList log = m_device->logLines();
         QCOMPARE(countStartingWith(log, QStringLiteral("CN+Write32B ")), 176);
         QCOMPARE(countStartingWith(log, QStringLiteral("CN+CheckLib ")), 1);
         // "AT+ProgramOne", 00 00, the identifier, its byte sum (CE), CR LF.
@@ -157,8 +118,8 @@ private slots:
         QVERIFY(isRed(label("RSP_Msg")));
         QVERIFY(!m_form->flasher().Busy());
         QVERIFY(!m_form->flasher().programEnabled());
-        QCOMPARE(countStartingWith(logLines(m_log), QStringLiteral("CN+CheckLib ")), 3);
-        QCOMPARE(countStartingWith(logLines(m_log), QStringLiteral("AT+ProgramOne ")), 0);
+        QCOMPARE(countStartingWith(m_device->logLines(), QStringLiteral("CN+CheckLib ")), 3);
+        QCOMPARE(countStartingWith(m_device->logLines(), QStringLiteral("AT+ProgramOne ")), 0);
         // Not busy any more: another firmware loads.
         edit("RE_FirmwareFile")->setText(QStringLiteral("TPS433"));
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("0012ABCD"));
@@ -207,7 +168,7 @@ private slots:
 private:
     void startDevice(const QStringList &faults = {})
     {
-        m_device = std::make_unique<Device>(m_log, faults);
+        m_device = std::make_unique<TestSupport::StandIn>(m_log, faults);
         QVERIFY2(m_device->port().startsWith(QLatin1String("/dev/")), qPrintable(m_device->port()));
     }
     void startForm(const QStringList &ports)
@@ -222,7 +183,7 @@ private:
 
     std::unique_ptr<ErrorBoxSpy> m_spy;
     std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<Device> m_device;
+    std::unique_ptr<TestSupport::StandIn> m_device;
     std::unique_ptr<TMainForm> m_form;
     QString m_log;
 };

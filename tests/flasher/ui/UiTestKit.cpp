@@ -1,7 +1,8 @@
 #include "UiTestKit.h"
 
-#include "DataMath.h"
 #include "ErrorBox.h"
+#include "Firmware.h"
+#include "FirmwareFiles.h"
 #include "TMainForm.h"
 
 #include <QCheckBox>
@@ -10,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <random>
 
 namespace UiTestKit {
 
@@ -44,41 +43,14 @@ void ProgramFolder::writeSettings(const QStringList &lines) const
 
 QString ProgramFolder::writeFirmware(const QString &name, quint32 initialCode, quint32 seed) const
 {
-    write(QStringLiteral("Firmware/") + name, firmwareText(initialCode, seed));
+    write(QStringLiteral("Firmware/") + name,
+          FirmwareText::tpheText(TestSupport::randomImage(seed, initialCode)));
     return QDir::toNativeSeparators(firmwarePath(name));
 }
 
 std::unique_ptr<TMainForm> ProgramFolder::makeForm() const
 {
     return std::make_unique<TMainForm>(path(), settingsPath());
-}
-
-QByteArray hexRecord(int count, int address, int type, const QByteArray &data)
-{
-    QByteArray fields;
-    fields += char(count);
-    fields += char(address >> 8);
-    fields += char(address & 0xFF);
-    fields += char(type);
-    fields += data;
-    const int checksum = (256 - DataMath::ByteSum(fields)) % 256;
-    return ":" + DataMath::BytesToHex(fields) + DataMath::BytesToHex(QByteArray(1, char(checksum)));
-}
-
-QByteArray firmwareText(quint32 initialCode, quint32 seed)
-{
-    constexpr int kFirmwareBytes = 5632;
-    constexpr int kInitialCodeOffset = 5575;
-    std::mt19937 random(seed);
-    QByteArray image(kFirmwareBytes, '\0');
-    for (char &b : image)
-        b = char(random() & 0xFF);
-    for (int i = 0; i < 4; ++i)
-        image[kInitialCodeOffset + i] = char((initialCode >> (24 - 8 * i)) & 0xFF);
-    QByteArray text;
-    for (int address = 0; address < kFirmwareBytes; address += 16)
-        text += hexRecord(16, address, 0, image.mid(address, 16)) + "\r\n";
-    return text + hexRecord(0, 0, 1, {}) + "\r\n";
 }
 
 ErrorBoxSpy::ErrorBoxSpy()

@@ -46,11 +46,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The text of a valid firmware file (353 lines).
-QByteArray firmwareText(quint32 initialCode, quint32 seed);
-// One Intel-HEX record with its checksum, without the line break.
-QByteArray hexRecord(int count, int address, int type, const QByteArray &data);
-
 // Collects what the error box would show while it lives.
 class ErrorBoxSpy
 {
