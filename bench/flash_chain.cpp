@@ -9,14 +9,14 @@
 // component, with the block command in one write or in the five writes the
 // programmer uses, to tell the programmer's share from the link's.
 #include "BurnixSettings.h"
+#include "FirmwareFiles.h"
 #include "Flasher.h"
 #include "Programmer.h"
+#include "StandIn.h"
 #include "ZorvComm.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -25,13 +25,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <random>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kBlocks = 176;
-constexpr int kImageBytes = 5632;
 constexpr int kGuardMs = 60000;
 
 double msSince(Clock::time_point start)
@@ -47,56 +45,23 @@ int byteSum(const QByteArray &bytes)
     return int(sum & 0xFF);
 }
 
-QByteArray record(int count, int address, int type, const QByteArray &data)
-{
-    QByteArray fields;
-    fields += char(count);
-    fields += char((address >> 8) & 0xFF);
-    fields += char(address & 0xFF);
-    fields += char(type);
-    fields += data;
-    fields += char((256 - byteSum(fields)) % 256);
-    return ':' + fields.toHex().toUpper();
-}
-
-QByteArray firmwareImage()
-{
-    std::mt19937 random(5632);
-    QByteArray image(kImageBytes, '\0');
-    for (char &b : image)
-        b = char(random() & 0xFF);
-    return image;
-}
-
 // The stand-in, its port, and a firmware file, made once for the run.
 struct Stage
 {
     Stage()
     {
-        const QByteArray image = firmwareImage();
-        QByteArray text;
-        for (int address = 0; address < kImageBytes; address += 16)
-            text += record(16, address, 0, image.mid(address, 16)) + "\r\n";
-        text += record(0, 0, 1, {}) + "\r\n";
-        firmwarePath = dir.filePath(QStringLiteral("bench.tphe"));
-        QFile file(firmwarePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        const QByteArray image = TestSupport::randomImage(5632);
+        firmwarePath = TestSupport::writeFirmware(dir.path(), QStringLiteral("bench.tphe"), image);
+        if (firmwarePath.isEmpty())
             return;
-        file.close();
 
-        device.setProgram(QStringLiteral(TPMS_DEVICE_PATH));
         // Progress replies closer together than RI reach the host as one read,
         // which the programmer (by its exact-length rule) never parses: keep
         // them further apart than the largest RI measured.
-        device.setArguments({QStringLiteral("--lifetime"), QStringLiteral("3600"),
-                             QStringLiteral("--progress-gap"), QStringLiteral("60")});
-        device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        device.start();
-        if (!device.waitForStarted(kGuardMs))
-            return;
-        while (!device.canReadLine() && device.state() == QProcess::Running)
-            device.waitForReadyRead(1000);
-        port = QString::fromLocal8Bit(device.readLine()).trimmed();
+        device = std::make_unique<TestSupport::StandIn>(
+            QString(), QStringList{QStringLiteral("--lifetime"), QStringLiteral("3600"),
+                                   QStringLiteral("--progress-gap"), QStringLiteral("60")});
+        port = device->port();
 
         for (int i = 0; i < kBlocks; ++i) {
             QByteArray body;
@@ -107,16 +72,10 @@ struct Stage
                            QByteArray(1, char(byteSum(body))), QByteArrayLiteral("\r\n")});
         }
     }
-    ~Stage()
-    {
-        device.terminate();
-        if (!device.waitForFinished(5000))
-            device.kill();
-    }
 
     QTemporaryDir dir;
     QString firmwarePath;
-    QProcess device;
+    std::unique_ptr<TestSupport::StandIn> device;
     QString port;
     QList<QList<QByteArray>> blocks; // each block command in the programmer's five pieces
 };
