@@ -35,14 +35,13 @@ int countStartingWith(const QStringList &lines, const QString &head)
 
 } // namespace
 
-class DeviceTest : public QObject
+class DeviceTest : public FormTest
 {
     Q_OBJECT
 private slots:
     void init()
     {
-        m_spy = std::make_unique<ErrorBoxSpy>();
-        m_folder = std::make_unique<ProgramFolder>();
+        FormTest::init();
         m_folder->writeSettings(kSettings);
         m_folder->writeFirmware(QStringLiteral("TPS315A1.tphe"), 0x1A2B3C4D);
         m_folder->writeFirmware(QStringLiteral("TPS433B2.tphe"), 0x0012ABCD, 2);
@@ -52,9 +51,7 @@ private slots:
     {
         m_form.reset();
         m_device.reset();
-        QVERIFY2(m_spy->messages.isEmpty(), qPrintable(m_spy->messages.join(u'\n')));
-        m_spy.reset();
-        m_folder.reset();
+        cleanupExpectingNoErrorBox();
     }
 
     void connectAndProgram()
@@ -177,14 +174,8 @@ private:
         m_form->programmer().setPortLister([ports] { return ports; });
         m_form->show();
     }
-    QLabel *label(const char *name) const { return child<QLabel>(m_form.get(), name); }
-    QLineEdit *edit(const char *name) const { return child<QLineEdit>(m_form.get(), name); }
-    QPushButton *button(const char *name) const { return child<QPushButton>(m_form.get(), name); }
 
-    std::unique_ptr<ErrorBoxSpy> m_spy;
-    std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<TestSupport::StandIn> m_device;
-    std::unique_ptr<TMainForm> m_form;
     QString m_log;
 };
 

@@ -30,22 +30,10 @@ QString shortened(const QString &path, const QString &name)
 
 } // namespace
 
-class FirmwareSelectionTest : public QObject
+class FirmwareSelectionTest : public FormTest
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_spy = std::make_unique<ErrorBoxSpy>();
-        m_folder = std::make_unique<ProgramFolder>();
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        m_folder.reset();
-        m_spy.reset();
-    }
-
     void startArgument_data()
     {
         QTest::addColumn<QStringList>("settings");
@@ -272,13 +260,6 @@ private:
             m_form->show();
         edit("RE_FirmwareFile")->setText(text);
     }
-    QLabel *label(const char *name) const { return child<QLabel>(m_form.get(), name); }
-    QLineEdit *edit(const char *name) const { return child<QLineEdit>(m_form.get(), name); }
-    QPushButton *button(const char *name) const { return child<QPushButton>(m_form.get(), name); }
-
-    std::unique_ptr<ErrorBoxSpy> m_spy;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 TPMS_UI_TEST_MAIN(FirmwareSelectionTest)

@@ -75,22 +75,10 @@ QByteArray englishFile()
 
 } // namespace
 
-class LanguageTest : public QObject
+class LanguageTest : public FormTest
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_spy = std::make_unique<ErrorBoxSpy>();
-        m_folder = std::make_unique<ProgramFolder>();
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        m_folder.reset();
-        m_spy.reset();
-    }
-
     void english_data()
     {
         QTest::addColumn<QString>("carvioLanguage"); // "-": no Carvio.ini
@@ -239,12 +227,6 @@ private:
         for (const Control &c : kWalked)
             QCOMPARE(caption(child<QWidget>(m_form.get(), c.name)), QString::fromUtf16(c.chinese));
     }
-    QLabel *label(const char *name) const { return child<QLabel>(m_form.get(), name); }
-    QLineEdit *edit(const char *name) const { return child<QLineEdit>(m_form.get(), name); }
-
-    std::unique_ptr<ErrorBoxSpy> m_spy;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 TPMS_UI_TEST_MAIN(LanguageTest)

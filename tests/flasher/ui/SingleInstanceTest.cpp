@@ -40,14 +40,13 @@ bool forwardFromSecondStart(const std::optional<QString> &argument)
 
 } // namespace
 
-class SingleInstanceTest : public QObject
+class SingleInstanceTest : public FormTest
 {
     Q_OBJECT
 private slots:
     void init()
     {
-        m_spy = std::make_unique<ErrorBoxSpy>();
-        m_folder = std::make_unique<ProgramFolder>();
+        FormTest::init();
         m_a = m_folder->writeFirmware(QStringLiteral("A1.tphe"), 0x1A2B3C4D);
         m_b = m_folder->writeFirmware(QStringLiteral("B1.tphe"), 0x5A6B7C8D, 2);
         // Wired as the program's start wires them.
@@ -62,10 +61,7 @@ private slots:
     void cleanup()
     {
         m_instance.reset();
-        m_form.reset();
-        m_folder.reset();
-        QVERIFY2(m_spy->messages.isEmpty(), qPrintable(m_spy->messages.join(u'\n')));
-        m_spy.reset();
+        cleanupExpectingNoErrorBox();
     }
 
     void forwardedPathLoads_data()
@@ -144,12 +140,6 @@ private slots:
     }
 
 private:
-    QLabel *label(const char *name) const { return child<QLabel>(m_form.get(), name); }
-    QLineEdit *edit(const char *name) const { return child<QLineEdit>(m_form.get(), name); }
-
-    std::unique_ptr<ErrorBoxSpy> m_spy;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<TMainForm> m_form;
     std::unique_ptr<SingleInstance> m_instance;
     QString m_a;
     QString m_b;

@@ -63,6 +63,46 @@ ErrorBoxSpy::~ErrorBoxSpy()
     ErrorBox::setPresenter(nullptr);
 }
 
+// Out of line: the window's type is complete only here.
+FormTest::FormTest() = default;
+FormTest::~FormTest() = default;
+
+void FormTest::init()
+{
+    m_spy = std::make_unique<ErrorBoxSpy>();
+    m_folder = std::make_unique<ProgramFolder>();
+}
+
+void FormTest::cleanup()
+{
+    m_form.reset();
+    m_folder.reset();
+    m_spy.reset();
+}
+
+void FormTest::cleanupExpectingNoErrorBox()
+{
+    m_form.reset();
+    const QStringList shown = m_spy ? m_spy->messages : QStringList();
+    cleanup();
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
+}
+
+QLabel *FormTest::label(const char *name) const
+{
+    return child<QLabel>(m_form.get(), name);
+}
+
+QLineEdit *FormTest::edit(const char *name) const
+{
+    return child<QLineEdit>(m_form.get(), name);
+}
+
+QPushButton *FormTest::button(const char *name) const
+{
+    return child<QPushButton>(m_form.get(), name);
+}
+
 QString caption(const QWidget *w)
 {
     if (auto *l = qobject_cast<const QLabel *>(w))

@@ -9,6 +9,8 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QWidget;
 class TMainForm;
 
@@ -53,6 +55,34 @@ public:
     ErrorBoxSpy();
     ~ErrorBoxSpy();
     QStringList messages;
+};
+
+// Base of the window tests that work per test function in a fresh program
+// folder: the error box is caught and the folder made before each function,
+// both dropped with the window after it. A test class with an init() or
+// cleanup() of its own calls the one here.
+class FormTest : public QObject
+{
+    Q_OBJECT
+public:
+    FormTest();
+    ~FormTest() override;
+
+protected slots:
+    void init();
+    void cleanup();
+
+protected:
+    // cleanup() that also fails the test function when an error box showed.
+    void cleanupExpectingNoErrorBox();
+
+    QLabel *label(const char *name) const;
+    QLineEdit *edit(const char *name) const;
+    QPushButton *button(const char *name) const;
+
+    std::unique_ptr<ErrorBoxSpy> m_spy;
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<TMainForm> m_form;
 };
 
 // The caption a control shows: label, button, check box, group box or edit.
