@@ -103,6 +103,16 @@ bool runLoop(const std::function<void(QEventLoop &)> &start)
     return !guardFired;
 }
 
+// A download's mean time beside its floor of one read interval per block.
+void setDownloadCounters(benchmark::State &state, double downloadMs, int ri)
+{
+    const double floorMs = double(kBlocks) * ri;
+    state.counters["download_ms"] = downloadMs;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = downloadMs / floorMs;
+    state.counters["block_overhead_ms"] = (downloadMs - floorMs) / kBlocks;
+}
+
 void BM_FlashChain(benchmark::State &state)
 {
     const int ri = int(state.range(0));
@@ -160,11 +170,7 @@ void BM_FlashChain(benchmark::State &state)
         state.SetIterationTime(chain / 1000.0);
     }
     const double n = double(state.iterations());
-    const double floorMs = double(kBlocks) * ri;
-    state.counters["download_ms"] = downloadMs / n;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = downloadMs / n / floorMs;
-    state.counters["block_overhead_ms"] = (downloadMs / n - floorMs) / kBlocks;
+    setDownloadCounters(state, downloadMs / n, ri);
     state.counters["chain_ms"] = chainMs / n;
 }
 BENCHMARK(BM_FlashChain)
@@ -238,12 +244,7 @@ void BM_BlockExchanges(benchmark::State &state)
         state.SetIterationTime(ms / 1000.0);
     }
     comm.StopComm();
-    const double n = double(state.iterations());
-    const double floorMs = double(kBlocks) * ri;
-    state.counters["download_ms"] = totalMs / n;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = totalMs / n / floorMs;
-    state.counters["block_overhead_ms"] = (totalMs / n - floorMs) / kBlocks;
+    setDownloadCounters(state, totalMs / double(state.iterations()), ri);
 }
 BENCHMARK(BM_BlockExchanges)
     ->ArgNames({"writes", "RI"})
