@@ -89,7 +89,11 @@ void Programmer::setBusy(bool busy)
 void Programmer::RBB_ConnComClick()
 {
     ++m_searchGeneration;
+    // The search takes over the link: an operation that was running is no
+    // longer followed, so it no longer keeps the flasher busy either.
     Timer1->stop();
+    if (m_f.Busy())
+        setBusy(false);
     PortList.clear();
     m_f.m_deviceConnected = false;
     emit m_f.changed();

@@ -3,6 +3,8 @@
 
 #include "ProgrammerHarness.h"
 
+#include <QElapsedTimer>
+
 #include <map>
 
 using namespace progtest;
@@ -333,6 +335,31 @@ TEST(ProgrammerNotConnected, downloadAsksToConnectFirst)
         EXPECT_FALSE(bench.flasher->Busy());
     }
     EXPECT_TRUE(bench.device->commands().isEmpty());
+}
+
+// --- A search during a run ----------------------------------------------------------
+
+TEST(ProgrammerTakeOver, aSearchDuringADownloadEndsItAndFreesTheFirmwareChoice)
+{
+    // A device that takes blocks without answering: the download waits on its
+    // first block while the search starts.
+    Bench bench({"--connect-only"});
+    ASSERT_TRUE(bench.connectDevice());
+    bench.programmer->startDownload(true);
+    ASSERT_TRUE(bench.flasher->Busy());
+    QElapsedTimer waited;
+    waited.start();
+    while (bench.device->frames(QStringLiteral("CN+Write32B")).isEmpty() && waited.elapsed() < kGuardMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(bench.device->frames(QStringLiteral("CN+Write32B")).size(), 1);
+    const Ending ending = search(*bench.programmer);
+    ASSERT_TRUE(ending.ended);
+    EXPECT_TRUE(ending.ok);
+    EXPECT_FALSE(bench.flasher->Busy());
+    EXPECT_TRUE(bench.flasher->DeviceConnected());
+    // A firmware can be chosen again instead of being refused as "programming in progress".
+    bench.flasher->setFirmwareFile(QStringLiteral("no-such-firmware"));
+    EXPECT_TRUE(bench.flasher->lastMessage().startsWith(QStringLiteral("固件未发现：")));
 }
 
 // --- A new download after a failed one ----------------------------------------------
