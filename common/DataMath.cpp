@@ -17,6 +17,16 @@ int hexValue(char16_t c)
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
+char16_t toCode(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t toCode(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 } // namespace
 
 bool isHexDigit(char c)
@@ -32,11 +42,14 @@ int ByteSum(const QByteArray &bytes)
     return static_cast<int>(sum & 0xFFu);
 }
 
-qint32 HexToInt(QStringView text)
+namespace {
+
+// One loop for text and 8-bit text: 32-bit arithmetic that wraps.
+template <typename Chars> qint32 hexToInt(const Chars &text)
 {
     quint32 value = 0;
-    for (QChar c : text) {
-        const int digit = hexValue(c.unicode());
+    for (auto c : text) {
+        const int digit = hexValue(toCode(c));
         if (digit < 0)
             throw EConvertError(QString::fromLatin1(kIllegalHexChar));
         value = value * 16u + static_cast<quint32>(digit);
@@ -44,16 +57,16 @@ qint32 HexToInt(QStringView text)
     return static_cast<qint32>(value);
 }
 
+} // namespace
+
+qint32 HexToInt(QStringView text)
+{
+    return hexToInt(text);
+}
+
 qint32 HexToInt(const QByteArray &text)
 {
-    quint32 value = 0;
-    for (char c : text) {
-        const int digit = hexValue(static_cast<unsigned char>(c));
-        if (digit < 0)
-            throw EConvertError(QString::fromLatin1(kIllegalHexChar));
-        value = value * 16u + static_cast<quint32>(digit);
-    }
-    return static_cast<qint32>(value);
+    return hexToInt(text);
 }
 
 QByteArray BytesToHex(const QByteArray &bytes, const QByteArray &separator)

@@ -2,10 +2,8 @@
 
 #include "BurnixLanguage.h"
 #include "BurnixSettings.h"
-#include "CodePage.h"
 #include "DataMath.h"
 #include "Flasher.h"
-#include "IniFile.h"
 #include "Programmer.h"
 
 #include <QDir>
@@ -44,10 +42,7 @@ public:
     {
         const QString folder = QDir(options.dir).absolutePath();
         const QString iniPath = QDir(folder).filePath(QStringLiteral("Burnix.ini"));
-        CodePage::setCurrent(IniFile(iniPath)
-                                 .readString(QStringLiteral("System"), QStringLiteral("CodePage"),
-                                             QString::fromLatin1(CodePage::defaultName()))
-                                 .toLatin1());
+        BurnixSettings::useCodePageOf(iniPath);
         BurnixSettings settings = BurnixSettings::read(iniPath, folder);
         settings.Admin = settings.Admin || admin;
         flasher = std::make_unique<Flasher>(settings);
@@ -103,11 +98,8 @@ public:
     {
         try {
             flasher->setFirmwareFile(target);
-        } catch (const EConvertError &e) {
-            *error = e.message();
-            return false;
-        } catch (const EInOutError &e) {
-            *error = e.message();
+        } catch (const std::exception &e) { // the conversion and file errors carry their message as UTF-8
+            *error = QString::fromUtf8(e.what());
             return false;
         }
         return flasher->FirmwareFileIntact();

@@ -1,5 +1,6 @@
 #include "BurnixSettings.h"
 
+#include "CodePage.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,32 @@ quint32 BurnixSettings::baudRate() const
 {
     const int index = BandRate >= 0 && BandRate < int(kBaudRates.size()) ? BandRate : kDefaultBandRate;
     return QByteArray(kBaudRates[size_t(index)]).toUInt();
+}
+
+QUrl BurnixSettings::welcomePageUrl() const
+{
+    const QString page = WelcomePage.trimmed();
+    return page.isEmpty() ? QUrl() : QUrl::fromUserInput(page);
+}
+
+QUrl BurnixSettings::chatPageUrl() const
+{
+    qsizetype first = 0;
+    qsizetype last = TPMSQQ.size();
+    while (first < last && TPMSQQ[first] <= u' ')
+        ++first;
+    while (last > first && TPMSQQ[last - 1] <= u' ')
+        --last;
+    const QString number = TPMSQQ.mid(first, last - first);
+    if (number.isEmpty())
+        return {};
+    return QUrl(ChatPage.arg(QString::fromLatin1(QUrl::toPercentEncoding(number))), QUrl::StrictMode);
+}
+
+void BurnixSettings::useCodePageOf(const QString &iniPath)
+{
+    const QString name = IniFile(iniPath).readString(kSystem, QStringLiteral("CodePage"));
+    CodePage::setCurrent(name.trimmed().isEmpty() ? CodePage::defaultName() : name.toLatin1());
 }
 
 namespace BurnixPaths {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 
@@ -40,6 +41,16 @@ struct BurnixSettings
 
     // The baud rate BandRate selects; an index outside the table selects the default.
     quint32 baudRate() const;
+
+    // What the two links of the top strip open; an empty address opens nothing.
+    // The chat number is trimmed of blanks and control characters and is only
+    // ever a value inside the page address, never a part of its structure.
+    QUrl welcomePageUrl() const;
+    QUrl chatPageUrl() const;
+
+    // Puts the file's CodePage setting (default: the system's) in force for
+    // everything read afterwards: the settings themselves, language files.
+    static void useCodePageOf(const QString &iniPath);
 };
 
 namespace BurnixPaths {

@@ -174,11 +174,19 @@ QByteArray Firmware::initialCode() const
     return m_image.mid(kInitialCodeOffset, 4);
 }
 
-QByteArray Firmware::blockCommand(int index) const
+QList<QByteArray> Firmware::blockCommandParts(int index) const
 {
     const FileDataLine &entry = block(index);
-    return entry.DataHead + DataMath::HexToBytes(entry.AddrHex) + entry.Data +
-           DataMath::HexToBytes(entry.CrcHex) + QByteArrayLiteral("\r\n");
+    return {entry.DataHead, DataMath::HexToBytes(entry.AddrHex), entry.Data, DataMath::HexToBytes(entry.CrcHex),
+            QByteArrayLiteral("\r\n")};
+}
+
+QByteArray Firmware::blockCommand(int index) const
+{
+    QByteArray command;
+    for (const QByteArray &part : blockCommandParts(index))
+        command += part;
+    return command;
 }
 
 namespace FirmwareText {

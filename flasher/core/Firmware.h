@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -77,7 +78,10 @@ public:
     // The four bytes of the sensor's initial code, most significant first.
     QByteArray initialCode() const;
 
-    // The 50-byte block command of one block table entry, as the device receives it.
+    // The block command of one block table entry in the five parts it is
+    // written in: head, address, data, checksum, CR LF (50 bytes together).
+    QList<QByteArray> blockCommandParts(int index) const;
+    // The same command as the device receives it.
     QByteArray blockCommand(int index) const;
 
 private:

@@ -192,13 +192,9 @@ void Programmer::startDownload(bool chain)
 void Programmer::AutoProgram1()
 {
     ReceiveBuffer.clear();
-    const FileDataLine &entry = m_f.firmware().block(BlockIndex);
     // Five writes that form the 50-byte block command on the line.
-    write(entry.DataHead);
-    write(DataMath::HexToBytes(entry.AddrHex));
-    write(entry.Data);
-    write(DataMath::HexToBytes(entry.CrcHex));
-    write(kCrLf);
+    for (const QByteArray &part : m_f.firmware().blockCommandParts(BlockIndex))
+        write(part);
     Timer1->start(m_f.settings().Interval);
 }
 

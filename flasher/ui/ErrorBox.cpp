@@ -1,8 +1,5 @@
 #include "ErrorBox.h"
 
-#include "DataMath.h"
-#include "Firmware.h"
-
 #include <QApplication>
 
 namespace ErrorBox {
@@ -29,11 +26,7 @@ void guarded(QWidget *parent, const std::function<void()> &action)
 {
     try {
         action();
-    } catch (const EConvertError &e) {
-        show(parent, e.message());
-    } catch (const EInOutError &e) {
-        show(parent, e.message());
-    } catch (const std::exception &e) {
+    } catch (const std::exception &e) { // the conversion and file errors carry their message as UTF-8
         show(parent, QString::fromUtf8(e.what()));
     }
 }

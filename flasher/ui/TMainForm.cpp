@@ -429,20 +429,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::LabWelcomeClick()
 {
-    const QString page = m_flasher->settings().WelcomePage.trimmed();
-    if (!page.isEmpty())
-        m_openUrl(QUrl::fromUserInput(page));
+    if (const QUrl page = m_flasher->settings().welcomePageUrl(); !page.isEmpty())
+        m_openUrl(page);
 }
 
 void TMainForm::LabEMailClick()
 {
-    const QString number = m_flasher->settings().TPMSQQ.trimmed();
-    if (number.isEmpty())
-        return;
-    // The number is only ever a value inside the page address, never a part of its structure.
-    const QString page =
-        m_flasher->settings().ChatPage.arg(QString::fromLatin1(QUrl::toPercentEncoding(number)));
-    m_openUrl(QUrl(page, QUrl::StrictMode));
+    if (const QUrl page = m_flasher->settings().chatPageUrl(); !page.isEmpty())
+        m_openUrl(page);
 }
 
 void TMainForm::RBB_SelectFirmwareClick()

@@ -1,8 +1,6 @@
 #include "BurnixApplication.h"
 #include "BurnixSettings.h"
-#include "CodePage.h"
 #include "Glyphs.h"
-#include "IniFile.h"
 #include "SingleInstance.h"
 #include "TMainForm.h"
 
@@ -38,9 +36,7 @@ int main(int argc, char *argv[])
 
     const QString folder = BurnixPaths::programFolder();
     const QString settingsPath = BurnixPaths::settingsPath();
-    CodePage::setCurrent(IniFile(settingsPath).readString(QStringLiteral("System"), QStringLiteral("CodePage"),
-                                                          QString::fromLatin1(CodePage::defaultName()))
-                             .toLatin1());
+    BurnixSettings::useCodePageOf(settingsPath);
 
     QApplication::setApplicationDisplayName(QStringLiteral("Tpms固件刷机"));
     QApplication::setWindowIcon(Glyphs::appIcon());

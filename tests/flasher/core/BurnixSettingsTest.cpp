@@ -88,3 +88,21 @@ TEST(BurnixSettings, WriteAutoGenCreatesOneKeyAndKeepsTheRest)
     EXPECT_FALSE(BurnixSettings::writeAutoGen(dir.filePath("no/such/folder/Burnix.ini"), true, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(BurnixSettings, LinkAddresses)
+{
+    BurnixSettings s;
+    s.ChatPage = "https://chat.example/contact?uin=%1&menu=yes";
+    for (const char *blank : {"", "   ", "\t\x01 "}) {
+        s.TPMSQQ = blank;
+        EXPECT_TRUE(s.chatPageUrl().isEmpty());
+    }
+    s.TPMSQQ = "\x01 12345\t";
+    EXPECT_EQ(s.chatPageUrl().toString(), "https://chat.example/contact?uin=12345&menu=yes");
+    s.TPMSQQ = "1&menu=no#x";
+    EXPECT_EQ(s.chatPageUrl().query(QUrl::FullyEncoded), "uin=1%26menu%3Dno%23x&menu=yes");
+    s.WelcomePage = " ";
+    EXPECT_TRUE(s.welcomePageUrl().isEmpty());
+    s.WelcomePage = "www.example.com";
+    EXPECT_EQ(s.welcomePageUrl().host(), "www.example.com");
+}
