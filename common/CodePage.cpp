@@ -119,7 +119,8 @@ QString toUnicode(const QByteArray &bytes, const QByteArray &codePage)
     if (cp == 0 || n <= 0)
         return QString::fromLatin1(bytes);
     QString out(n, Qt::Uninitialized);
-    MultiByteToWideChar(cp, 0, bytes.constData(), int(bytes.size()), reinterpret_cast<wchar_t *>(out.data()), n);
+    MultiByteToWideChar(cp, 0, bytes.constData(), int(bytes.size()), reinterpret_cast<wchar_t *>(out.data()),
+                        n);
     return out;
 #else
     QByteArray utf16;

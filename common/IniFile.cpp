@@ -136,8 +136,8 @@ bool IniFile::save(QString *error) const
     text.replace(u"\n", u"\r\n");
 #endif
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(CodePage::encodeText(text, d->encoding, m_codePage)) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(CodePage::encodeText(text, d->encoding, m_codePage)) < 0 || !file.commit()) {
         if (error)
             *error = file.errorString().isEmpty() ? QStringLiteral("Cannot write %1").arg(m_path)
                                                   : QStringLiteral("%1: %2").arg(m_path, file.errorString());

@@ -111,15 +111,16 @@ public:
         bool ended = false;
         bool ok = false;
         QEventLoop loop;
-        const auto connection = QObject::connect(
-            programmer.get(), &Programmer::operationEnded, &loop, [&](Programmer::Operation op, bool success) {
-                // The chain goes on by itself after a good download or check.
-                if (op != until && success)
-                    return;
-                ended = true;
-                ok = success && op == until;
-                loop.quit();
-            });
+        const auto connection = QObject::connect(programmer.get(), &Programmer::operationEnded, &loop,
+                                                 [&](Programmer::Operation op, bool success) {
+                                                     // The chain goes on by itself after a good download or
+                                                     // check.
+                                                     if (op != until && success)
+                                                         return;
+                                                     ended = true;
+                                                     ok = success && op == until;
+                                                     loop.quit();
+                                                 });
         start();
         if (!ended)
             loop.exec();
@@ -137,7 +138,8 @@ public:
         programmer->setPortLister([found] { return found; });
         if (found.isEmpty()) {
             // The window says nothing here; a script wants a reason.
-            err << flasher->texts()[BurnixText::NoFound] + flasher->texts()[BurnixText::Equipment] << Qt::endl;
+            err << flasher->texts()[BurnixText::NoFound] + flasher->texts()[BurnixText::Equipment]
+                << Qt::endl;
             return false;
         }
         return run([this] { programmer->RBB_ConnComClick(); }, Programmer::Operation::Search);

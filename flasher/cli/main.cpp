@@ -5,11 +5,11 @@
 
 namespace {
 
-const char *const kUsage =
-    "usage: tpms-flash inspect [--dir D] [--json] FILE-OR-NAME\n"
-    "       tpms-flash ports [--dir D]\n"
-    "       tpms-flash connect [--dir D] [--port P]...\n"
-    "       tpms-flash flash [--dir D] --firmware NAME-OR-PATH [--port P]... [--id ID] [--decimal] [--count N]\n";
+const char *const kUsage = "usage: tpms-flash inspect [--dir D] [--json] FILE-OR-NAME\n"
+                           "       tpms-flash ports [--dir D]\n"
+                           "       tpms-flash connect [--dir D] [--port P]...\n"
+                           "       tpms-flash flash [--dir D] --firmware NAME-OR-PATH [--port P]... [--id "
+                           "ID] [--decimal] [--count N]\n";
 
 int usage(const QString &reason)
 {

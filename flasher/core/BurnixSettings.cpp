@@ -26,7 +26,9 @@ BurnixSettings BurnixSettings::read(const QString &iniPath, const QString &progr
     const auto text = [&](const char *key, const QString &def) {
         return ini.readString(kSystem, QLatin1String(key), def).left(kMaxText);
     };
-    const auto integer = [&](const char *key, int def) { return ini.readInteger(kSystem, QLatin1String(key), def); };
+    const auto integer = [&](const char *key, int def) {
+        return ini.readInteger(kSystem, QLatin1String(key), def);
+    };
 
     BurnixSettings s;
     s.FirmwarePath = text("FirmwarePath", QDir(programFolder).filePath(QStringLiteral("Firmware")));

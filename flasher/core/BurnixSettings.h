@@ -60,6 +60,6 @@ QString settingsPath(); // <folder>/<executable name>.ini
 QString settingsPathFor(const QString &executablePath);
 } // namespace BurnixPaths
 
-inline const std::array<const char *, 21> kBaudRates{"50",    "75",    "110",   "134",    "150",    "300",   "600",
-                                                     "1200",  "1800",  "2400",  "4800",   "7200",   "9600",  "14400",
-                                                     "19200", "38400", "57600", "115200", "230400", "460800", "921600"};
+inline const std::array<const char *, 21> kBaudRates{
+    "50",   "75",   "110",   "134",   "150",   "300",   "600",    "1200",   "1800",   "2400",  "4800",
+    "7200", "9600", "14400", "19200", "38400", "57600", "115200", "230400", "460800", "921600"};

@@ -177,8 +177,8 @@ QByteArray Firmware::initialCode() const
 QList<QByteArray> Firmware::blockCommandParts(int index) const
 {
     const FileDataLine &entry = block(index);
-    return {entry.DataHead, DataMath::HexToBytes(entry.AddrHex), entry.Data, DataMath::HexToBytes(entry.CrcHex),
-            QByteArrayLiteral("\r\n")};
+    return {entry.DataHead, DataMath::HexToBytes(entry.AddrHex), entry.Data,
+            DataMath::HexToBytes(entry.CrcHex), QByteArrayLiteral("\r\n")};
 }
 
 QByteArray Firmware::blockCommand(int index) const

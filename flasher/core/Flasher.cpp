@@ -5,8 +5,8 @@
 Flasher::Flasher(const BurnixSettings &settings, QObject *parent) : Flasher(settings, {}, parent) {}
 
 Flasher::Flasher(const BurnixSettings &settings, DeviceIdentifier::Draw draw, QObject *parent)
-    : QObject(parent), m_settings(settings), m_id(draw ? DeviceIdentifier(std::move(draw)) : DeviceIdentifier()),
-      m_autoGen(settings.AutoGen)
+    : QObject(parent), m_settings(settings),
+      m_id(draw ? DeviceIdentifier(std::move(draw)) : DeviceIdentifier()), m_autoGen(settings.AutoGen)
 {
 }
 

@@ -56,7 +56,7 @@ public:
     const QString &uidText() const { return m_uidText; }
     void setUidText(const QString &text); // the user typed into the new-ID field
     const QString &oldUidText() const { return m_oldUidText; }
-    void generateId();                    // "生成 ID"
+    void generateId(); // "生成 ID"
     void ShowUID();
 
     // Buttons and bars the rules enable and show.

@@ -35,8 +35,8 @@ Programmer::Programmer(Flasher &flasher, QObject *parent)
     ZorvComm1->setBuffInSize(1024);
     ZorvComm1->setBuffOutSize(1024);
     ZorvComm1->setWait_Mask({TWait_Mask::mEV_RXCHAR, TWait_Mask::mEV_TXEMPTY, TWait_Mask::mEV_CTS,
-                             TWait_Mask::mEV_DSR, TWait_Mask::mEV_RLSD, TWait_Mask::mEV_BREAK, TWait_Mask::mEV_ERR,
-                             TWait_Mask::mEV_RING});
+                             TWait_Mask::mEV_DSR, TWait_Mask::mEV_RLSD, TWait_Mask::mEV_BREAK,
+                             TWait_Mask::mEV_ERR, TWait_Mask::mEV_RING});
     ZorvComm1->setOutx_XonXoffFlow(false);
     ZorvComm1->setInx_XonXoffFlow(false);
     ZorvComm1->setDtrControl(TDtrControl::DtrDisable);
@@ -235,7 +235,8 @@ void Programmer::failedAttempt()
     }
     const BurnixTexts &t = m_f.texts();
     const bool download = m_linkMode == ModeBlock;
-    m_f.ShowMsg(t[download ? BurnixText::TranFirmware : BurnixText::CheckFirmware] + t[BurnixText::FailTxt], true);
+    m_f.ShowMsg(t[download ? BurnixText::TranFirmware : BurnixText::CheckFirmware] + t[BurnixText::FailTxt],
+                true);
     setBusy(false);
     emit operationEnded(download ? Operation::Download : Operation::Check, false);
 }
@@ -332,9 +333,9 @@ void Programmer::programReply(const QByteArray &reply)
         ProgressSeen = false;
         emit operationEnded(Operation::Program, true);
     } else if (reply.startsWith("NAK+PP=")) {
-        const auto code = static_cast<qint32>(
-            (quint32(quint8(reply[7])) << 24) | (quint32(quint8(reply[8])) << 16) |
-            (quint32(quint8(reply[9])) << 8) | quint32(quint8(reply[10])));
+        const auto code =
+            static_cast<qint32>((quint32(quint8(reply[7])) << 24) | (quint32(quint8(reply[8])) << 16) |
+                                (quint32(quint8(reply[9])) << 8) | quint32(quint8(reply[10])));
         m_f.ShowMsg(t[BurnixText::FlashFail] + QString::number(code), false);
         ProgressSeen = false;
         setBusy(false);

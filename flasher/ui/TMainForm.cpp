@@ -124,7 +124,8 @@ QFrame *TMainForm::buildTopStrip()
 {
     QFrame *top = panel(QStringLiteral("RzPanelTop"), this);
     top->setFixedHeight(22);
-    top->setStyleSheet(QStringLiteral("#RzPanelTop {") + gradient("palette(button)", "palette(highlight)") + u'}');
+    top->setStyleSheet(QStringLiteral("#RzPanelTop {") + gradient("palette(button)", "palette(highlight)") +
+                       u'}');
     LabWelcome = label(QStringLiteral("LabWelcome"), {}, top);
     LabEMail = label(QStringLiteral("LabEMail"), {}, top);
     for (QLabel *l : {LabWelcome, LabEMail}) {
@@ -144,7 +145,8 @@ QFrame *TMainForm::buildTitleStrip()
 {
     QFrame *title = panel(QStringLiteral("RzPanel1"), this);
     title->setFixedHeight(30);
-    title->setStyleSheet(QStringLiteral("#RzPanel1 {") + gradient("palette(light)", "palette(button)") + u'}');
+    title->setStyleSheet(QStringLiteral("#RzPanel1 {") + gradient("palette(light)", "palette(button)") +
+                         u'}');
     LabTitle = label(QStringLiteral("LabTitle"), QStringLiteral("TPMS 固件刷机"), title);
     LabTitle->setAlignment(Qt::AlignCenter);
     QFont f = LabTitle->font();
@@ -181,7 +183,8 @@ QFrame *TMainForm::buildWorkArea()
     RL_FirmwareFile->setStyleSheet(QStringLiteral("background: #ffffe1; padding: 2px;"));
     RL_FirmwareFile->setMinimumWidth(10);
     RL_FirmwareFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    RBB_SelectFirmware = button(QStringLiteral("RBB_SelectFirmware"), QStringLiteral("选择固件"), GBSelectFir);
+    RBB_SelectFirmware =
+        button(QStringLiteral("RBB_SelectFirmware"), QStringLiteral("选择固件"), GBSelectFir);
     RBB_SelectFirmware->setIcon(Glyphs::openFile());
     RE_FirmwareParam = new QLineEdit(GBSelectFir);
     RE_FirmwareParam->setObjectName(QStringLiteral("RE_FirmwareParam"));
@@ -294,8 +297,8 @@ QFrame *TMainForm::buildWorkArea()
                                QStringLiteral("数据下发"), QStringLiteral("RzProgressStatus1"), SPanDataSend,
                                RzProgressStatus1);
     RzStatusBar3 = progressBar(QStringLiteral("RzStatusBar3"), QStringLiteral("SPanFlashProgress"),
-                               QStringLiteral("刷机进度"), QStringLiteral("RzProgressStatus2"), SPanFlashProgress,
-                               RzProgressStatus2);
+                               QStringLiteral("刷机进度"), QStringLiteral("RzProgressStatus2"),
+                               SPanFlashProgress, RzProgressStatus2);
     column->addWidget(RzStatusBar2);
     column->addWidget(RzStatusBar3);
     column->addStretch(1);
@@ -307,7 +310,8 @@ QFrame *TMainForm::buildWorkArea()
     connect(RE_FirmwareFile, &QLineEdit::textChanged, this, [this](const QString &text) {
         ErrorBox::guarded(this, [&] { m_flasher->setFirmwareFile(text); });
     });
-    connect(RE_UID, &QLineEdit::textEdited, this, [this](const QString &text) { m_flasher->setUidText(text); });
+    connect(RE_UID, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_flasher->setUidText(text); });
     connect(RCB_AutoGen, &QCheckBox::toggled, this, [this](bool on) { m_flasher->setAutoGen(on); });
     connect(RCB_UIDType, &QCheckBox::clicked, this, [this](bool on) { m_flasher->setUidHex(on); });
     connect(RBB_Generate, &QPushButton::clicked, this, [this] { m_flasher->generateId(); });
@@ -332,8 +336,8 @@ QFrame *TMainForm::buildStatusLine()
     RzGlyphStatus1 = label(QStringLiteral("RzGlyphStatus1"), {}, RzStatusBar1);
     RSP_Msg = label(QStringLiteral("RSP_Msg"), {}, RzStatusBar1);
     RSP_Msg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    RzVersionInfoStatus1 = label(QStringLiteral("RzVersionInfoStatus1"), QStringLiteral(TPMS_BURNIX_VERSION),
-                                 RzStatusBar1);
+    RzVersionInfoStatus1 =
+        label(QStringLiteral("RzVersionInfoStatus1"), QStringLiteral(TPMS_BURNIX_VERSION), RzStatusBar1);
     auto *row = new QHBoxLayout(RzStatusBar1);
     row->setContentsMargins(4, 2, 4, 2);
     row->addWidget(RzGlyphStatus1);

@@ -12,7 +12,8 @@ int main(int argc, char *argv[])
 {
     BurnixApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const std::optional<QString> argument = args.size() > 1 ? std::optional<QString>(args.at(1)) : std::nullopt;
+    const std::optional<QString> argument =
+        args.size() > 1 ? std::optional<QString>(args.at(1)) : std::nullopt;
 
     // A window already runs: it restores itself and takes the argument, this process ends.
     if (SingleInstance::forward(QStringLiteral("Burnix"), argument))
