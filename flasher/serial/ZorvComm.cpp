@@ -31,7 +31,10 @@ const QChar CR = QChar(13);
 
 } // namespace
 
-ECommsError::ECommsError(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+ECommsError::ECommsError(const QString &msg, const QString &reason)
+    : std::runtime_error(msg.toStdString()), m_message(msg), m_reason(reason)
+{
+}
 
 // Where the link threads post their notices. Cleared when the component goes,
 // so a thread that outlived its stop wait posts nowhere.

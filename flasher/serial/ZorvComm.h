@@ -16,14 +16,18 @@ class SerialPort;
 }
 
 // A failure to start the link. The message has two lines: Chinese, "\r", English.
+// `reason` is the system's own word on it ("No such file or directory"), when
+// the system gave one.
 class ECommsError : public std::runtime_error
 {
 public:
-    explicit ECommsError(const QString &msg);
+    explicit ECommsError(const QString &msg, const QString &reason = {});
     QString message() const { return m_message; }
+    QString reason() const { return m_reason; }
 
 private:
     QString m_message;
+    QString m_reason;
 };
 
 // One serial port with a reader and a writer thread. The owner's thread never
