@@ -29,6 +29,10 @@ QFileInfoList entries(const QString &folder, Kind kind)
         break;
     }
     QFileInfoList list = QDir(folder).entryInfoList(filters, QDir::NoSort);
+    // A FIFO, socket or device is listed among the files, but reading one can
+    // block for ever or never end: only regular files count as files.
+    if (kind == Kind::Files)
+        list.removeIf([](const QFileInfo &entry) { return !entry.isFile(); });
     std::sort(list.begin(), list.end(),
               [](const QFileInfo &a, const QFileInfo &b) { return lessThan(a.fileName(), b.fileName()); });
     return list;

@@ -59,20 +59,34 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 
 bool IniFile::parseInteger(const QString &text, int *value)
 {
+    // Exactly a decimal number with an optional sign, within the signed 32-bit
+    // range, or "0x" and up to 8 hex digits (80000000 and above read as the
+    // negative numbers they stand for in 32 bits). Nothing else converts.
     const QString t = text.trimmed();
-    bool ok = false;
-    qlonglong v = 0;
-    if (t.startsWith(u"0x", Qt::CaseInsensitive) || t.startsWith(u"-0x", Qt::CaseInsensitive)) {
-        const bool negative = t.startsWith(u'-');
-        v = t.mid(negative ? 3 : 2).toLongLong(&ok, 16);
-        if (negative)
-            v = -v;
-    } else {
-        v = t.toLongLong(&ok, 10);
+    const auto allDigits = [](QStringView digits, bool hex) {
+        for (QChar c : digits) {
+            const bool good =
+                (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+            if (!good)
+                return false;
+        }
+        return !digits.isEmpty();
+    };
+    if (t.startsWith(u"0x", Qt::CaseInsensitive)) {
+        const QStringView digits = QStringView(t).mid(2);
+        if (digits.size() > 8 || !allDigits(digits, true))
+            return false;
+        *value = static_cast<int>(static_cast<qint32>(digits.toUInt(nullptr, 16)));
+        return true;
     }
-    if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<quint32>::max())
+    const QStringView digits = QStringView(t).mid(t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0);
+    if (!allDigits(digits, false))
         return false;
-    *value = static_cast<int>(static_cast<qint32>(v));
+    bool ok = false;
+    const int v = t.toInt(&ok, 10);
+    if (!ok)
+        return false;
+    *value = v;
     return true;
 }
 

@@ -26,7 +26,8 @@ public:
     bool hasSection(const QString &section) const;
     bool hasKey(const QString &section, const QString &key) const;
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
-    // Decimal text, or hexadecimal after "0x"; anything else gives the default.
+    // Decimal text with an optional sign within the signed 32-bit range, or "0x"
+    // and up to 8 hex digits; anything else gives the default.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     // An integer: 0 is false, any other value true.
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;

@@ -12,6 +12,10 @@ namespace {
 const QString kSystem = QStringLiteral("System");
 // Windows reads a private-profile text into a buffer of 2048 characters.
 constexpr int kMaxText = 2047;
+// The longest waits a setting may ask for, in milliseconds: the line's quiet
+// time that ends a read, and a reply time-out.
+constexpr int kMaxReadInterval = 1000;
+constexpr int kMaxReplyTimeout = 600000;
 
 int inRange(int value, int low, int high, int fallback)
 {
@@ -38,10 +42,12 @@ BurnixSettings BurnixSettings::read(const QString &iniPath, const QString &progr
     s.StopBits = inRange(integer("StopBits", 0), 0, 2, 0);
     s.ByteSize = inRange(integer("ByteSize", 3), 0, 3, 3);
     s.Parity = inRange(integer("Parity", 0), 0, 4, 0);
-    s.RI = integer("RI", 5);
-    s.Interval = integer("Interval", 200);
-    s.FlashInterval = integer("FlashInterval", 500);
-    s.FlashErrWite = integer("FlashErrWite", 5000);
+    // A time-out of zero or less would never end a wait (or end every wait at
+    // once), and one of days is a hang all the same: such values mean the default.
+    s.RI = inRange(integer("RI", 5), 1, kMaxReadInterval, 5);
+    s.Interval = inRange(integer("Interval", 200), 1, kMaxReplyTimeout, 200);
+    s.FlashInterval = inRange(integer("FlashInterval", 500), 1, kMaxReplyTimeout, 500);
+    s.FlashErrWite = inRange(integer("FlashErrWite", 5000), 1, kMaxReplyTimeout, 5000);
     s.Admin = ini.readBool(kSystem, QStringLiteral("Admin"), false);
     s.WelcomePage = text("WelcomePage", QStringLiteral("https://tpms-tools.example.com/"));
     s.Language = text("Language", {});
@@ -53,6 +59,8 @@ BurnixSettings BurnixSettings::read(const QString &iniPath, const QString &progr
         if (!port.trimmed().isEmpty())
             s.ExtraPorts << port.trimmed();
     }
+    if (const QString journal = text("Journal", {}).trimmed(); !journal.isEmpty())
+        s.Journal = QDir(programFolder).filePath(journal);
     return s;
 }
 

@@ -29,6 +29,9 @@ struct BurnixSettings
     QString ChatPage;
     // Ports tried after the machine's own serial ports: virtual ports, pseudo-terminals.
     QStringList ExtraPorts;
+    // The journal of programmed sensors, resolved against the program's folder;
+    // empty: no journal.
+    QString Journal;
 
     static constexpr int kDefaultBandRate = 17;
 

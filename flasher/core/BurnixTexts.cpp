@@ -27,6 +27,9 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::Refreshing,      "Burnix", "Refreshing",      u"正在刷机,不能更换固件文件！",   u"正在刷机,不能更换固件文件！"},
     {T::ResFileMiss,     "Carvio", "ResFileMiss",     u"资源文件丢失！！",              u"资源文件丢失！！"},
     {T::ResFileInva,     "Carvio", "ResFileInva",     u"",                              u"资源文件不正确！！或者版本不正确！"},
+    {T::FirmIncomplete,  "Burnix", "FirmIncomplete",  u"固件不完整：共 %s 行数据，应为 %s 行", u"固件不完整：共 %s 行数据，应为 %s 行"},
+    {T::InvalidID,       "Burnix", "InvalidID",       u"设备ID无效：",                  u"设备ID无效："},
+    {T::JournalFail,     "Burnix", "JournalFail",     u"刷机记录无法写入：",            u"刷机记录无法写入："},
 }};
 // clang-format on
 
@@ -47,4 +50,21 @@ QString BurnixTexts::format(BurnixText id, const QString &value) const
 {
     QString text = (*this)[id];
     return text.replace(QLatin1String("%s"), value);
+}
+
+QString BurnixTexts::format(BurnixText id, const QStringList &values) const
+{
+    const QString &text = (*this)[id];
+    QString out;
+    qsizetype from = 0;
+    for (const QString &value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        out += QStringView(text).mid(from, at - from);
+        out += value;
+        from = at + 2;
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }

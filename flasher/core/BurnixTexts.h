@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -29,6 +30,9 @@ enum class BurnixText {
     Refreshing,
     ResFileMiss,
     ResFileInva,
+    FirmIncomplete,
+    InvalidID,
+    JournalFail,
     Count
 };
 
@@ -53,8 +57,10 @@ public:
     const QString &operator[](BurnixText id) const { return m_texts[static_cast<size_t>(id)]; }
     void set(BurnixText id, const QString &text) { m_texts[static_cast<size_t>(id)] = text; }
 
-    // A format text with its "%s" replaced, as the messages with a number use them.
+    // A format text with its "%s" replaced, as the messages with a number use
+    // them; with several values, each "%s" takes the next one.
     QString format(BurnixText id, const QString &value) const;
+    QString format(BurnixText id, const QStringList &values) const;
 
 private:
     std::array<QString, static_cast<size_t>(BurnixText::Count)> m_texts;

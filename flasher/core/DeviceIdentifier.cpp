@@ -51,19 +51,35 @@ QString DeviceIdentifier::newText(bool hex) const
     return hex ? QString::fromLatin1(NewIdHex) : QString::number(NewId);
 }
 
+QString DeviceIdentifier::checkText(const QString &text, bool hex)
+{
+    if (hex) {
+        for (QChar c : text) {
+            if (c.unicode() > 0x7F || !DataMath::isHexDigit(char(c.unicode())))
+                return QString::fromLatin1(DataMath::kIllegalHexChar);
+        }
+        // The device takes exactly four identifier bytes.
+        if (text.size() > 8)
+            return QStringLiteral("'%1' has more than 8 hex digits").arg(text);
+        return {};
+    }
+    const qsizetype digitsFrom = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    bool ok = text.size() > digitsFrom;
+    for (qsizetype i = digitsFrom; ok && i < text.size(); ++i)
+        ok = text[i] >= u'0' && text[i] <= u'9';
+    if (ok)
+        text.toInt(&ok, 10); // the signed 32-bit range
+    return ok ? QString() : QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
 QByteArray DeviceIdentifier::identifierBytes(const QString &text, bool hex)
 {
-    QByteArray digits;
-    if (hex) {
-        DataMath::HexToInt(QStringView(text)); // a character that is not a hex digit fails here
-        digits = text.toLatin1();
-    } else {
-        bool ok = false;
-        const qint32 value = text.trimmed().toInt(&ok, 10);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        digits = QByteArray::number(static_cast<quint32>(value), 16).toUpper().rightJustified(8, '0');
-    }
+    if (const QString reason = checkText(text, hex); !reason.isEmpty())
+        throw EConvertError(reason);
+    const QByteArray digits = hex ? text.toLatin1()
+                                  : QByteArray::number(static_cast<quint32>(text.toInt(nullptr, 10)), 16)
+                                        .toUpper()
+                                        .rightJustified(8, '0');
     NewIdHex = digits;
     NewId = DataMath::HexToInt(digits);
     return DataMath::HexToBytes(digits.rightJustified(8, '0'));

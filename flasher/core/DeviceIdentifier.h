@@ -25,8 +25,14 @@ public:
     QString oldText(bool hex) const;
     QString newText(bool hex) const;
 
+    // Why a typed text cannot go to a sensor as its identifier; empty when it
+    // can. Hex form: up to 8 hex digits and nothing else (empty is 00000000).
+    // Decimal form: an optional sign and digits within the signed 32-bit range.
+    static QString checkText(const QString &text, bool hex);
+
     // Takes the identifier text for a program command (stored as the new
-    // identifier) and gives its bytes. Throws EConvertError when it does not convert.
+    // identifier) and gives its four bytes. Throws EConvertError with the
+    // reason of checkText when the text cannot be sent.
     QByteArray identifierBytes(const QString &text, bool hex);
 
     QByteArray OldIdHex;

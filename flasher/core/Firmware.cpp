@@ -3,6 +3,7 @@
 #include "DataMath.h"
 #include "DirListing.h"
 
+#include <QBitArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,18 +90,23 @@ bool Firmware::Read11DataLine(const QByteArray &Linetxt)
 
 Firmware::LoadResult Firmware::OpenFirmwareFile(const QString &PathFilename)
 {
-    QFile file(PathFilename);
-    if (QFileInfo(PathFilename).isDir())
+    const QFileInfo info(PathFilename);
+    if (info.isDir())
         throw EInOutError(QStringLiteral("%1: is a folder, not a firmware file").arg(PathFilename));
+    // Opening a FIFO or a device would wait for a writer, or read for ever.
+    if (info.exists() && !info.isFile())
+        throw EInOutError(QStringLiteral("%1: not a regular file").arg(PathFilename));
+    QFile file(PathFilename);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("%1: %2").arg(PathFilename, file.errorString()));
 
     // Every load starts from an empty image, so that nothing of an earlier
     // firmware can reach a sensor through bytes this file does not cover.
     m_image.fill('\0');
+    QBitArray covered(kFirmwareBytes);
+    bool endLineSeen = false;
 
     LoadResult result;
-    int dataLines = 0;
     while (!file.atEnd()) {
         QByteArray line = file.readLine(kMaxLine);
         if (line.isEmpty() && file.error() != QFile::NoError)
@@ -112,21 +118,30 @@ Firmware::LoadResult Firmware::OpenFirmwareFile(const QString &PathFilename)
         if (line.endsWith('\r'))
             line.chop(1);
         bool good = false;
-        if (complete && line.size() == kDataLineLength) {
-            good = Read43DataLine(line);
-            dataLines += good ? 1 : 0;
-        } else if (complete && line.size() == kEndLineLength) {
-            good = Read11DataLine(line);
+        try {
+            if (complete && line.size() == kDataLineLength) {
+                good = Read43DataLine(line);
+                if (good) {
+                    const int addr = DataMath::HexToInt(line.mid(3, 4));
+                    for (int k = 0; k < kDataLineBytes && addr + k < kFirmwareBytes; ++k)
+                        covered.setBit(addr + k);
+                }
+            } else if (complete && line.size() == kEndLineLength) {
+                good = Read11DataLine(line);
+                endLineSeen = endLineSeen || good;
+            }
+        } catch (const EConvertError &e) {
+            throw EHexLineError(e.message(), result.lines);
         }
         if (!good) {
             result.badLine = result.lines;
             return result;
         }
     }
-    // A file without a single data line holds no firmware: name the line where
-    // the data should have begun.
-    if (dataLines == 0) {
-        result.badLine = result.lines + 1;
+    // A short file would send zeros where its missing lines should be, and a
+    // file without its end line may have been cut off in the middle.
+    if (covered.count(true) != kFirmwareBytes || !endLineSeen) {
+        result.incomplete = true;
         return result;
     }
     buildBlocks(result.lines);

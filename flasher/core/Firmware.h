@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataMath.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -32,6 +34,18 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A count, type or (checksummed) address field that is not hex stopped the
+// load: the conversion error, and the line it stopped at.
+class EHexLineError : public EConvertError
+{
+public:
+    EHexLineError(const QString &message, int line) : EConvertError(message), m_line(line) {}
+    int line() const { return m_line; }
+
+private:
+    int m_line;
+};
+
 namespace FirmwareLayout {
 constexpr int kImageSize = 5633; // offsets 0..5632; 5632 is never sent or summed
 constexpr int kFirmwareBytes = 5632;
@@ -41,6 +55,9 @@ constexpr int kBlockTableSize = 177; // entry 176 is never used
 constexpr int kInitialCodeOffset = 5575;
 constexpr int kDataLineLength = 43;
 constexpr int kEndLineLength = 11;
+constexpr int kDataLineBytes = 16;
+// A whole firmware file: a data line per 16 bytes of the firmware, and the end line.
+constexpr int kCompleteLines = kFirmwareBytes / kDataLineBytes + 1;
 } // namespace FirmwareLayout
 
 // The firmware image and what the device protocol needs from it: the block
@@ -53,14 +70,19 @@ public:
         bool ok = false;
         int lines = 0;   // lines read, the bad one included
         int badLine = 0; // first bad line, 0 when none
+        // Every line was good, but the data lines left part of the firmware
+        // unwritten, or no end line closed the file: nothing may be sent from it.
+        bool incomplete = false;
     };
 
     Firmware();
 
-    // Reads a .tphe file. A bad line stops the load (result not ok, blocks and
-    // check code untouched). Throws EInOutError when the file cannot be read and
-    // EConvertError ("Illegal character in hex string") for a non-hex count,
-    // type or (checksummed) address; then nothing but the image has changed.
+    // Reads a .tphe file. A bad line, or a file whose data lines do not cover
+    // the whole firmware or that has no end line, fails the load (blocks and
+    // check code untouched). Throws EInOutError when the file is not a regular
+    // file or cannot be read, and EHexLineError ("Illegal character in hex
+    // string") for a non-hex count, type or (checksummed) address; then nothing
+    // but the image has changed.
     LoadResult OpenFirmwareFile(const QString &PathFilename);
 
     // Check one line and apply it to the image; false rejects the line.

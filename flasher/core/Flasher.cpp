@@ -62,7 +62,13 @@ void Flasher::runFirmwareSelection()
 
         // A read or hex error leaves here as an exception: the load then
         // changes nothing but the image, as the error box reports.
-        const Firmware::LoadResult result = m_firmware.OpenFirmwareFile(m_resolvedPath);
+        Firmware::LoadResult result;
+        try {
+            result = m_firmware.OpenFirmwareFile(m_resolvedPath);
+        } catch (const EHexLineError &e) {
+            throw EConvertError(QStringLiteral("%1 (%2)").arg(
+                e.message(), m_texts.format(BurnixText::DataForErr, QString::number(e.line()))));
+        }
         m_lastLoad = result;
         m_autoProgramEnabled = false;
         m_checkLibEnabled = false;
@@ -72,11 +78,16 @@ void Flasher::runFirmwareSelection()
             if (m_settings.Admin)
                 msg += m_texts[BurnixText::CheckCode] + QString::fromLatin1(m_firmware.LibCheckCode());
             ShowMsg(msg, false);
-            m_firmwareLoaded = true;
+            m_loadedPath = m_resolvedPath;
+        } else if (result.incomplete) {
+            ShowMsg(
+                m_texts.format(BurnixText::FirmIncomplete, {QString::number(result.lines),
+                                                            QString::number(FirmwareLayout::kCompleteLines)}),
+                true);
         } else {
             ShowMsg(m_texts.format(BurnixText::DataForErr, QString::number(result.badLine)), true);
-            m_firmwareLoaded = false;
         }
+        m_firmwareLoaded = result.ok;
         ShowButton();
         m_firmwareFileIntact = result.ok;
         if (result.ok) {
@@ -86,9 +97,9 @@ void Flasher::runFirmwareSelection()
             ShowUID();
         }
     } else {
+        // Only the label empties: its hint keeps the path of the file loaded before.
         m_firmwareFileIntact = false;
         m_firmwareLabel.clear();
-        m_firmwareHint.clear();
         ShowMsg(m_texts[BurnixText::NoFoundFirmware] + m_firmwareFile, true);
     }
     m_downloadBarVisible = false;

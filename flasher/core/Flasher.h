@@ -46,6 +46,8 @@ public:
     const Firmware::LoadResult &lastLoad() const { return m_lastLoad; }
     // The path the last selection resolved to (empty when not found).
     const QString &resolvedPath() const { return m_resolvedPath; }
+    // The file of the last successful load: what the blocks were built from.
+    const QString &loadedPath() const { return m_loadedPath; }
 
     // Identifier group.
     DeviceIdentifier &identifier() { return m_id; }
@@ -94,6 +96,7 @@ protected:
     QString m_firmwareHint;
     QString m_fileNameLabel;
     QString m_resolvedPath;
+    QString m_loadedPath;
     bool m_firmwareFileIntact = false;
     bool m_firmwareLoaded = false;
     Firmware::LoadResult m_lastLoad;

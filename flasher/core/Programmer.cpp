@@ -6,6 +6,8 @@
 #include "Flasher.h"
 #include "ZorvComm.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -29,7 +31,8 @@ bool endsWithCrLf(const QByteArray &reply)
 } // namespace
 
 Programmer::Programmer(Flasher &flasher, QObject *parent)
-    : QObject(parent), m_f(flasher), ZorvComm1(new TZorvComm(this)), Timer1(new QTimer(this))
+    : QObject(parent), m_f(flasher), ZorvComm1(new TZorvComm(this)), Timer1(new QTimer(this)),
+      m_journal(flasher.settings().Journal)
 {
     // The device link's fixed settings; port and line settings are set per attempt.
     ZorvComm1->setBuffInSize(1024);
@@ -88,18 +91,21 @@ void Programmer::setBusy(bool busy)
 
 void Programmer::RBB_ConnComClick()
 {
+    PortList.clear();
+    m_f.m_deviceConnected = false;
+    emit m_f.changed();
+    GetComPortNames(PortList);
+    // No port to try: nothing more happens, and an operation that runs on the
+    // open port goes on to its own end and message.
+    if (PortList.isEmpty())
+        return;
     ++m_searchGeneration;
     // The search takes over the link: an operation that was running is no
     // longer followed, so it no longer keeps the flasher busy either.
     Timer1->stop();
     if (m_f.Busy())
         setBusy(false);
-    PortList.clear();
-    m_f.m_deviceConnected = false;
-    emit m_f.changed();
-    GetComPortNames(PortList);
-    if (PortList.isEmpty())
-        return;
+    m_following = true;
     PortIndex = 0;
     ATConnect(PortIndex);
 }
@@ -118,7 +124,7 @@ void Programmer::ATConnect(int Comindex)
             m_f.ShowMsg(m_f.texts()[BurnixText::NoFound] + m_f.texts()[BurnixText::Equipment], true);
             m_f.m_deviceConnected = false;
             m_f.ShowButton();
-            emit operationEnded(Operation::Search, false);
+            finish(Operation::Search, false);
             return;
         }
         const BurnixSettings &s = m_f.settings();
@@ -131,8 +137,12 @@ void Programmer::ATConnect(int Comindex)
             ZorvComm1->setReadIntervalTimeout(quint32(qMax(0, s.RI)));
             m_linkMode = ModeConnect;
             ZorvComm1->StartComm();
-        } catch (const std::exception &) {
+        } catch (const ECommsError &e) {
+            emit portUnusable(PortList.at(Comindex), e.message(), e.reason());
             continue; // this port cannot be used: try the next one at once
+        } catch (const std::exception &e) {
+            emit portUnusable(PortList.at(Comindex), QString::fromUtf8(e.what()), {});
+            continue;
         }
         Delay(100);
         if (!alive || generation != m_searchGeneration)
@@ -163,7 +173,7 @@ void Programmer::connectReply(const QByteArray &reply)
     m_f.m_autoProgramEnabled = true;
     m_f.m_write32BEnabled = true;
     emit m_f.changed();
-    emit operationEnded(Operation::Search, true);
+    finish(Operation::Search, true);
 }
 
 // --- Download -------------------------------------------------------------
@@ -172,13 +182,22 @@ void Programmer::startDownload(bool chain)
 {
     if (!m_f.DeviceConnected()) {
         m_f.ShowMsg(m_f.texts()[BurnixText::ConnDevBef], true);
+        emit operationEnded(Operation::Download, false);
         return;
     }
     // Nothing loaded since the program started: there is no image to send.
     if (m_f.firmware().builtBlocks() == 0) {
         m_f.ShowMsg(m_f.texts()[BurnixText::NoFoundFirmware] + m_f.firmwareFile(), true);
+        emit operationEnded(Operation::Download, false);
         return;
     }
+    // The chain ends by programming a sensor: an identifier that cannot be sent
+    // stops it before the first block rather than after the whole download.
+    if (chain && !identifierAccepted()) {
+        emit operationEnded(Operation::Download, false);
+        return;
+    }
+    m_following = true;
     BlockIndex = 0;
     RetryCount = 0;
     m_chain = chain;
@@ -218,7 +237,7 @@ void Programmer::blockReply(const QByteArray &reply)
     m_f.ShowMsg(t[BurnixText::TranFirmware] + t[BurnixText::FinishTxt], false);
     m_f.m_checkLibEnabled = true;
     setBusy(false);
-    emit operationEnded(Operation::Download, true);
+    finish(Operation::Download, true);
     if (m_chain)
         startCheck();
 }
@@ -238,13 +257,14 @@ void Programmer::failedAttempt()
     m_f.ShowMsg(t[download ? BurnixText::TranFirmware : BurnixText::CheckFirmware] + t[BurnixText::FailTxt],
                 true);
     setBusy(false);
-    emit operationEnded(download ? Operation::Download : Operation::Check, false);
+    finish(download ? Operation::Download : Operation::Check, false);
 }
 
 // --- Check ----------------------------------------------------------------
 
 void Programmer::startCheck()
 {
+    m_following = true;
     m_linkMode = ModeCheck;
     RetryCount = 0;
     setBusy(true);
@@ -270,7 +290,7 @@ void Programmer::checkReply(const QByteArray &reply)
     m_f.ShowMsg(t[BurnixText::CheckFirmware] + t[BurnixText::SuccessTxt], false);
     m_f.m_programEnabled = true;
     setBusy(false);
-    emit operationEnded(Operation::Check, true);
+    finish(Operation::Check, true);
     if (m_chain)
         startProgram();
 }
@@ -279,11 +299,26 @@ void Programmer::checkReply(const QByteArray &reply)
 
 void Programmer::startProgram()
 {
+    if (!identifierAccepted()) {
+        emit operationEnded(Operation::Program, false);
+        return;
+    }
+    m_following = true;
     m_linkMode = ModeProgram;
     RetryCount = 0;
+    m_commandSent = false;
     m_f.m_programBarVisible = true;
     setBusy(true);
     AutoProgram3();
+}
+
+bool Programmer::identifierAccepted()
+{
+    const QString reason = DeviceIdentifier::checkText(m_f.uidText(), m_f.uidHex());
+    if (reason.isEmpty())
+        return true;
+    m_f.ShowMsg(m_f.texts()[BurnixText::InvalidID] + reason, true);
+    return false;
 }
 
 void Programmer::AutoProgram3()
@@ -300,6 +335,8 @@ void Programmer::AutoProgram3()
     const QByteArray command = kProgramHead + payload + char(DataMath::ByteSum(payload)) + kCrLf;
     ReceiveBuffer.clear();
     ProgressSeen = false;
+    m_commandSent = true;
+    m_sentId = DataMath::BytesToHex(id);
     write(command);
     Timer1->start(m_f.settings().FlashInterval);
 }
@@ -310,10 +347,36 @@ void Programmer::programmingFailed(const QString &reason)
     QString msg = t[BurnixText::Flashtxt] + t[BurnixText::FailTxt];
     if (!reason.isEmpty())
         msg += QStringLiteral(": ") + reason;
-    m_f.ShowMsg(msg, true);
+    endProgramming(false, msg, true);
+}
+
+void Programmer::endProgramming(bool ok, const QString &message, bool failure)
+{
     ProgressSeen = false;
     setBusy(false);
-    emit operationEnded(Operation::Program, false);
+    QString shown = message;
+    bool red = failure;
+    if (m_commandSent) {
+        m_commandSent = false;
+        emit sensorProgrammed(m_sentId, ok, ok ? QStringLiteral("ok") : message);
+        // The journal never changes the outcome: a line that cannot be written
+        // is only said beside it.
+        QString error;
+        const SensorJournal::Entry entry{QDateTime::currentDateTime(), QFileInfo(m_f.loadedPath()).fileName(),
+                                         m_f.firmware().LibCheckCode(), m_sentId,
+                                         ok ? QStringLiteral("ok") : message};
+        if (!m_journal.append(entry, &error)) {
+            shown += QStringLiteral("  ") + m_f.texts()[BurnixText::JournalFail] + error;
+            red = true;
+        }
+    }
+    if (ok) {
+        if (m_f.autoGen())
+            m_f.identifier().GenGenerateUID();
+        m_f.ShowUID();
+    }
+    m_f.ShowMsg(shown, red);
+    finish(Operation::Program, ok);
 }
 
 void Programmer::programReply(const QByteArray &reply)
@@ -325,26 +388,18 @@ void Programmer::programReply(const QByteArray &reply)
     if (reply.startsWith("NAK+UnComple") || !endsWithCrLf(reply)) {
         programmingFailed();
     } else if (reply.startsWith("ACK+Complete")) {
-        m_f.ShowMsg(t[BurnixText::Flashtxt] + t[BurnixText::FinishTxt], false);
-        setBusy(false);
-        if (m_f.autoGen())
-            m_f.identifier().GenGenerateUID();
-        m_f.ShowUID();
-        ProgressSeen = false;
-        emit operationEnded(Operation::Program, true);
+        endProgramming(true, t[BurnixText::Flashtxt] + t[BurnixText::FinishTxt], false);
     } else if (reply.startsWith("NAK+PP=")) {
         const auto code =
             static_cast<qint32>((quint32(quint8(reply[7])) << 24) | (quint32(quint8(reply[8])) << 16) |
                                 (quint32(quint8(reply[9])) << 8) | quint32(quint8(reply[10])));
-        m_f.ShowMsg(t[BurnixText::FlashFail] + QString::number(code), false);
-        ProgressSeen = false;
-        setBusy(false);
-        emit operationEnded(Operation::Program, false);
+        endProgramming(false, t[BurnixText::FlashFail] + QString::number(code), false);
     } else if (reply.startsWith("ACK+PP=")) {
         bool ok = false;
         const int percent = reply.mid(7, 3).toInt(&ok);
         if (ok && reply.mid(7, 3).trimmed().size() == 3) {
             m_f.m_programPercent = qBound(0, percent, 100);
+            emit programProgress(m_f.m_programPercent);
             emit m_f.changed();
         }
         Timer1->start(m_f.settings().FlashErrWite);
@@ -355,10 +410,21 @@ void Programmer::programReply(const QByteArray &reply)
     }
 }
 
+void Programmer::finish(Operation operation, bool ok)
+{
+    // Replies and time-outs of an ended run are no longer followed: a late
+    // reply must not resume it, nor report its end a second time.
+    m_following = false;
+    Timer1->stop();
+    emit operationEnded(operation, ok);
+}
+
 // --- Receiving and time-outs ----------------------------------------------
 
 void Programmer::ZorvComm1ReceiveData(const QByteArray &buffer)
 {
+    if (!m_following)
+        return;
     ReceiveBuffer += buffer;
     AnalyzeComInTxt(ReceiveBuffer);
 }
@@ -387,6 +453,8 @@ void Programmer::AnalyzeComInTxt(const QByteArray &InTxt)
 void Programmer::Timer1Timer()
 {
     Timer1->stop();
+    if (!m_following)
+        return;
     switch (m_linkMode) {
     case ModeConnect:
         ATConnect(++PortIndex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SensorJournal.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
@@ -48,6 +50,14 @@ signals:
     // An operation came to its end: the search with a device or none, the
     // others finished/passed or failed.
     void operationEnded(Programmer::Operation operation, bool ok);
+    // The search passed over a port that could not be opened: the component's
+    // message and the system's reason (the window shows neither).
+    void portUnusable(const QString &port, const QString &message, const QString &reason);
+    // The device reported its programming progress (a percentage, 0 to 100).
+    void programProgress(int percent);
+    // A programming run that sent the program command came to its end: the
+    // identifier sent (8 hex digits), and "ok" or the failure text shown.
+    void sensorProgrammed(const QByteArray &idHex, bool ok, const QString &result);
 
 private:
     void ATConnect(int Comindex);
@@ -65,6 +75,9 @@ private:
     void programReply(const QByteArray &reply);
     void failedAttempt();
     void programmingFailed(const QString &reason = {});
+    void endProgramming(bool ok, const QString &message, bool failure);
+    bool identifierAccepted();
+    void finish(Operation operation, bool ok);
     void setBusy(bool busy);
 
     Flasher &m_f;
@@ -80,6 +93,12 @@ private:
     int RetryCount = 0;
     bool ProgressSeen = false;
     bool m_chain = false;
+    // An operation or search runs and its replies and time-outs count.
+    bool m_following = false;
+    // The program command of the running programming went out, with this identifier.
+    bool m_commandSent = false;
+    QByteArray m_sentId;
+    SensorJournal m_journal;
     // Bumped by every search, so a search overtaken during its wait after
     // opening a port stops instead of writing to the newer one.
     quint64 m_searchGeneration = 0;

@@ -14,7 +14,10 @@ void show(QWidget *parent, const QString &text, QMessageBox::StandardButton butt
         g_presenter(parent, text);
         return;
     }
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, button);
+    const QWidget *window = parent ? parent->window() : QApplication::activeWindow();
+    const QString title = window && !window->windowTitle().isEmpty() ? window->windowTitle()
+                                                                     : QApplication::applicationDisplayName();
+    QMessageBox::critical(parent, title, text, button);
 }
 
 void setPresenter(std::function<void(QWidget *, const QString &)> presenter)

@@ -2,40 +2,62 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QPointer>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// Request layout: a flag byte (1 = an argument follows) and the argument as
-// UTF-16 text; the running instance answers with one byte once it took it.
+// Request layout: a 32-bit size, then a flag byte (1 = an argument follows) and
+// the argument as UTF-16 text; the running instance answers with one byte.
+constexpr quint32 kMaxRequest = 1u << 20; // far beyond any path
+constexpr int kRequestTimeoutMs = 5000;   // a peer that says nothing is dropped
+constexpr int kWatchIntervalMs = 1000;
+
 QByteArray encodeRequest(const std::optional<QString> &argument)
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out << quint8(argument ? 1 : 0) << (argument ? *argument : QString());
-    return data;
+    QByteArray framed;
+    QDataStream(&framed, QIODevice::WriteOnly) << quint32(data.size());
+    return framed + data;
 }
 
-bool peerIsThisUser(QLocalSocket *socket)
+// The other end of a connected local socket runs as this user.
+bool peerIsThisUser(const QLocalSocket &socket)
 {
 #if defined(Q_OS_LINUX)
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == getuid();
 #else
     Q_UNUSED(socket);
-    return true; // the server's access option already limits it to this user
+    return true; // the pipe's access rights already limit it to this user
 #endif
 }
+
+#ifdef Q_OS_UNIX
+// A folder, not a link to one, owned by this user and closed to everyone else.
+bool isPrivateFolder(const QByteArray &path)
+{
+    struct stat st
+    {
+    };
+    return !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+#endif
 
 } // namespace
 
@@ -43,14 +65,32 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(pa
 
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::channelFolder()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && isPrivateFolder(runtime))
+        return QFile::decodeName(runtime);
+    // A shell without the variable (su, a remote shell) still finds the
+    // instance that a desktop session started.
+    const QByteArray session = "/run/user/" + QByteArray::number(getuid());
+    if (isPrivateFolder(session))
+        return QFile::decodeName(session);
+    const QByteArray own = "/tmp/tpms-tools-" + QByteArray::number(getuid());
+    mkdir(own.constData(), 0700); // fails harmlessly when it exists; checked below
+    if (isPrivateFolder(own))
+        return QFile::decodeName(own);
+    return {}; // someone else holds that name: no channel rather than a shared one
+#else
+    return {};
+#endif
+}
+
 QString SingleInstance::serverName(const QString &key)
 {
 #ifdef Q_OS_UNIX
-    // The runtime folder is the user's own; fall back to a per-user name in /tmp.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return QDir(runtime).filePath(key + QStringLiteral(".instance"));
-    return QDir::temp().filePath(QStringLiteral("%1-%2.instance").arg(key).arg(getuid()));
+    const QString folder = channelFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(key + QStringLiteral(".instance"));
 #else
     return key + QStringLiteral("-") + qEnvironmentVariable("USERNAME");
 #endif
@@ -58,71 +98,106 @@ QString SingleInstance::serverName(const QString &key)
 
 bool SingleInstance::forward(const QString &key, const std::optional<QString> &argument, int timeoutMs)
 {
+    const QString name = serverName(key);
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(serverName(key));
+    socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    const QByteArray request = encodeRequest(argument);
-    QByteArray framed;
-    QDataStream(&framed, QIODevice::WriteOnly) << quint32(request.size());
-    socket.write(framed + request);
+    // Only an instance of this user gets the argument.
+    if (!peerIsThisUser(socket)) {
+        socket.abort();
+        return false;
+    }
+    socket.write(encodeRequest(argument));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
-    // The running instance answers once the argument is in its field.
     return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1";
 }
 
 bool SingleInstance::listen()
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = serverName(m_key);
-    if (!m_server->listen(name)) {
-        // A socket left behind by a crashed instance: nobody answers on it.
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(500))
-            return false;
-        QLocalServer::removeServer(name);
-        if (!m_server->listen(name))
-            return false;
+    if (!openChannel())
+        return false;
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        m_watch->setInterval(kWatchIntervalMs);
+        connect(m_watch, &QTimer::timeout, this, [this] {
+            if (!m_server->isListening())
+                openChannel();
+        });
+        m_watch->start();
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::takeConnection);
     return true;
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+bool SingleInstance::openChannel()
+{
+    const QString name = serverName(m_key);
+    if (name.isEmpty())
+        return false;
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::takeConnection);
+    }
+    if (m_server->listen(name))
+        return true;
+    // A socket left behind by a crashed instance: nobody answers on it.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(500))
+        return false;
+    QLocalServer::removeServer(name);
+    return m_server->listen(name);
 }
 
 void SingleInstance::takeConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(socket)) {
+        if (!peerIsThisUser(*socket)) {
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (socket->bytesAvailable() < 4)
-                return;
-            quint32 size = 0;
-            QDataStream(socket->peek(4)) >> size;
-            if (size > 1u << 20) { // far beyond any path: not one of ours
-                socket->abort();
-                return;
-            }
-            if (socket->bytesAvailable() < qint64(4 + size))
-                return;
-            socket->read(4);
-            QDataStream in(socket->read(size));
-            quint8 hasArgument = 0;
-            QString argument;
-            in >> hasArgument >> argument;
-            if (in.status() != QDataStream::Ok) {
-                socket->abort();
-                return;
-            }
-            emit activationRequested(hasArgument ? std::optional<QString>(argument) : std::nullopt);
-            socket->write("1");
-            socket->flush();
-            socket->disconnectFromServer();
-        });
+        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
     }
+}
+
+void SingleInstance::readRequest(QLocalSocket *socket)
+{
+    if (socket->bytesAvailable() < 4)
+        return;
+    quint32 size = 0;
+    QDataStream(socket->peek(4)) >> size;
+    if (size > kMaxRequest) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < qint64(4 + size))
+        return;
+    socket->read(4);
+    QDataStream in(socket->read(size));
+    quint8 hasArgument = 0;
+    QString argument;
+    in >> hasArgument >> argument;
+    if (in.status() != QDataStream::Ok) {
+        socket->abort();
+        return;
+    }
+    // Answer first: the second start ends now, whatever taking the request
+    // brings up here (an error box, a load).
+    socket->write("1");
+    socket->flush();
+    socket->disconnectFromServer();
+    const std::optional<QString> request = hasArgument ? std::optional<QString>(argument) : std::nullopt;
+    QMetaObject::invokeMethod(
+        this, [this, request] { emit activationRequested(request); }, Qt::QueuedConnection);
 }

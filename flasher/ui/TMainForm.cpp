@@ -304,27 +304,17 @@ QFrame *TMainForm::buildWorkArea()
     column->addStretch(1);
 
     connect(RBB_SelectFirmware, &QPushButton::clicked, this, &TMainForm::RBB_SelectFirmwareClick);
-    connect(RE_FirmwareParam, &QLineEdit::textChanged, this, [this](const QString &text) {
-        ErrorBox::guarded(this, [&] { m_flasher->setFirmwareParam(text); });
-    });
-    connect(RE_FirmwareFile, &QLineEdit::textChanged, this, [this](const QString &text) {
-        ErrorBox::guarded(this, [&] { m_flasher->setFirmwareFile(text); });
-    });
-    connect(RE_UID, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_flasher->setUidText(text); });
-    connect(RCB_AutoGen, &QCheckBox::toggled, this, [this](bool on) { m_flasher->setAutoGen(on); });
-    connect(RCB_UIDType, &QCheckBox::clicked, this, [this](bool on) { m_flasher->setUidHex(on); });
-    connect(RBB_Generate, &QPushButton::clicked, this, [this] { m_flasher->generateId(); });
-    connect(RBB_ConnCom, &QPushButton::clicked, this,
-            [this] { ErrorBox::guarded(this, [&] { m_programmer->RBB_ConnComClick(); }); });
-    connect(RBB_AutoProgram, &QPushButton::clicked, this,
-            [this] { ErrorBox::guarded(this, [&] { m_programmer->startDownload(true); }); });
-    connect(RBB_Write32B, &QPushButton::clicked, this,
-            [this] { ErrorBox::guarded(this, [&] { m_programmer->startDownload(false); }); });
-    connect(RBB_CheckLib, &QPushButton::clicked, this,
-            [this] { ErrorBox::guarded(this, [&] { m_programmer->startCheck(); }); });
-    connect(RBB_Program, &QPushButton::clicked, this,
-            [this] { ErrorBox::guarded(this, [&] { m_programmer->startProgram(); }); });
+    connect(RE_FirmwareParam, &QLineEdit::textChanged, this, &TMainForm::RE_FirmwareParamChange);
+    connect(RE_FirmwareFile, &QLineEdit::textChanged, this, &TMainForm::RE_FirmwareFileChange);
+    connect(RE_UID, &QLineEdit::textEdited, m_flasher.get(), &Flasher::setUidText);
+    connect(RCB_AutoGen, &QCheckBox::toggled, m_flasher.get(), &Flasher::setAutoGen);
+    connect(RCB_UIDType, &QCheckBox::clicked, m_flasher.get(), &Flasher::setUidHex);
+    connect(RBB_Generate, &QPushButton::clicked, m_flasher.get(), &Flasher::generateId);
+    connect(RBB_ConnCom, &QPushButton::clicked, this, &TMainForm::RBB_ConnComClick);
+    connect(RBB_AutoProgram, &QPushButton::clicked, this, &TMainForm::RBB_AutoProgramClick);
+    connect(RBB_Write32B, &QPushButton::clicked, this, &TMainForm::RBB_Write32BClick);
+    connect(RBB_CheckLib, &QPushButton::clicked, this, &TMainForm::RBB_CheckLibClick);
+    connect(RBB_Program, &QPushButton::clicked, this, &TMainForm::RBB_ProgramClick);
     return work;
 }
 
@@ -390,7 +380,7 @@ void TMainForm::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     if (!m_startArgument.isEmpty())
-        ErrorBox::guarded(this, [&] { m_flasher->setFirmwareParam(m_startArgument); });
+        RE_FirmwareParam->setText(m_startArgument);
     const bool admin = m_flasher->settings().Admin;
     for (QPushButton *b : {RBB_Write32B, RBB_CheckLib, RBB_Program})
         b->setVisible(admin);
@@ -406,14 +396,49 @@ void TMainForm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TMainForm::takeActivation(const QString *argument)
+void TMainForm::MyMessage(const std::optional<QString> &argument)
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();
     if (argument)
-        ErrorBox::guarded(this, [&] { m_flasher->setFirmwareParam(*argument); });
+        RE_FirmwareParam->setText(*argument);
+}
+
+void TMainForm::RE_FirmwareParamChange(const QString &text)
+{
+    ErrorBox::guarded(this, [&] { m_flasher->setFirmwareParam(text); });
+}
+
+void TMainForm::RE_FirmwareFileChange(const QString &text)
+{
+    ErrorBox::guarded(this, [&] { m_flasher->setFirmwareFile(text); });
+}
+
+void TMainForm::RBB_ConnComClick()
+{
+    ErrorBox::guarded(this, [&] { m_programmer->RBB_ConnComClick(); });
+}
+
+void TMainForm::RBB_AutoProgramClick()
+{
+    ErrorBox::guarded(this, [&] { m_programmer->startDownload(true); });
+}
+
+void TMainForm::RBB_Write32BClick()
+{
+    ErrorBox::guarded(this, [&] { m_programmer->startDownload(false); });
+}
+
+void TMainForm::RBB_CheckLibClick()
+{
+    ErrorBox::guarded(this, [&] { m_programmer->startCheck(); });
+}
+
+void TMainForm::RBB_ProgramClick()
+{
+    ErrorBox::guarded(this, [&] { m_programmer->startProgram(); });
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Flasher;
 class Programmer;
@@ -32,8 +33,9 @@ public:
 
     // The command-line argument, handed over when the window is first shown.
     void setStartArgument(const QString &argument) { m_startArgument = argument; }
-    // A second start's request: restore, come to the front, take the argument.
-    void takeActivation(const QString *argument);
+    // A second start's request: restore, come to the front, and take the
+    // argument when there is one, as the received-path field's new text.
+    void MyMessage(const std::optional<QString> &argument);
 
     // How links are opened (tests watch it instead of a browser starting).
     void setUrlOpener(std::function<void(const QUrl &)> opener) { m_openUrl = std::move(opener); }
@@ -53,6 +55,13 @@ private:
     void LanguageSearch();
     void applyCaptions(const std::function<QString(const QString &)> &caption);
     void RBB_SelectFirmwareClick();
+    void RE_FirmwareParamChange(const QString &text);
+    void RE_FirmwareFileChange(const QString &text);
+    void RBB_ConnComClick();
+    void RBB_AutoProgramClick();
+    void RBB_Write32BClick();
+    void RBB_CheckLibClick();
+    void RBB_ProgramClick();
     void LabWelcomeClick();
     void LabEMailClick();
 

@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::activationRequested, &app,
                      [&window, &pending](const std::optional<QString> &arg) {
                          if (window)
-                             window->takeActivation(arg ? &*arg : nullptr);
+                             window->MyMessage(arg);
                          else
                              pending = arg;
                      });
@@ -39,7 +39,8 @@ int main(int argc, char *argv[])
     const QString settingsPath = BurnixPaths::settingsPath();
     BurnixSettings::useCodePageOf(settingsPath);
 
-    QApplication::setApplicationDisplayName(QStringLiteral("Tpms固件刷机"));
+    // No application display name: the window system would append it to the
+    // caption, and the caption alone is the title in every language.
     QApplication::setWindowIcon(Glyphs::appIcon());
     TMainForm form(folder, settingsPath);
     if (argument)
@@ -47,6 +48,6 @@ int main(int argc, char *argv[])
     form.show();
     window = &form;
     if (pending)
-        form.takeActivation(*pending ? &**pending : nullptr);
+        form.MyMessage(*pending);
     return app.exec();
 }

@@ -1,5 +1,5 @@
-#include "DataMath.h"
 #include "DeviceIdentifier.h"
+#include "DataMath.h"
 
 #include <gtest/gtest.h>
 
@@ -104,23 +104,35 @@ TEST_P(Convert, GivesTheBytesOfTheProgramCommand)
     EXPECT_EQ(id.NewIdHex, GetParam().storedHex);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, Convert,
-                         ::testing::Values(ConvertCase{"HexShort", "ABC", true, "00000ABC", "ABC"},
-                                           ConvertCase{"HexFull", "1A2B3C4D", true, "1A2B3C4D", "1A2B3C4D"},
-                                           ConvertCase{"HexLowerCase", "1a2b3c4d", true, "1A2B3C4D", "1a2b3c4d"},
-                                           ConvertCase{"HexEmpty", "", true, "00000000", ""},
-                                           ConvertCase{"HexTenDigits", "123456789A", true, "123456789A",
-                                                       "123456789A"},
-                                           ConvertCase{"DecimalMinusOne", "-1", false, "FFFFFFFF", "FFFFFFFF"},
-                                           ConvertCase{"Decimal", "2748", false, "00000ABC", "00000ABC"},
-                                           ConvertCase{"DecimalMin", "-2147483648", false, "80000000",
-                                                       "80000000"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Convert,
+    ::testing::Values(ConvertCase{"HexShort", "ABC", true, "00000ABC", "ABC"},
+                      ConvertCase{"HexFull", "1A2B3C4D", true, "1A2B3C4D", "1A2B3C4D"},
+                      ConvertCase{"HexLowerCase", "1a2b3c4d", true, "1A2B3C4D", "1a2b3c4d"},
+                      ConvertCase{"HexEmpty", "", true, "00000000", ""},
+                      ConvertCase{"DecimalMinusOne", "-1", false, "FFFFFFFF", "FFFFFFFF"},
+                      ConvertCase{"Decimal", "2748", false, "00000ABC", "00000ABC"},
+                      ConvertCase{"DecimalMin", "-2147483648", false, "80000000", "80000000"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DeviceIdentifier, TextsThatDoNotConvertFail)
 {
     DeviceIdentifier id;
     for (const auto &[text, hex] : std::initializer_list<std::pair<QString, bool>>{
-             {"XYZ", true}, {"12 34", true}, {"abc", false}, {"2147483648", false}, {"", false}, {"1.5", false}})
+             {"XYZ", true},
+             {"12 34", true},
+             {" 1A", true},
+             {"123456789", true}, // a fifth identifier byte: a command the device cannot frame
+             {"abc", false},
+             {"2147483648", false},
+             {"-2147483649", false},
+             {"", false},
+             {"1.5", false},
+             {" 12 ", false},
+             {"12-", false},
+             {"0x10", false}}) {
+        EXPECT_FALSE(DeviceIdentifier::checkText(text, hex).isEmpty()) << text.toStdString();
         EXPECT_THROW(id.identifierBytes(text, hex), EConvertError) << text.toStdString();
+    }
+    EXPECT_TRUE(DeviceIdentifier::checkText(QStringLiteral("+12"), false).isEmpty());
 }

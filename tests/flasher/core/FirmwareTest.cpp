@@ -87,8 +87,9 @@ TEST_P(FirmwareBadLine, StopsAtTheFirstBadLine)
         try {
             load(joinLines(lines));
             ADD_FAILURE() << "no hex error";
-        } catch (const EConvertError &e) {
+        } catch (const EHexLineError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Illegal character in hex string"));
+            EXPECT_EQ(e.line(), GetParam().index + 1);
         }
     } else {
         const auto result = load(joinLines(lines));
@@ -108,6 +109,16 @@ QByteArray lowerChecksum()
         if (l.right(2).toLower() != l.right(2))
             return l.left(41) + l.right(2).toLower();
     }
+}
+// An address that is not hex, under a checksum that the tolerant hex reader
+// still finds right: the address conversion raises the error.
+QByteArray nonHexAddress()
+{
+    const QByteArray header = "100Z3000";
+    const QByteArray data(16, '\x11');
+    const int sum = DataMath::ByteSum(DataMath::HexToBytes(header) + data);
+    return ':' + header + DataMath::BytesToHex(data) +
+           DataMath::BytesToHex(QByteArray(1, char((256 - sum) % 256)));
 }
 QByteArray withTrailingBlank()
 {
@@ -129,8 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"PastTheImage", 351, dataLine(0x15F2, QByteArray(16, '\x11')), 352},
         BadLineCase{"NonHexCount", 3, ":1G" + dataLine(0x30, QByteArray(16, '\x11')).mid(3), 0},
         BadLineCase{"NonHexType", 3, dataLine(0x30, QByteArray(16, '\x11')).replace(8, 1, "Z"), 0},
-        BadLineCase{"NonHexEndType", 352, ":000000Z1FF", 0}),
+        BadLineCase{"NonHexEndType", 352, ":000000Z1FF", 0},
+        BadLineCase{"NonHexAddressPassingItsChecksum", 6, nonHexAddress(), 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FirmwareFile, LinesAfterAnEndLineAreReadAndCounted)
+{
+    QList<QByteArray> lines = fullLines();
+    lines.insert(100, endLine());
+    EXPECT_TRUE(load(joinLines(lines)).ok);
+    lines[201] = "!" + lines[201].mid(1);
+    EXPECT_EQ(load(joinLines(lines)).badLine, 202);
+}
 
 TEST_F(FirmwareFile, LowerCaseDigitsOutsideTheChecksumAreAccepted)
 {
@@ -148,19 +169,58 @@ TEST_F(FirmwareFile, ALineReachingPastTheImageWritesUpToItsLastOffset)
     EXPECT_EQ(firmware.image().mid(5618), QByteArray(15, '\x5A'));
 }
 
-TEST_F(FirmwareFile, ShortFileSendsItsDataAndZerosNeverAnEarlierFirmware)
+struct IncompleteCase
+{
+    const char *name;
+    QByteArray text;
+    int lines; // lines read
+};
+
+class FirmwareIncomplete : public FirmwareFile, public ::testing::WithParamInterface<IncompleteCase>
+{
+};
+
+// Good lines that leave part of the firmware unwritten, or lack the end line,
+// would send zeros (or a cut-off image) to a sensor: nothing may come of them.
+TEST_P(FirmwareIncomplete, LeavesNothingToSend)
 {
     ASSERT_TRUE(load(joinLines(fullLines())).ok);
-    QList<QByteArray> lines = fullLines(QByteArray(5632, '\x22')).mid(0, 4);
-    lines << endLine();
-    const auto result = load(joinLines(lines));
-    ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.lines, 5);
-    EXPECT_EQ(firmware.builtBlocks(), 176);
-    EXPECT_EQ(firmware.block(1).Data, QByteArray(32, '\x22'));
-    EXPECT_EQ(firmware.block(2).Data, QByteArray(32, '\0'));
-    EXPECT_EQ(firmware.LibCheckCode(), swappedSum(QByteArray(64, '\x22')));
+    const QByteArray code = firmware.LibCheckCode();
+    const QByteArray block1 = firmware.block(1).Data;
+
+    const auto result = load(GetParam().text);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.incomplete);
+    EXPECT_EQ(result.badLine, 0);
+    EXPECT_EQ(result.lines, GetParam().lines);
+    EXPECT_EQ(firmware.LibCheckCode(), code);
+    EXPECT_EQ(firmware.block(1).Data, block1);
 }
+
+namespace {
+QList<QByteArray> withoutLine(int index)
+{
+    QList<QByteArray> lines = fullLines(QByteArray(5632, '\x22'));
+    lines.removeAt(index);
+    return lines;
+}
+QList<QByteArray> firstDataLines(int n)
+{
+    return fullLines(QByteArray(5632, '\x22')).mid(0, n) << endLine();
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FirmwareIncomplete,
+    ::testing::Values(IncompleteCase{"Empty", "", 0}, IncompleteCase{"EndLineOnly", endLine() + "\r\n", 1},
+                      IncompleteCase{"HundredDataLines", joinLines(firstDataLines(100)), 101},
+                      IncompleteCase{"NoEndLine", joinLines(withoutLine(352)), 352},
+                      IncompleteCase{"GapInTheMiddle", joinLines(withoutLine(200)), 352},
+                      // 353 lines, but one address twice and another never.
+                      IncompleteCase{"RepeatedAddress",
+                                     joinLines(withoutLine(200) << dataLine(0x10, QByteArray(16, '\x22'))),
+                                     353}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareFile, CheckCodeOfALongerFileStopsAtTheFirmwareEnd)
 {
@@ -174,8 +234,6 @@ TEST_F(FirmwareFile, CheckCodeOfALongerFileStopsAtTheFirmwareEnd)
 
 TEST_F(FirmwareFile, FilesWithoutFirmwareAreRejected)
 {
-    EXPECT_EQ(load("").badLine, 1);
-    EXPECT_EQ(load(endLine() + "\r\n").badLine, 2);
     EXPECT_EQ(load(QByteArray(4096, '\0')).badLine, 1);
     EXPECT_EQ(load(QByteArray(10 << 20, 'A')).badLine, 1);
     EXPECT_THROW(firmware.OpenFirmwareFile(dir.filePath("missing.tphe")), EInOutError);

@@ -17,6 +17,7 @@ const QString kDownloadFailed = QStringLiteral("下发固件失败");
 const QString kCheckFailed = QStringLiteral("校验固件失败");
 const QString kProgrammed = QStringLiteral("刷机完成");
 const QString kProgramFailed = QStringLiteral("刷机失败");
+const QString kInvalidId = QStringLiteral("设备ID无效：");
 const QString kConnectFirst = QStringLiteral("请先连接TPMS刷机设备后再刷机");
 
 // The identifier text as the program command carries it: hex digits padded
@@ -419,44 +420,56 @@ class ProgrammerIdentifier : public ::testing::TestWithParam<IdCase>
 TEST_P(ProgrammerIdentifier, programCommandCarriesTheTypedIdentifier)
 {
     const IdCase &c = GetParam();
-    Bench bench({});
-    ASSERT_TRUE(bench.connectDevice());
-    Flasher &f = *bench.flasher;
-    f.setAutoGen(false);
-    f.setUidHex(c.hex);
-    f.setUidText(c.text);
+    // A text that cannot be sent is refused before the first byte, by "刷机" and
+    // by "自动刷机" alike: the chain must not download and check for nothing.
+    for (const bool chain : {false, true}) {
+        if (chain && !c.bytes.isEmpty())
+            continue;
+        SCOPED_TRACE(chain ? "自动刷机" : "刷机");
+        Bench bench({});
+        ASSERT_TRUE(bench.connectDevice());
+        Flasher &f = *bench.flasher;
+        f.setAutoGen(false);
+        f.setUidHex(c.hex);
+        f.setUidText(c.text);
 
-    const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startProgram(); });
-    ASSERT_TRUE(ending.ended);
-    EXPECT_EQ(ending.operation, Operation::Program);
-    EXPECT_FALSE(f.Busy());
+        const Ending ending = bench.run(Operation::Program, [&] {
+            chain ? bench.programmer->startDownload(true) : bench.programmer->startProgram();
+        });
+        ASSERT_TRUE(ending.ended);
+        EXPECT_EQ(ending.operation, chain ? Operation::Download : Operation::Program);
+        EXPECT_FALSE(f.Busy());
 
-    QList<QByteArray> expected{connectFrame()};
-    if (!c.bytes.isEmpty()) {
-        EXPECT_TRUE(ending.ok);
-        EXPECT_EQ(f.lastMessage(), kProgrammed);
-        // Without automatic generation the field shows the identifier just sent.
-        EXPECT_EQ(f.uidText(), c.shownAfter);
-        expected << programFrame(c.bytes);
-    } else {
-        EXPECT_FALSE(ending.ok);
-        EXPECT_TRUE(f.lastMessage().startsWith(kProgramFailed)) << f.lastMessage().toStdString();
-        EXPECT_GT(f.lastMessage().size(), kProgramFailed.size()) << "the failure names no reason";
-        EXPECT_TRUE(f.lastMessageIsFailure());
+        QList<QByteArray> expected{connectFrame()};
+        if (!c.bytes.isEmpty()) {
+            EXPECT_TRUE(ending.ok);
+            EXPECT_EQ(f.lastMessage(), kProgrammed);
+            // Without automatic generation the field shows the identifier just sent.
+            EXPECT_EQ(f.uidText(), c.shownAfter);
+            expected << programFrame(c.bytes);
+        } else {
+            EXPECT_FALSE(ending.ok);
+            EXPECT_TRUE(f.lastMessage().startsWith(kInvalidId)) << f.lastMessage().toStdString();
+            EXPECT_GT(f.lastMessage().size(), kInvalidId.size()) << "the refusal names no reason";
+            EXPECT_TRUE(f.lastMessageIsFailure());
+            EXPECT_FALSE(f.programBarVisible());
+            EXPECT_FALSE(f.downloadBarVisible());
+        }
+        EXPECT_EQ(differences(bench.logBeforeMarker(Operation::Check), expected), "");
     }
-    EXPECT_EQ(differences(bench.logBeforeMarker(Operation::Check), expected), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ProgrammerIdentifier,
-    ::testing::Values(IdCase{"hexShortText", true, "ABC", QByteArray::fromHex("00000ABC"), "ABC"},
-                      IdCase{"hexEmptyText", true, "", QByteArray::fromHex("00000000"), ""},
-                      IdCase{"decimalMinusOne", false, "-1", QByteArray::fromHex("FFFFFFFF"), "-1"},
-                      IdCase{"decimalLargest", false, "2147483647", QByteArray::fromHex("7FFFFFFF"),
-                             "2147483647"},
-                      IdCase{"hexNotHex", true, "12G4", {}, {}},
-                      IdCase{"decimalNotANumber", false, "12a", {}, {}},
-                      IdCase{"decimalTooLarge", false, "2147483648", {}, {}}),
+    ::testing::Values(
+        IdCase{"hexShortText", true, "ABC", QByteArray::fromHex("00000ABC"), "ABC"},
+        IdCase{"hexEmptyText", true, "", QByteArray::fromHex("00000000"), ""},
+        IdCase{"decimalMinusOne", false, "-1", QByteArray::fromHex("FFFFFFFF"), "-1"},
+        IdCase{"decimalLargest", false, "2147483647", QByteArray::fromHex("7FFFFFFF"), "2147483647"},
+        IdCase{"hexNotHex", true, "12G4", {}, {}}, IdCase{"hexNineDigits", true, "1A2B3C4D5", {}, {}},
+        IdCase{"hexWithBlank", true, "1A2B 3C4", {}, {}}, IdCase{"decimalWithBlanks", false, " 12 ", {}, {}},
+        IdCase{"decimalNotANumber", false, "12a", {}, {}},
+        IdCase{"decimalTooLarge", false, "2147483648", {}, {}}),
     [](const ::testing::TestParamInfo<IdCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -194,7 +194,9 @@ private slots:
         const QString uid = edit("RE_UID")->text();
 
         selectFile(QStringLiteral("HEXERR"));
-        QCOMPARE(m_spy->messages, QStringList{QStringLiteral("Illegal character in hex string")});
+        // The error names the line it stopped at.
+        QCOMPARE(m_spy->messages,
+                 QStringList{QStringLiteral("Illegal character in hex string (第 2 行数据格式不正确)")});
         QVERIFY(f.FirmwareLoaded());
         QCOMPARE(f.firmware().LibCheckCode(), code);
         QCOMPARE(f.firmware().block(0).Data, block0);

@@ -54,8 +54,7 @@ private slots:
         m_instance = std::make_unique<SingleInstance>(kKey);
         QVERIFY(m_instance->listen());
         TMainForm *form = m_form.get();
-        connect(m_instance.get(), &SingleInstance::activationRequested, form,
-                [form](const std::optional<QString> &arg) { form->takeActivation(arg ? &*arg : nullptr); });
+        connect(m_instance.get(), &SingleInstance::activationRequested, form, &TMainForm::MyMessage);
         m_form->show();
     }
     void cleanup()

@@ -1,0 +1,60 @@
+#include "SensorJournal.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// One CSV field: quoted when it holds a comma, a quote or a line break.
+QByteArray field(const QByteArray &text)
+{
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r'))
+        return text;
+    QByteArray quoted = text;
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+} // namespace
+
+SensorJournal::SensorJournal(const QString &path) : m_path(path) {}
+
+QByteArray SensorJournal::headerLine()
+{
+    return QByteArrayLiteral("time,firmware,check_code,id,result\n");
+}
+
+QByteArray SensorJournal::csvLine(const Entry &entry)
+{
+    return field(entry.when.toLocalTime().toString(Qt::ISODate).toUtf8()) + ',' +
+           field(entry.firmware.toUtf8()) + ',' + field(entry.checkCode) + ',' + field(entry.idHex) + ',' +
+           field(entry.result.toUtf8()) + '\n';
+}
+
+bool SensorJournal::append(const Entry &entry, QString *error) const
+{
+    if (!enabled())
+        return true;
+    const QFileInfo info(m_path);
+    // A FIFO or a device would block or swallow the line: only a plain file keeps it.
+    if (info.exists() && !info.isFile()) {
+        if (error)
+            *error = QStringLiteral("%1: not a regular file").arg(m_path);
+        return false;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
+        return false;
+    }
+    // One write per line: with the file opened for appending, a line written by
+    // another program at the same time never lands in the middle of this one.
+    const QByteArray text = (file.size() == 0 ? headerLine() : QByteArray()) + csvLine(entry);
+    if (file.write(text) != text.size() || !file.flush()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
+        return false;
+    }
+    return true;
+}
