@@ -15,6 +15,14 @@ QByteArray field(const QByteArray &text)
     return '"' + quoted + '"';
 }
 
+// Local time with its offset from UTC, so lines stay in order across a change
+// of time zone or daylight saving: 2026-12-15T17:02:11+08:00.
+QByteArray localTime(const QDateTime &when)
+{
+    const QDateTime local = when.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
+}
+
 } // namespace
 
 SensorJournal::SensorJournal(const QString &path) : m_path(path) {}
@@ -26,9 +34,8 @@ QByteArray SensorJournal::headerLine()
 
 QByteArray SensorJournal::csvLine(const Entry &entry)
 {
-    return field(entry.when.toLocalTime().toString(Qt::ISODate).toUtf8()) + ',' +
-           field(entry.firmware.toUtf8()) + ',' + field(entry.checkCode) + ',' + field(entry.idHex) + ',' +
-           field(entry.result.toUtf8()) + '\n';
+    return field(localTime(entry.when)) + ',' + field(entry.firmware.toUtf8()) + ',' +
+           field(entry.checkCode) + ',' + field(entry.idHex) + ',' + field(entry.result.toUtf8()) + '\n';
 }
 
 bool SensorJournal::append(const Entry &entry, QString *error) const

@@ -1,5 +1,5 @@
-#include "CodePage.h"
 #include "IniFile.h"
+#include "CodePage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +26,8 @@ QByteArray readFile(const QString &path)
 
 QByteArray utf16le(const QString &text)
 {
-    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
 }
 
 } // namespace
@@ -34,9 +35,10 @@ QByteArray utf16le(const QString &text)
 TEST(IniFile, LooksUpWithoutRegardToCaseAndFirstRepeatedKeyWins)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "a.ini",
-                                   "; comment\r\n[System]\r\nInterval=300\r\ninterval=400\r\nName=\"quoted\"\r\n"
-                                   "Single='x'\r\nEmpty=\r\nSpaced = value with spaces \r\n");
+    const QString path =
+        writeFile(dir, "a.ini",
+                  "; comment\r\n[System]\r\nInterval=300\r\ninterval=400\r\nName=\"quoted\"\r\n"
+                  "Single='x'\r\nEmpty=\r\nSpaced = value with spaces \r\n");
     const IniFile ini(path);
     EXPECT_TRUE(ini.loaded());
     EXPECT_EQ(ini.readString("SYSTEM", "INTERVAL"), "300");
@@ -64,6 +66,29 @@ TEST(IniFile, IntegersAreDecimalOrHexAfter0x)
     EXPECT_EQ(ini.readInteger("S", "G", 5), 7);
     EXPECT_EQ(ini.readInteger("S", "H", 5), 5);
     EXPECT_EQ(ini.readInteger("S", "Missing", 5), 5);
+    // Exactly a signed decimal number in 32 bits, or 0x and up to 8 hex digits.
+    for (const auto &[text, value] :
+         std::initializer_list<std::pair<QString, int>>{{"+7", 7},
+                                                        {"-2147483648", -2147483648},
+                                                        {"2147483647", 2147483647},
+                                                        {"2147483648", 5},
+                                                        {"4294967295", 5},
+                                                        {"-2147483649", 5},
+                                                        {"0xFFFFFFFF", -1},
+                                                        {"0x80000000", -2147483647 - 1},
+                                                        {"0x123456789", 5},
+                                                        {"-0x10", 5},
+                                                        {"-0x-10", 5},
+                                                        {"-0x-8000000000000000", 5},
+                                                        {"0x", 5},
+                                                        {"1 2", 5},
+                                                        {"--1", 5},
+                                                        {"+", 5}}) {
+        int parsed = 5;
+        if (!IniFile::parseInteger(text, &parsed))
+            parsed = 5;
+        EXPECT_EQ(parsed, value) << text.toStdString();
+    }
     EXPECT_FALSE(ini.readBool("S", "Missing", false));
     EXPECT_TRUE(ini.readBool("S", "A", false));
 }
@@ -77,7 +102,8 @@ TEST(IniFile, ReadsTheThreeEncodings)
     const IniFile utf8(writeFile(dir, "u8.ini", text.toUtf8()));
     const IniFile gbk(writeFile(dir, "gbk.ini", CodePage::fromUnicode(text, "GBK")), "GBK");
     for (const IniFile *ini : {&utf16, &utf8bom, &utf8, &gbk})
-        EXPECT_EQ(ini->readString("burnix", "title"), QStringLiteral("固件刷机")) << ini->path().toStdString();
+        EXPECT_EQ(ini->readString("burnix", "title"), QStringLiteral("固件刷机"))
+            << ini->path().toStdString();
 }
 
 TEST(IniFile, WriteKeepsEncodingCommentsAndOtherKeys)

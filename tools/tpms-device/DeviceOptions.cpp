@@ -197,6 +197,13 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
              return n ? std::string()
                       : "--delay wants milliseconds from 0 to 600000, not '" + std::string(v) + "'";
          }},
+        {"delay-from", true,
+         [](RunOptions &o, std::string_view v) {
+             const auto n = toInt(v, 1, kMaxCount);
+             o.device.delayFrom = n.value_or(1);
+             return n ? std::string()
+                      : "--delay-from wants a command number from 1, not '" + std::string(v) + "'";
+         }},
         {"noise", true,
          [](RunOptions &o, std::string_view v) {
              const auto bytes = hexToBytes(v);
@@ -339,6 +346,7 @@ Faults:
   --swap-check            the check reply sends its 16-bit sum high byte first
   --split N:D             every reply goes out in two pieces: N bytes, the rest D ms later
   --delay MS              wait MS milliseconds before every reply
+  --delay-from N          the delay starts with the N-th command (counted from 1, all kinds)
   --noise HEX             write these bytes just before every reply
   --silent                never answer (commands are still taken and logged)
   --silent-from N         no answer from the N-th command on (counted from 1, all kinds)

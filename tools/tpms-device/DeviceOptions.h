@@ -30,6 +30,7 @@ struct DeviceOptions
     int splitAt = 0; // 0: replies go out whole; N: first N bytes, the rest splitGapMs later
     int splitGapMs = 0;
     int replyDelayMs = 0;
+    int delayFrom = 1; // the delay applies from the N-th command taken on (counted from 1)
     std::string noise; // bytes written just before every reply
 
     int silentFrom = 0; // 0: always answer; N: no answer from the N-th command taken on (counted from 1)

@@ -227,7 +227,7 @@ std::string DeviceStandIn::blockReply(std::string_view frame)
 
 void DeviceStandIn::emitReply(const std::string &reply, int leadMs, FeedResult &out) const
 {
-    int delay = leadMs + m_options.replyDelayMs;
+    int delay = leadMs + (m_commandsTaken >= m_options.delayFrom ? m_options.replyDelayMs : 0);
     if (!m_options.noise.empty()) {
         out.pieces.push_back({delay, m_options.noise});
         delay = 0;

@@ -106,3 +106,39 @@ TEST(BurnixSettings, LinkAddresses)
     s.WelcomePage = "www.example.com";
     EXPECT_EQ(s.welcomePageUrl().host(), "www.example.com");
 }
+
+// A time-out of zero or less, or of days, would hang the search or a run: such
+// values give the default, as any value that does not convert does.
+TEST(BurnixSettings, TimeOutsOutsideASaneRangeGiveTheirDefault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Burnix.ini");
+    for (const QByteArray value : {"-1", "0", "4294967295", "0x80000000", "2147483648",
+                                   "-0x-8000000000000000", "-0x-10", "99999999", "1e3", ""}) {
+        write(path, "[System]\r\nRI=" + value + "\r\nInterval=" + value + "\r\nFlashInterval=" + value +
+                        "\r\nFlashErrWite=" + value + "\r\n");
+        const BurnixSettings s = BurnixSettings::read(path, dir.path());
+        EXPECT_EQ(s.RI, 5) << value.constData();
+        EXPECT_EQ(s.Interval, 200) << value.constData();
+        EXPECT_EQ(s.FlashInterval, 500) << value.constData();
+        EXPECT_EQ(s.FlashErrWite, 5000) << value.constData();
+    }
+    write(path, "[System]\r\nRI=1\r\nInterval=0x3E8\r\nFlashInterval=600000\r\nFlashErrWite=+250\r\n");
+    const BurnixSettings s = BurnixSettings::read(path, dir.path());
+    EXPECT_EQ(s.RI, 1);
+    EXPECT_EQ(s.Interval, 1000);
+    EXPECT_EQ(s.FlashInterval, 600000);
+    EXPECT_EQ(s.FlashErrWite, 250);
+}
+
+TEST(BurnixSettings, JournalIsFoundFromTheProgramFolder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Burnix.ini");
+    write(path, "[System]\r\nJournal=logs/sensors.csv\r\n");
+    EXPECT_EQ(BurnixSettings::read(path, dir.path()).Journal, QDir(dir.path()).filePath("logs/sensors.csv"));
+    write(path, "[System]\r\nJournal=/var/tmp/sensors.csv\r\n");
+    EXPECT_EQ(BurnixSettings::read(path, dir.path()).Journal, QStringLiteral("/var/tmp/sensors.csv"));
+    write(path, "[System]\r\nJournal=  \r\n");
+    EXPECT_TRUE(BurnixSettings::read(path, dir.path()).Journal.isEmpty());
+}

@@ -2,7 +2,10 @@
 #include "FirmwareFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,18 @@ TEST_F(FirmwareFile, FilesWithoutFirmwareAreRejected)
     EXPECT_EQ(load(QByteArray(10 << 20, 'A')).badLine, 1);
     EXPECT_THROW(firmware.OpenFirmwareFile(dir.filePath("missing.tphe")), EInOutError);
     EXPECT_THROW(firmware.OpenFirmwareFile(dir.path()), EInOutError);
+}
+
+// A FIFO would block the reader until someone writes to it: only regular files
+// are firmware, found by name or opened by path.
+TEST_F(FirmwareFile, OnlyRegularFilesAreFirmware)
+{
+    const QString fifo = dir.filePath("TPSX.tphe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(FirmwareText::FindFirmwareFile(QStringLiteral("TPSX"), dir.path()).isEmpty());
+    writeFile(dir.filePath("TPSX2.tphe"), joinLines(fullLines()));
+    EXPECT_EQ(FirmwareText::FindFirmwareFile(QStringLiteral("TPSX"), dir.path()), dir.filePath("TPSX2.tphe"));
+    EXPECT_THROW(firmware.OpenFirmwareFile(fifo), EInOutError);
 }
 
 TEST(FirmwareText, H2LAndNames)

@@ -3,7 +3,10 @@
 
 #include "ProgrammerHarness.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -31,7 +34,8 @@ QByteArray idBytesOf(const QString &hexText)
 class Bench
 {
 public:
-    explicit Bench(const QStringList &faults, bool loadFirmware = true)
+    explicit Bench(const QStringList &faults, bool loadFirmware = true,
+                   const std::function<void(BurnixSettings &)> &tweak = {})
     {
         app();
         // Sum bytes that differ, so a swapped check reply can never match.
@@ -46,7 +50,10 @@ public:
         m_firmwarePath = m_dir.filePath(QStringLiteral("fw.tphe"));
         writeFile(m_firmwarePath, tpheText(m_image));
         device = std::make_unique<StandIn>(m_dir.path(), QStringLiteral("dev"), faults);
-        flasher = std::make_unique<Flasher>(quickSettings(), countingDraw());
+        BurnixSettings settings = quickSettings();
+        if (tweak)
+            tweak(settings);
+        flasher = std::make_unique<Flasher>(settings, countingDraw());
         if (loadFirmware)
             flasher->setFirmwareFile(m_firmwarePath);
         programmer = std::make_unique<Programmer>(*flasher);
@@ -362,6 +369,169 @@ TEST(ProgrammerTakeOver, aSearchDuringADownloadEndsItAndFreesTheFirmwareChoice)
     bench.flasher->setFirmwareFile(QStringLiteral("no-such-firmware"));
     EXPECT_TRUE(bench.flasher->lastMessage().startsWith(QStringLiteral("固件未发现：")));
 }
+
+TEST(ProgrammerTakeOver, aSearchWithNoPortLeavesTheRunningDownloadAlone)
+{
+    Bench bench({});
+    ASSERT_TRUE(bench.connectDevice());
+    bench.programmer->setPortLister([] { return QStringList(); });
+    const Ending ending = bench.run(Operation::Download, [&] {
+        bench.programmer->startDownload(false);
+        bench.programmer->RBB_ConnComClick(); // nothing listed: nothing more happens
+    });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_TRUE(ending.ok);
+    EXPECT_EQ(bench.flasher->lastMessage(), kDownloaded);
+    EXPECT_EQ(bench.flasher->downloadPercent(), 100);
+    EXPECT_FALSE(bench.flasher->Busy());
+}
+
+// --- Replies that come after the run has failed ------------------------------------
+
+struct LateCase
+{
+    const char *name;
+    Operation operation;
+    QString failure;
+    const char *command; // what the device log holds three times
+};
+
+void PrintTo(const LateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgrammerLateReply : public ::testing::TestWithParam<LateCase>
+{
+};
+
+// Three attempts time out long before the slow device answers them; its right
+// answers must neither resume the failed run nor report its end again.
+TEST_P(ProgrammerLateReply, changesNothingAfterTheFailure)
+{
+    const LateCase &c = GetParam();
+    Bench bench({"--delay", "500", "--delay-from", "2", "--progress", "none"}, true, [](BurnixSettings &s) {
+        s.Interval = 50;
+        s.FlashInterval = 50;
+    });
+    ASSERT_TRUE(bench.connectDevice());
+    int endings = 0;
+    QObject::connect(bench.programmer.get(), &Programmer::operationEnded, [&] { ++endings; });
+    const Ending ending = bench.run(c.operation, [&] {
+        switch (c.operation) {
+        case Operation::Download:
+            bench.programmer->startDownload(true);
+            break;
+        case Operation::Check:
+            bench.programmer->startCheck();
+            break;
+        default:
+            bench.programmer->startProgram();
+            break;
+        }
+    });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_FALSE(ending.ok);
+    EXPECT_EQ(bench.flasher->lastMessage(), c.failure);
+
+    // The three late answers arrive 0.5 s apart.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1800)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(bench.flasher->lastMessage(), c.failure);
+    EXPECT_FALSE(bench.flasher->Busy());
+    EXPECT_EQ(bench.device->frames(QString::fromLatin1(c.command)).size(), 3);
+    EXPECT_EQ(bench.device->commands().size(), 4) << "a late answer led to another command";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ProgrammerLateReply,
+    ::testing::Values(LateCase{"download", Operation::Download, kDownloadFailed, "CN+Write32B"},
+                      LateCase{"check", Operation::Check, kCheckFailed, "CN+CheckLib"},
+                      LateCase{"programming", Operation::Program, kProgramFailed, "AT+ProgramOne"}),
+    [](const ::testing::TestParamInfo<LateCase> &info) { return std::string(info.param.name); });
+
+// --- The journal of programmed sensors -----------------------------------------------
+
+struct JournalCase
+{
+    const char *name;
+    QStringList faults;
+    QString idText; // typed into the new-ID field (hex)
+    bool writable;  // the journal's folder exists
+    bool ok;        // the programming's outcome
+    QString result; // the journal line's last field; empty: no line at all
+};
+
+void PrintTo(const JournalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgrammerJournal : public ::testing::TestWithParam<JournalCase>
+{
+};
+
+TEST_P(ProgrammerJournal, recordsEachSensorThatTheCommandReached)
+{
+    const JournalCase &c = GetParam();
+    QTemporaryDir folder;
+    const QString journal = c.writable ? folder.filePath(QStringLiteral("journal.csv"))
+                                       : folder.filePath(QStringLiteral("gone/j.csv"));
+    Bench bench(c.faults, true, [&](BurnixSettings &s) { s.Journal = journal; });
+    ASSERT_TRUE(bench.connectDevice());
+    bench.flasher->setAutoGen(false);
+    bench.flasher->setUidText(c.idText);
+    QByteArray sentId;
+    QObject::connect(bench.programmer.get(), &Programmer::sensorProgrammed,
+                     [&](const QByteArray &id, bool, const QString &) { sentId = id; });
+
+    const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startDownload(true); });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_EQ(ending.ok, c.ok) << "the journal never changes the outcome";
+
+    QFile file(journal);
+    if (c.result.isEmpty()) {
+        EXPECT_FALSE(file.exists());
+        EXPECT_TRUE(sentId.isEmpty());
+        return;
+    }
+    EXPECT_EQ(sentId, c.idText.toLatin1().rightJustified(8, '0'));
+    if (!c.writable) {
+        EXPECT_TRUE(bench.flasher->lastMessage().contains(QStringLiteral("刷机记录无法写入：")))
+            << bench.flasher->lastMessage().toStdString();
+        EXPECT_TRUE(bench.flasher->lastMessageIsFailure());
+        return;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3); // header, one line, and the last line's end
+    EXPECT_EQ(lines[0], "time,firmware,check_code,id,result");
+    const QList<QByteArray> fields = lines[1].split(',');
+    ASSERT_EQ(fields.size(), 5);
+    EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODate).isValid());
+    EXPECT_EQ(fields[1], "fw.tphe");
+    EXPECT_EQ(fields[2], bench.flasher->firmware().LibCheckCode());
+    EXPECT_EQ(fields[3], sentId);
+    EXPECT_EQ(QString::fromUtf8(fields[4]), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ProgrammerJournal,
+    ::testing::Values(JournalCase{"programmed", {}, "1A2B3C4D", true, true, "ok"},
+                      JournalCase{"notComplete", {"--uncomplete"}, "ABC", true, false, kProgramFailed},
+                      JournalCase{"fault",
+                                  {"--fault", "00000102"},
+                                  "12345678",
+                                  true,
+                                  false,
+                                  QStringLiteral("刷机故障！故障代码：258")},
+                      JournalCase{"identifierRefused", {}, "XYZ", true, false, {}},
+                      JournalCase{"downloadFailed", {"--refuse-block", "3:3"}, "1A2B3C4D", true, false, {}},
+                      JournalCase{"journalCannotBeWritten", {}, "1A2B3C4D", false, true, "ok"}),
+    [](const ::testing::TestParamInfo<JournalCase> &info) { return std::string(info.param.name); });
 
 // --- A new download after a failed one ----------------------------------------------
 

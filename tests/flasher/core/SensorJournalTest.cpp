@@ -1,0 +1,60 @@
+#include "SensorJournal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+SensorJournal::Entry entry(const QString &firmware, const QString &result)
+{
+    return {QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), Qt::OffsetFromUTC, 8 * 3600), firmware, "CFFF",
+            "1A2B3C4D", result};
+}
+
+} // namespace
+
+TEST(SensorJournal, AppendsBehindWhatIsThereAndQuotesWhereCsvNeedsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal.csv");
+    const SensorJournal journal(path);
+    ASSERT_TRUE(journal.append(entry("TPS315A1.tphe", "ok")));
+    ASSERT_TRUE(journal.append(entry("odd, \"name\".tphe", QStringLiteral("刷机故障！故障代码：258"))));
+    const QByteArray written = readAll(path);
+    const QList<QByteArray> lines = written.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "time,firmware,check_code,id,result");
+    EXPECT_EQ(lines[1], SensorJournal::csvLine(entry("TPS315A1.tphe", "ok")).chopped(1));
+    EXPECT_TRUE(lines[1].endsWith(",TPS315A1.tphe,CFFF,1A2B3C4D,ok")) << lines[1].constData();
+    EXPECT_TRUE(lines[2].contains(",\"odd, \"\"name\"\".tphe\",")) << lines[2].constData();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("刷机故障！故障代码：258").toUtf8()));
+
+    // A later run (another program, say) adds behind the lines already there.
+    ASSERT_TRUE(SensorJournal(path).append(entry("B.tphe", "ok")));
+    EXPECT_TRUE(readAll(path).startsWith(written));
+    EXPECT_EQ(readAll(path).count("time,firmware"), 1);
+}
+
+TEST(SensorJournal, ReportsWhatCannotBeWritten)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {dir.path(), fifo, dir.filePath("missing/journal.csv")}) {
+        QString error;
+        EXPECT_FALSE(SensorJournal(path).append(entry("A.tphe", "ok"), &error)) << path.toStdString();
+        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+    }
+    EXPECT_FALSE(SensorJournal().enabled());
+    EXPECT_TRUE(SensorJournal().append(entry("A.tphe", "ok")));
+}
