@@ -3,19 +3,20 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdio>
+#include <optional>
 
 // tpms-flash: the flasher's core from the command line. Each command prints the
-// status messages Burnix would show and exits non-zero on failure.
+// status messages Burnix would show and gives the exit status: 0 success, 1 failure.
 struct FlashOptions
 {
-    QString dir;          // Burnix's folder: Burnix.ini, the language files, Firmware/
-    bool json = false;    // inspect: one JSON object
-    QString target;       // inspect: the file or name; flash: --firmware
-    QStringList ports;    // --port, repeatable
-    QString id;           // flash: --id
-    bool decimal = false; // flash: --decimal
-    int count = 1;        // flash: --count
+    QString dir;                    // Burnix's folder: Burnix.ini, the language files, Firmware/
+    bool json = false;              // inspect: one JSON object
+    QString target;                 // inspect: the file or name; flash: --firmware
+    QStringList ports;              // --port, repeatable
+    std::optional<QString> id;      // flash: --id, as given
+    bool decimal = false;           // flash: --decimal
+    int count = 1;                  // flash: --count
+    std::optional<QString> journal; // flash: --journal, as given (empty: no journal)
 };
 
 namespace FlashTool {

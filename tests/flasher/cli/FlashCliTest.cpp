@@ -1,109 +1,29 @@
 // tpms-flash as a script sees it: exit status, printed messages and --json
 // fields, run as a real process against the real device stand-in.
 
+#include "FlashCliRun.h"
+
 #include "Firmware.h"
 #include "FirmwareFiles.h"
 #include "StandIn.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
+#include <memory>
 #include <unistd.h>
-
-// Readable texts in failure messages (found by argument-dependent lookup).
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
-// Generous: the machine may be busy with other builds and tests.
-constexpr int kGuardMs = 120000;
-
-const QString kNotFound = QStringLiteral("未发现TPMS刷机设备 ");
-const QString kDeviceHex = QStringLiteral("313233343536373839414243");
-
-// --- Firmware text ------------------------------------------------------------
-
+using namespace FlashCliTest;
 using FirmwareText::hexRecord;
 using TestSupport::joinLines;
+using TestSupport::StandIn;
 using TestSupport::tpheLines;
 using TestSupport::writeFile;
-
-QByteArray makeImage()
-{
-    return TestSupport::randomImage(42);
-}
-
-// The check code: the 16-bit sum of the image, low byte first.
-QString checkCode(const QByteArray &image)
-{
-    unsigned sum = 0;
-    for (char c : image)
-        sum += quint8(c);
-    return QStringLiteral("%1%2")
-        .arg(sum & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((sum >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
-// --- Processes ------------------------------------------------------------------
-
-struct ToolRun
-{
-    bool finished = false; // false: killed by the guard
-    bool crashed = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runFlash(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(TPMS_FLASH_PATH), args);
-    ToolRun run;
-    if (!process.waitForStarted(kGuardMs))
-        return run;
-    process.closeWriteChannel();
-    run.finished = process.waitForFinished(kGuardMs);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished(kGuardMs);
-    }
-    run.crashed = process.exitStatus() == QProcess::CrashExit;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-using TestSupport::StandIn;
-
-class FlashCli : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        // Quick reply time-outs that still leave a busy machine room.
-        ASSERT_TRUE(writeFile(m_dir.filePath(QStringLiteral("Burnix.ini")), "[System]\r\nInterval=500\r\n"));
-    }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-    QStringList withDir(QStringList args) const { return args << QStringLiteral("--dir") << m_dir.path(); }
-
-    QTemporaryDir m_dir;
-};
 
 // --- inspect: good and bad lines ------------------------------------------------
 
@@ -371,10 +291,13 @@ struct FlashCase
     QStringList args;
     QStringList faults;
     int exitCode;
-    int sensors;        // "刷机完成" lines and program commands
+    int finished;       // "刷机完成" lines
+    int programFrames;  // program commands the device received
     int blockFrames;    // block commands the device received
     QByteArray firstId; // identifier bytes of the first program command; empty: not checked
-    QString lastLine;   // the last message printed
+    // The sensor lines, each with "%1" for the identifier the device received.
+    QStringList sensorLines;
+    QString summary; // the last line
 };
 
 void PrintTo(const FlashCase &c, std::ostream *os)
@@ -386,13 +309,14 @@ class FlashCliFlash : public FlashCli, public ::testing::WithParamInterface<Flas
 {
 };
 
+// One line per sensor names the identifier the device received, and a summary
+// ends the run; the first failure ends it.
 TEST_P(FlashCliFlash, programsSensorsThroughTheStandIn)
 {
     const FlashCase &c = GetParam();
-    const QString firmware = path(QStringLiteral("fw.tphe"));
-    ASSERT_TRUE(writeFile(firmware, FirmwareText::tpheText(makeImage())));
-    const QString log = path(QStringLiteral("device.log"));
-    StandIn device(log, c.faults);
+    const QString firmware = writeGoodFirmware();
+    ASSERT_FALSE(firmware.isEmpty());
+    StandIn device(path(QStringLiteral("device.log")), c.faults);
     ASSERT_FALSE(device.port().isEmpty());
 
     QStringList args;
@@ -401,15 +325,14 @@ TEST_P(FlashCliFlash, programsSensorsThroughTheStandIn)
     const ToolRun run = runFlash(withDir(args));
     ASSERT_TRUE(run.finished);
     EXPECT_FALSE(run.crashed);
-    EXPECT_EQ(run.exitCode, c.exitCode)
-        << "out: " << run.out.toStdString() << "\nerr: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << describe(run).toStdString();
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.count(QStringLiteral("刷机完成")), c.sensors);
+    EXPECT_EQ(lines.count(QStringLiteral("刷机完成")), c.finished);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.last(), c.lastLine);
+    EXPECT_EQ(lines.last(), c.summary);
 
     const QList<QByteArray> programs = device.frames(QStringLiteral("AT+ProgramOne"));
-    ASSERT_EQ(programs.size(), c.sensors);
+    ASSERT_EQ(programs.size(), c.programFrames);
     EXPECT_EQ(device.frames(QStringLiteral("CN+Write32B")).size(), c.blockFrames);
     if (!c.firstId.isEmpty()) {
         EXPECT_EQ(programs.first().mid(15, 4).toHex().toUpper(), c.firstId.toHex().toUpper());
@@ -418,31 +341,99 @@ TEST_P(FlashCliFlash, programsSensorsThroughTheStandIn)
     if (programs.size() == 2) {
         EXPECT_NE(programs[0].mid(15, 4).toHex(), programs[1].mid(15, 4).toHex());
     }
+
+    QStringList expected;
+    for (qsizetype i = 0; i < c.sensorLines.size() && i < programs.size(); ++i)
+        expected << c.sensorLines[i].arg(QString::fromLatin1(programs[i].mid(15, 4).toHex().toUpper()));
+    QStringList printed;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("sensor ")))
+            printed << line;
+    }
+    EXPECT_EQ(printed, expected) << run.out.toStdString();
 }
+
+// Commands the stand-in takes for one sensor: 176 blocks, the check and the
+// program command; the connect command comes first.
+constexpr int kCommandsPerSensor = 176 + 2;
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FlashCliFlash,
     ::testing::Values(
-        FlashCase{"twoSensors", {"--count", "2"}, {}, 0, 2, 352, {}, QStringLiteral("刷机完成")},
+        FlashCase{"twoSensors",
+                  {"--count", "2"},
+                  {},
+                  0,
+                  2,
+                  2,
+                  352,
+                  {},
+                  {QStringLiteral("sensor 1: ID %1 ok"), QStringLiteral("sensor 2: ID %1 ok")},
+                  QStringLiteral("sensors programmed: 2 of 2")},
         FlashCase{"hexId",
                   {"--id", "ABC"},
                   {},
                   0,
                   1,
+                  1,
                   176,
                   QByteArray::fromHex("00000ABC"),
-                  QStringLiteral("刷机完成")},
+                  {QStringLiteral("sensor 1: ID 00000ABC ok")},
+                  QStringLiteral("sensors programmed: 1 of 1")},
         FlashCase{"decimalId",
                   {"--decimal", "--id", "-1"},
                   {},
                   0,
                   1,
+                  1,
                   176,
                   QByteArray::fromHex("FFFFFFFF"),
-                  QStringLiteral("刷机完成")},
-        // Blocks 0 to 2 once, block 3 three times.
-        FlashCase{
-            "downloadRefused", {}, {"--refuse-block", "3:3"}, 1, 0, 6, {}, QStringLiteral("下发固件失败")}),
+                  {QStringLiteral("sensor 1: ID FFFFFFFF (-1) ok")},
+                  QStringLiteral("sensors programmed: 1 of 1")},
+        // Blocks 0 to 2 once, block 3 three times; no identifier was sent.
+        FlashCase{"downloadRefused",
+                  {"--count", "2"},
+                  {"--refuse-block", "3:3"},
+                  1,
+                  0,
+                  0,
+                  6,
+                  {},
+                  {},
+                  QStringLiteral("sensors programmed: 0 of 2; sensor 1 failed: 下发固件失败")},
+        // The first sensor's fault ends the run: no second download.
+        FlashCase{"faultStopsTheRun",
+                  {"--count", "2"},
+                  {"--progress", "none", "--fault", "00000102"},
+                  1,
+                  0,
+                  1,
+                  176,
+                  {},
+                  {QStringLiteral("sensor 1: ID %1 failed: 刷机故障！故障代码：258")},
+                  QStringLiteral("sensors programmed: 0 of 2; sensor 1 failed: 刷机故障！故障代码：258")},
+        FlashCase{"uncomplete",
+                  {},
+                  {"--uncomplete"},
+                  1,
+                  0,
+                  1,
+                  176,
+                  {},
+                  {QStringLiteral("sensor 1: ID %1 failed: 刷机失败")},
+                  QStringLiteral("sensors programmed: 0 of 1; sensor 1 failed: 刷机失败")},
+        // The device falls silent during the second sensor's download, at its
+        // block 20 (sent three times): the third sensor is never started.
+        FlashCase{"silentDuringTheSecondSensor",
+                  {"--count", "3"},
+                  {"--silent-from", QString::number(1 + kCommandsPerSensor + 21)},
+                  1,
+                  1,
+                  1,
+                  176 + 20 + 3,
+                  {},
+                  {QStringLiteral("sensor 1: ID %1 ok")},
+                  QStringLiteral("sensors programmed: 1 of 3; sensor 2 failed: 下发固件失败")}),
     [](const ::testing::TestParamInfo<FlashCase> &info) { return std::string(info.param.name); });
 
 } // namespace

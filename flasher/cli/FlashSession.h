@@ -1,0 +1,70 @@
+#pragma once
+
+#include "FlashTool.h"
+#include "Programmer.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+class Flasher;
+
+namespace FlashTool {
+bool isTerminal(FILE *stream);
+} // namespace FlashTool
+
+// Burnix as a command-line session: the settings, language and core of the
+// folder given with --dir, with its status messages printed as they are shown.
+class FlashSession
+{
+public:
+    // `admin` adds the check code to the load message, as Burnix's Admin setting does.
+    explicit FlashSession(const FlashOptions &options, bool admin = false);
+    ~FlashSession();
+
+    FlashSession(const FlashSession &) = delete;
+    FlashSession &operator=(const FlashSession &) = delete;
+
+    Flasher &flasher() { return *m_flasher; }
+    // Made by the first search.
+    Programmer &programmer() { return *m_programmer; }
+
+    // Prints each status message on its own line on standard output.
+    void echoMessages();
+    // On a terminal, keeps one line with the download and programming
+    // percentages of the running sensor (see startProgress).
+    void showProgress();
+    // A sensor's run starts: both percentages from 0, shown until stopProgress.
+    void startProgress();
+    void stopProgress();
+
+    // Loads the firmware as the window does; false when it cannot be used. The
+    // errors the window shows in its error box come back in `error`.
+    bool load(const QString &target, QString *error);
+    // The connection search over `ports` (empty: the ports Burnix would try).
+    bool search(const QStringList &ports);
+    // Starts an operation and runs the event loop until `until` ends, or until
+    // an operation on the way to it fails.
+    bool run(const std::function<void()> &start, Programmer::Operation until);
+
+    QTextStream out{stdout};
+    QTextStream err{stderr};
+
+private:
+    void followDownload();
+    void drawProgress();
+    void endProgressLine();
+
+    std::unique_ptr<Flasher> m_flasher;
+    std::unique_ptr<Programmer> m_programmer;
+    bool m_terminal = false;
+    bool m_progressShown = false;
+    bool m_progressRunning = false;
+    int m_downloadPercent = 0;
+    int m_programPercent = 0;
+    QString m_progressLine; // as last printed; empty once a message ended it
+};

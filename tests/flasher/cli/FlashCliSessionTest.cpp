@@ -1,0 +1,250 @@
+// tpms-flash against the device stand-in, as a shop runs it: ports that cannot
+// be opened, the progress line on a terminal, and the journal of programmed sensors.
+
+#include "FlashCliRun.h"
+
+#include "FirmwareFiles.h"
+#include "StandIn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using namespace FlashCliTest;
+using TestSupport::StandIn;
+using TestSupport::writeFile;
+
+QStringList lines(const QString &text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// --- ports that cannot be opened ------------------------------------------------
+
+struct PortCase
+{
+    const char *name;
+    const char *command;
+    // Makes the port in the folder; gives its path.
+    std::function<QString(const QString &folder)> make;
+    QString message; // the component's message on one line, "%1" the port
+    QString reason;  // the system's reason; empty: not checked
+};
+
+void PrintTo(const PortCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FlashCliBadPort : public FlashCli, public ::testing::WithParamInterface<PortCase>
+{
+};
+
+TEST_P(FlashCliBadPort, givesTheSystemsReasonThenTheNoDeviceMessage)
+{
+    const PortCase &c = GetParam();
+    const QString port = c.make(m_dir.path());
+    QStringList args{QLatin1String(c.command), QStringLiteral("--port"), port};
+    if (args.first() == QLatin1String("flash"))
+        args << QStringLiteral("--firmware") << writeGoodFirmware();
+
+    const ToolRun run = runFlash(withDir(args));
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 1) << describe(run).toStdString();
+    const QString prefix = port + QStringLiteral(": ") + c.message.arg(port);
+    const QStringList err = lines(run.err);
+    ASSERT_EQ(err.size(), 1) << run.err.toStdString();
+    if (c.reason.isEmpty())
+        EXPECT_TRUE(err[0].startsWith(prefix)) << run.err.toStdString();
+    else
+        EXPECT_EQ(err[0], prefix + QStringLiteral(": ") + c.reason);
+    const QStringList out = lines(run.out);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out.last(), kNotFound);
+}
+
+const QString kCannotOpen = QStringLiteral("打开 %1 端口错误 / Error opening serial port");
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, FlashCliBadPort,
+    ::testing::Values(
+        PortCase{"missing", "connect", [](const QString &d) { return d + QStringLiteral("/ttyUSB3"); },
+                 kCannotOpen, QStringLiteral("No such file or directory")},
+        PortCase{"folder", "connect",
+                 [](const QString &d) {
+                     QDir(d).mkdir(QStringLiteral("port"));
+                     return d + QStringLiteral("/port");
+                 },
+                 kCannotOpen, QStringLiteral("Is a directory")},
+        PortCase{"plainFile", "connect", [](const QString &d) { return d + QStringLiteral("/Burnix.ini"); },
+                 QStringLiteral("定义端口名 %1 错误 / File handle is not a comm handle"), QString()},
+        PortCase{"missingWhenFlashing", "flash",
+                 [](const QString &d) { return d + QStringLiteral("/ttyUSB3"); }, kCannotOpen,
+                 QStringLiteral("No such file or directory")}),
+    [](const ::testing::TestParamInfo<PortCase> &info) { return std::string(info.param.name); });
+
+// --- progress on a terminal -----------------------------------------------------
+
+struct Progress
+{
+    int download;
+    int program;
+};
+
+// The progress segments of a stretch of terminal output, in order.
+QList<Progress> progressIn(const QString &text)
+{
+    static const QRegularExpression line(QStringLiteral("^下发固件 +(\\d+)%  刷机 +(\\d+)%$"));
+    QList<Progress> shown;
+    for (const QString &segment :
+         text.split(QRegularExpression(QStringLiteral("[\\r\\n]")), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = line.match(segment);
+        if (m.hasMatch())
+            shown.append({m.captured(1).toInt(), m.captured(2).toInt()});
+    }
+    return shown;
+}
+
+// Each sensor's programming percentage starts at 0 and takes only the values the
+// device reports (here 7 and 64, never the 100 it does not report, nor the 50
+// the flasher starts with); nothing of the progress line comes back after a
+// sensor's final message.
+TEST_F(FlashCli, showsEachSensorsProgressFromZeroOnATerminal)
+{
+    const QString firmware = writeGoodFirmware();
+    ASSERT_FALSE(firmware.isEmpty());
+    StandIn device({}, {QStringLiteral("--progress"), QStringLiteral("7,64")});
+    ASSERT_FALSE(device.port().isEmpty());
+    const ToolRun run = runFlashOnTerminal(
+        withDir({QStringLiteral("flash"), QStringLiteral("--firmware"), firmware, QStringLiteral("--port"),
+                 device.port(), QStringLiteral("--count"), QStringLiteral("2")}));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+
+    // Each sensor's stretch ends with its final message.
+    const QString finished = QStringLiteral("\n刷机完成\n");
+    QStringList stretches;
+    qsizetype from = 0;
+    for (qsizetype at; (at = run.out.indexOf(finished, from)) >= 0; from = at + finished.size())
+        stretches << run.out.mid(from, at - from);
+    ASSERT_EQ(stretches.size(), 2) << run.out.toStdString();
+    EXPECT_TRUE(progressIn(run.out.mid(from)).isEmpty()) << "after the last sensor:\n"
+                                                         << run.out.toStdString();
+
+    for (qsizetype s = 0; s < stretches.size(); ++s) {
+        SCOPED_TRACE(s + 1);
+        const QList<Progress> shown = progressIn(stretches[s]);
+        ASSERT_FALSE(shown.isEmpty()) << stretches[s].toStdString();
+        EXPECT_EQ(shown.first().download, 0);
+        EXPECT_EQ(shown.first().program, 0);
+        EXPECT_EQ(shown.last().download, 100);
+        EXPECT_EQ(shown.last().program, 64);
+        QList<int> programValues;
+        for (const Progress &p : shown) {
+            if (programValues.isEmpty() || programValues.last() != p.program)
+                programValues << p.program;
+        }
+        EXPECT_EQ(programValues, (QList<int>{0, 7, 64}));
+        // The last block's percentage stands before the download's final message.
+        EXPECT_TRUE(stretches[s].contains(QStringLiteral("下发固件 100%  刷机   0%\n下发固件完成\n")))
+            << stretches[s].toStdString();
+    }
+}
+
+// --- the journal ------------------------------------------------------------------
+
+struct JournalCase
+{
+    const char *name;
+    std::optional<QString> option; // --journal; nullopt: not given
+    int count;
+    QString journal;         // where the lines land, relative to the Burnix folder; empty: nowhere
+    bool unwritable = false; // a red message, and the run goes on
+};
+
+void PrintTo(const JournalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FlashCliJournal : public FlashCli, public ::testing::WithParamInterface<JournalCase>
+{
+};
+
+// The run is started in the folder "work" beside Burnix.ini, whose Journal
+// setting names "setting.csv" in Burnix's folder.
+TEST_P(FlashCliJournal, recordsEachSensorWhereTheOptionSays)
+{
+    const JournalCase &c = GetParam();
+    ASSERT_TRUE(
+        writeFile(path(QStringLiteral("Burnix.ini")), "[System]\r\nInterval=500\r\nJournal=setting.csv\r\n"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("work/logs")));
+    ASSERT_TRUE(writeFile(path(QStringLiteral("work/blocker")), "a file, not a folder"));
+    const QString firmware = writeGoodFirmware();
+    ASSERT_FALSE(firmware.isEmpty());
+    StandIn device(path(QStringLiteral("device.log")));
+    ASSERT_FALSE(device.port().isEmpty());
+    QStringList args{QStringLiteral("flash"),
+                     QStringLiteral("--firmware"),
+                     firmware,
+                     QStringLiteral("--port"),
+                     device.port(),
+                     QStringLiteral("--count"),
+                     QString::number(c.count)};
+    if (c.option)
+        args << QStringLiteral("--journal") << *c.option;
+
+    const ToolRun run = runFlash(withDir(args), path(QStringLiteral("work")));
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(run.crashed);
+    // A journal that cannot be written never fails the run.
+    EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    const QStringList out = lines(run.out);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out.last(), QStringLiteral("sensors programmed: %1 of %1").arg(c.count));
+    const bool reported = run.out.contains(QStringLiteral("刷机记录无法写入："));
+    EXPECT_EQ(reported, c.unwritable) << run.out.toStdString();
+
+    for (const QString &candidate : {QStringLiteral("setting.csv"), QStringLiteral("work/journal.csv"),
+                                     QStringLiteral("work/logs/journal.csv")}) {
+        if (candidate != c.journal) {
+            EXPECT_FALSE(QFile::exists(path(candidate))) << candidate.toStdString();
+        }
+    }
+    if (c.journal.isEmpty())
+        return;
+    QFile file(path(c.journal));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.journal.toStdString();
+    const QStringList journal =
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QList<QByteArray> programs = device.frames(QStringLiteral("AT+ProgramOne"));
+    ASSERT_EQ(programs.size(), c.count);
+    ASSERT_EQ(journal.size(), 1 + c.count) << file.fileName().toStdString();
+    EXPECT_EQ(journal[0], QStringLiteral("time,firmware,check_code,id,result"));
+    for (int i = 0; i < c.count; ++i) {
+        const QStringList fields = journal[1 + i].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 5) << journal[1 + i].toStdString();
+        EXPECT_EQ(fields[2], checkCode(makeImage()));
+        EXPECT_EQ(fields[3], QString::fromLatin1(programs[i].mid(15, 4).toHex().toUpper()));
+        EXPECT_EQ(fields[4], QStringLiteral("ok"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FlashCliJournal,
+    ::testing::Values(JournalCase{"optionRelativeToTheCurrentFolder", QStringLiteral("journal.csv"), 2,
+                                  QStringLiteral("work/journal.csv")},
+                      JournalCase{"optionIntoASubfolder", QStringLiteral("logs/journal.csv"), 1,
+                                  QStringLiteral("work/logs/journal.csv")},
+                      JournalCase{"settingWithoutTheOption", std::nullopt, 1, QStringLiteral("setting.csv")},
+                      JournalCase{"emptyOptionTurnsItOff", QString(), 1, QString()},
+                      JournalCase{"unwritable", QStringLiteral("blocker/journal.csv"), 1, QString(), true}),
+    [](const ::testing::TestParamInfo<JournalCase> &info) { return std::string(info.param.name); });
+
+} // namespace
