@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace zorv {
@@ -18,8 +19,11 @@ public:
     LinkThread &operator=(const LinkThread &) = delete;
     ~LinkThread();
 
-    // False when the thread cannot be created.
-    bool start(std::function<void()> body);
+    // False when the thread cannot be created; `error` then gets the
+    // system's reason, when one is given. Where the system names threads,
+    // the thread carries `name` (15 characters at most) from the moment
+    // start() returns, in ps, top and the debugger.
+    bool start(const char *name, std::function<void()> body, std::string *error = nullptr);
     bool isStarted() const { return m_thread.joinable(); }
     // Waits up to `wait` for the body to return, then forgets the thread.
     // Returns true when it ended in time.

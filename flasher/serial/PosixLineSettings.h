@@ -11,7 +11,8 @@ speed_t speedFor(uint32_t baudRate);
 
 // Writes the line settings into `t` (raw mode, receiver on, modem lines not
 // controlling the open). Returns false when the baud rate has no termios
-// constant; everything else is applied all the same. Settings termios cannot
+// constant: the speed in `t` then stays as it was, for setLineSpeed() to set;
+// everything else is applied all the same. Settings termios cannot
 // express (XON/XOFF limits, continue-on-XOFF, DSR flow and sensitivity, the
 // end-of-input and event characters, a replacement character other than 0)
 // are left out; discarding zero bytes is done by the reader.

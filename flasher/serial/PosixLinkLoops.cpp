@@ -1,5 +1,6 @@
 // The reader and writer loops of the POSIX port: poll() on the port and on the
 // close signal, so stopping never waits for the line.
+#include "PosixLineEvents.h"
 #include "PosixPortState.h"
 #include "ReadTimer.h"
 
@@ -67,72 +68,67 @@ public:
 
     explicit LineWatcher(int fd) : m_fd(fd)
     {
-#if defined(__linux__) && defined(TIOCGICOUNT)
-        m_active = ::ioctl(fd, TIOCGICOUNT, &m_last) == 0;
-#endif
+        LineCounts first;
+        m_active = readCounts(first);
+        m_tracker = LineEventTracker(first);
         m_nextTick = Clock::now() + std::chrono::milliseconds(TickMs);
     }
 
-    bool active() const
-    {
-        return m_active;
-    }
+    bool active() const { return m_active; }
 
     Clock::duration wait(Clock::time_point now) const
     {
         return std::max(m_nextTick - now, Clock::duration::zero());
     }
 
-    // Event bits (and error flags for an error event) seen since the last
-    // tick, when the tick is due.
-    bool check(Clock::time_point now, uint32_t &events, uint32_t &errors)
+    // When the tick is due: the events of `mask` seen since the last tick,
+    // and for an error event the error flags gathered until now.
+    bool check(Clock::time_point now, uint32_t mask, uint32_t &events, uint32_t &errors)
     {
         events = errors = 0;
         if (!m_active || now < m_nextTick)
             return false;
         m_nextTick = now + std::chrono::milliseconds(TickMs);
-#if defined(__linux__) && defined(TIOCGICOUNT)
-        serial_icounter_struct c{};
-        if (::ioctl(m_fd, TIOCGICOUNT, &c) != 0) {
+        LineCounts counts;
+        if (!readCounts(counts)) {
             m_active = false;
             return false;
         }
-        if (c.cts != m_last.cts)
-            events |= event::Cts;
-        if (c.dsr != m_last.dsr)
-            events |= event::Dsr;
-        if (c.dcd != m_last.dcd)
-            events |= event::Rlsd;
-        if (c.rng != m_last.rng)
-            events |= event::Ring;
-        if (c.rx != m_last.rx)
-            events |= event::RxChar;
-        if (c.brk != m_last.brk) {
-            events |= event::Break | event::Err;
-            errors |= lineerror::Break;
-        }
-        if (c.frame != m_last.frame)
-            errors |= lineerror::Frame;
-        if (c.overrun != m_last.overrun)
-            errors |= lineerror::Overrun;
-        if (c.parity != m_last.parity)
-            errors |= lineerror::RxParity;
-        if (c.buf_overrun != m_last.buf_overrun)
-            errors |= lineerror::RxOver;
-        if (errors)
-            events |= event::Err;
-        m_last = c;
-#endif
+        events = m_tracker.update(counts) & mask;
+        // Outside the mask an error event clears nothing: the flags wait.
+        if (events & event::Err)
+            errors = m_tracker.takeErrors();
         return true;
     }
 
 private:
+    bool readCounts(LineCounts &counts) const
+    {
+#if defined(__linux__) && defined(TIOCGICOUNT)
+        serial_icounter_struct c{};
+        if (::ioctl(m_fd, TIOCGICOUNT, &c) != 0)
+            return false;
+        counts.cts = uint32_t(c.cts);
+        counts.dsr = uint32_t(c.dsr);
+        counts.ring = uint32_t(c.rng);
+        counts.dcd = uint32_t(c.dcd);
+        counts.rx = uint32_t(c.rx);
+        counts.frame = uint32_t(c.frame);
+        counts.overrun = uint32_t(c.overrun);
+        counts.parity = uint32_t(c.parity);
+        counts.brk = uint32_t(c.brk);
+        counts.bufOverrun = uint32_t(c.buf_overrun);
+        return true;
+#else
+        (void)counts;
+        return false;
+#endif
+    }
+
     int m_fd;
     bool m_active = false;
     Clock::time_point m_nextTick;
-#if defined(__linux__) && defined(TIOCGICOUNT)
-    serial_icounter_struct m_last{};
-#endif
+    LineEventTracker m_tracker;
 };
 
 // Posts what an event wait reports; false ends the reader.
@@ -187,11 +183,9 @@ ReadEnd readOnce(PortState &s, const NoticeSink &sink, LineWatcher &watcher, cha
         now = Clock::now();
         if (watcher.active()) {
             uint32_t events = 0, errors = 0;
-            if (watcher.check(now, events, errors)) {
-                events &= s.eventMask.load();
-                if (events != 0 && !handleCommEvent(sink, events, errors))
-                    return ReadEnd::Failed;
-            }
+            if (watcher.check(now, s.eventMask.load(), events, errors) && events != 0 &&
+                !handleCommEvent(sink, events, errors))
+                return ReadEnd::Failed;
         }
         if (fds[1].revents != 0) {
             const ssize_t n = ::read(s.fd, buffer + count, ReadBufferSize - count);

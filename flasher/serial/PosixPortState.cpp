@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,10 +14,14 @@ PortState::~PortState()
 {
     closeCloseSignal();
     if (fd >= 0) {
+        // A terminal used as the port (the user's own, say) goes back to how
+        // it was found, while the lock still keeps others off it.
+        savedLine.restore(fd);
         // The exclusive mark belongs to the terminal, not to the descriptor: a
         // terminal another process keeps open (the device end of a
         // pseudo-terminal) would stay locked for every later open.
         ::ioctl(fd, TIOCNXCL);
+        ::flock(fd, LOCK_UN);
         ::close(fd);
     }
 }

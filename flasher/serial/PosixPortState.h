@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockQueue.h"
+#include "PosixLineSpeed.h"
 #include "SerialDefs.h"
 
 #include <atomic>
@@ -28,6 +29,10 @@ struct PortState
     void setTimeouts(const Timeouts &t);
 
     const int fd;
+    // The descriptor holds the terminal exclusively (mark and lock). When the
+    // state goes, the line settings are put back first, then the mark
+    // cleared and the lock released with the descriptor.
+    SavedLine savedLine;
     int closeRead = -1; // readable once the close signal is set
     int closeWrite = -1;
     std::atomic<uint32_t> eventMask{0};

@@ -4,11 +4,13 @@
 #include "PosixPortState.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 namespace zorv {
 
@@ -18,6 +20,33 @@ std::unique_ptr<SerialPort> createSerialPort()
 }
 
 namespace posix {
+
+namespace {
+
+std::string errorText(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// 0 when this descriptor now holds the terminal for itself, else the errno
+// that refuses it. The kernel's exclusive mark refuses later opens, but never
+// the superuser's, so an advisory lock backs it, and a mark that someone else
+// set counts as held even where the open itself got past it.
+int takeExclusive(int fd)
+{
+#ifdef TIOCGEXCL
+    int markedElsewhere = 0;
+    if (::ioctl(fd, TIOCGEXCL, &markedElsewhere) == 0 && markedElsewhere)
+        return EBUSY;
+#endif
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? EBUSY : errno;
+    if (::ioctl(fd, TIOCEXCL) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
 
 std::string devicePath(const std::string &name)
 {
@@ -36,26 +65,46 @@ PosixSerialPort::~PosixSerialPort()
     finishWriter(std::chrono::milliseconds(ThreadStopWaitMs));
 }
 
+bool PosixSerialPort::fail(int error)
+{
+    m_lastError = errorText(error);
+    return false;
+}
+
 SerialPort::OpenResult PosixSerialPort::open(const std::string &name)
 {
     if (m_state)
         return OpenResult::Ok;
+    m_lastError.clear();
     const std::string path = devicePath(name);
-    if (path.find('\0') != std::string::npos)
+    if (path.find('\0') != std::string::npos) {
+        fail(EINVAL);
         return OpenResult::CannotOpen;
+    }
     // Non-blocking: neither a missing carrier nor a FIFO can hold the open up.
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
+        fail(errno);
         return OpenResult::CannotOpen;
+    }
     if (!::isatty(fd)) {
+        fail(errno);
         ::close(fd);
         return OpenResult::NotACommPort;
     }
-    // No sharing: further opens fail with EBUSY (except for the superuser).
-    ::ioctl(fd, TIOCEXCL);
+    if (const int refused = takeExclusive(fd)) {
+        fail(refused);
+        // The lock goes with the descriptor; a mark this open did not set
+        // stays with its owner.
+        ::close(fd);
+        return OpenResult::CannotOpen;
+    }
+    // From here the state undoes what the open did when it goes.
+    auto state = std::make_shared<PortState>(fd);
+    state->savedLine.take(fd);
     termios t{};
     if (::tcgetattr(fd, &t) == 0) {
         ::cfmakeraw(&t);
@@ -64,7 +113,7 @@ SerialPort::OpenResult PosixSerialPort::open(const std::string &name)
         t.c_cc[VTIME] = 0;
         ::tcsetattr(fd, TCSANOW, &t);
     }
-    m_state = std::make_shared<PortState>(fd);
+    m_state = std::move(state);
     return OpenResult::Ok;
 }
 
@@ -112,21 +161,28 @@ bool PosixSerialPort::purge(uint32_t flags)
 bool PosixSerialPort::setLineSettings(const LineSettings &settings)
 {
     if (!m_state)
-        return false;
+        return fail(EBADF);
     const int fd = m_state->fd;
     m_state->ignoreNull = (settings.flags & lineflag::Null) != 0;
     termios t{};
     if (::tcgetattr(fd, &t) != 0)
-        return false;
-    bool ok = applyLineSettings(t, settings);
-    ok = ::tcsetattr(fd, TCSANOW, &t) == 0 && ok;
+        return fail(errno);
+    // A rate the speed table lacks leaves the speed to setLineSpeed().
+    applyLineSettings(t, settings);
+    if (::tcsetattr(fd, TCSANOW, &t) != 0)
+        return fail(errno);
     // Pseudo-terminals have no modem lines: these fail there, harmlessly.
     const ModemLines lines = modemLinesFor(settings.flags);
     if (lines.raise)
         ::ioctl(fd, TIOCMBIS, &lines.raise);
     if (lines.lower)
         ::ioctl(fd, TIOCMBIC, &lines.lower);
-    return ok;
+    std::string error;
+    if (!setLineSpeed(fd, settings.baudRate, error)) {
+        m_lastError = error;
+        return false;
+    }
+    return true;
 }
 
 bool PosixSerialPort::setEventMask(uint32_t mask)
@@ -196,7 +252,9 @@ bool PosixSerialPort::modemStatus(uint32_t &bits)
 
 bool PosixSerialPort::createCloseSignal()
 {
-    return m_state && m_state->createCloseSignal();
+    if (!m_state)
+        return fail(EBADF);
+    return m_state->createCloseSignal() || fail(errno);
 }
 
 void PosixSerialPort::signalClose()
@@ -216,17 +274,21 @@ void PosixSerialPort::destroyCloseSignal()
 bool PosixSerialPort::startReader(NoticeSink sink)
 {
     if (!m_state || m_state->closeRead < 0)
-        return false;
-    return m_reader.start([state = m_state, sink = std::move(sink)] { runReader(state, sink); });
+        return fail(EBADF);
+    return m_reader.start(
+        "zorv-reader", [state = m_state, sink = std::move(sink)] { runReader(state, sink); }, &m_lastError);
 }
 
 bool PosixSerialPort::startWriter(NoticeSink sink, std::shared_ptr<std::atomic<bool>> sendDataEmpty)
 {
     if (!m_state || m_state->closeRead < 0 || !sendDataEmpty)
-        return false;
-    return m_writer.start([state = m_state, sink = std::move(sink), flag = std::move(sendDataEmpty)] {
-        runWriter(state, sink, flag);
-    });
+        return fail(EBADF);
+    return m_writer.start(
+        "zorv-writer",
+        [state = m_state, sink = std::move(sink), flag = std::move(sendDataEmpty)] {
+            runWriter(state, sink, flag);
+        },
+        &m_lastError);
 }
 
 bool PosixSerialPort::queueWrite(std::vector<char> block)

@@ -23,8 +23,9 @@ public:
 
     virtual ~SerialPort() = default;
 
-    // Opens the named port for exclusive use. POSIX: a name without "/" is
-    // taken from /dev. Win32: "\\.\" + name.
+    // Opens the named port for exclusive use: a port another program (or
+    // another port object) holds is refused, also to the superuser. POSIX: a
+    // name without "/" is taken from /dev. Win32: "\\.\" + name.
     virtual OpenResult open(const std::string &name) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
@@ -33,6 +34,9 @@ public:
     // Driver queue sizes; systems without such queues accept any size.
     virtual bool setQueueSizes(uint32_t inSize, uint32_t outSize) = 0;
     virtual bool purge(uint32_t flags) = 0;
+    // False when the port did not take the settings; above all when it does
+    // not run at the baud rate asked for (it never keeps the old rate
+    // silently). Whatever else it could take is applied all the same.
     virtual bool setLineSettings(const LineSettings &settings) = 0;
     virtual bool setEventMask(uint32_t mask) = 0;
     virtual bool setTimeouts(const Timeouts &timeouts) = 0;
@@ -56,6 +60,12 @@ public:
     virtual void finishWriter(std::chrono::milliseconds wait) = 0;
     virtual bool hasReader() const = 0;
     virtual bool hasWriter() const = 0;
+
+    // The system's own words (UTF-8) on why the last failed call of open,
+    // setQueueSizes, setLineSettings, createCloseSignal, startReader or
+    // startWriter failed ("No such file or directory"); empty when it gave
+    // none.
+    virtual std::string lastError() const = 0;
 };
 
 // The port implementation of the system the program runs on.

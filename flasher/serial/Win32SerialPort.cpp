@@ -7,7 +7,9 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zorv {
 
@@ -58,6 +60,43 @@ std::wstring widen(const std::string &utf8)
     if (n > 0)
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
     return w;
+}
+
+std::string narrow(const wchar_t *text, int length)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string s(std::size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, length, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// The system's text for an error code, in the user's language, without the
+// line end FormatMessage puts after it.
+std::string errorText(DWORD error)
+{
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::string message;
+    if (length > 0 && text)
+        message = narrow(text, int(length));
+    if (text)
+        LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    if (message.empty())
+        message = "system error " + std::to_string(error);
+    return message;
+}
+
+// A driver may settle on the nearest rate its clock divides to; a line still
+// works when both ends are within a few per cent.
+bool closeEnough(DWORD actual, DWORD wanted)
+{
+    const int64_t diff = int64_t(actual) - int64_t(wanted);
+    return (diff < 0 ? -diff : diff) * 100 <= int64_t(wanted) * 3;
 }
 
 void postHangup(const NoticeSink &sink)
@@ -358,21 +397,36 @@ Win32SerialPort::~Win32SerialPort()
     close();
 }
 
+bool Win32SerialPort::fail(unsigned long error)
+{
+    m_lastError = errorText(error);
+    return false;
+}
+
 SerialPort::OpenResult Win32SerialPort::open(const std::string &name)
 {
     if (m_state)
         return OpenResult::Ok;
-    if (name.find('\0') != std::string::npos)
+    m_lastError.clear();
+    if (name.find('\0') != std::string::npos) {
+        fail(ERROR_INVALID_NAME);
         return OpenResult::CannotOpen;
+    }
     const std::wstring path = L"\\\\.\\" + widen(name);
+    // No sharing: a port another program holds fails here with "access denied".
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        fail(GetLastError());
         return OpenResult::CannotOpen;
+    }
     // The NUL device is a character device too: a comm port also has a line state.
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (GetFileType(h) != FILE_TYPE_CHAR || !GetCommState(h, &dcb)) {
+    const bool charDevice = GetFileType(h) == FILE_TYPE_CHAR;
+    if (!charDevice || !GetCommState(h, &dcb)) {
+        // What the system answers when a file is asked for its line state.
+        fail(charDevice ? GetLastError() : ERROR_INVALID_FUNCTION);
         CloseHandle(h);
         return OpenResult::NotACommPort;
     }
@@ -402,7 +456,9 @@ std::intptr_t Win32SerialPort::nativeHandle() const
 
 bool Win32SerialPort::setQueueSizes(uint32_t inSize, uint32_t outSize)
 {
-    return m_state && SetupComm(m_state->handle, inSize, outSize);
+    if (!m_state)
+        return fail(ERROR_INVALID_HANDLE);
+    return SetupComm(m_state->handle, inSize, outSize) || fail(GetLastError());
 }
 
 bool Win32SerialPort::purge(uint32_t flags)
@@ -413,11 +469,14 @@ bool Win32SerialPort::purge(uint32_t flags)
 bool Win32SerialPort::setLineSettings(const LineSettings &s)
 {
     if (!m_state)
-        return false;
+        return fail(ERROR_INVALID_HANDLE);
+    // Some drivers take 0 and report it back; it is no rate to run at.
+    if (s.baudRate == 0)
+        return fail(ERROR_INVALID_PARAMETER);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(m_state->handle, &dcb))
-        return false;
+        return fail(GetLastError());
     dcb.BaudRate = s.baudRate;
     dcb.fBinary = 1;
     dcb.fParity = (s.flags & lineflag::Parity) != 0;
@@ -442,7 +501,24 @@ bool Win32SerialPort::setLineSettings(const LineSettings &s)
     dcb.ErrorChar = s.errorChar;
     dcb.EofChar = s.eofChar;
     dcb.EvtChar = s.evtChar;
-    return SetCommState(m_state->handle, &dcb);
+    const bool set = SetCommState(m_state->handle, &dcb);
+    const DWORD setError = set ? 0 : GetLastError();
+    // Judged by the rate the port reports afterwards, not by the call alone:
+    // a driver may take a rate it cannot run at and settle on another
+    // (wine on Linux puts 38400 in place of a rate it has no constant for),
+    // and a call that failed over something else may still have set it.
+    DCB now{};
+    now.DCBlength = sizeof now;
+    if (!GetCommState(m_state->handle, &now))
+        return fail(set ? GetLastError() : setError);
+    if (!closeEnough(now.BaudRate, s.baudRate)) {
+        if (!set)
+            return fail(setError);
+        m_lastError =
+            "the port runs at " + std::to_string(now.BaudRate) + " baud, not " + std::to_string(s.baudRate);
+        return false;
+    }
+    return true;
 }
 
 bool Win32SerialPort::setEventMask(uint32_t mask)
@@ -482,12 +558,13 @@ bool Win32SerialPort::modemStatus(uint32_t &bits)
 bool Win32SerialPort::createCloseSignal()
 {
     if (!m_state)
-        return false;
+        return fail(ERROR_INVALID_HANDLE);
     if (m_state->closeEvent)
         return true;
     m_state->closeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_state->queueEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!m_state->closeEvent || !m_state->queueEvent) {
+        fail(GetLastError());
         m_state->closeSignals();
         return false;
     }
@@ -512,20 +589,26 @@ void Win32SerialPort::destroyCloseSignal()
 bool Win32SerialPort::startReader(NoticeSink sink)
 {
     if (!m_state || !m_state->closeEvent)
-        return false;
-    return m_reader.start([state = m_state, sink = std::move(sink)] {
-        auto reader = std::make_unique<Reader>(*state, sink);
-        reader->run();
-    });
+        return fail(ERROR_INVALID_HANDLE);
+    return m_reader.start(
+        "zorv-reader",
+        [state = m_state, sink = std::move(sink)] {
+            auto reader = std::make_unique<Reader>(*state, sink);
+            reader->run();
+        },
+        &m_lastError);
 }
 
 bool Win32SerialPort::startWriter(NoticeSink sink, std::shared_ptr<std::atomic<bool>> sendDataEmpty)
 {
     if (!m_state || !m_state->closeEvent || !sendDataEmpty)
-        return false;
-    return m_writer.start([state = m_state, sink = std::move(sink), flag = std::move(sendDataEmpty)] {
-        Writer(*state, sink, flag).run();
-    });
+        return fail(ERROR_INVALID_HANDLE);
+    return m_writer.start(
+        "zorv-writer",
+        [state = m_state, sink = std::move(sink), flag = std::move(sendDataEmpty)] {
+            Writer(*state, sink, flag).run();
+        },
+        &m_lastError);
 }
 
 bool Win32SerialPort::queueWrite(std::vector<char> block)

@@ -39,9 +39,14 @@ public:
     void finishWriter(std::chrono::milliseconds wait) override;
     bool hasReader() const override { return m_reader.isStarted(); }
     bool hasWriter() const override { return m_writer.isStarted(); }
+    std::string lastError() const override { return m_lastError; }
 
 private:
+    // Records the system's text for `error` (a GetLastError() code) and returns false.
+    bool fail(unsigned long error);
+
     std::shared_ptr<PortState> m_state;
+    std::string m_lastError;
     LinkThread m_reader;
     LinkThread m_writer;
 };

@@ -77,9 +77,14 @@ void TZorvComm::setPortFactory(PortFactory factory)
     m_portFactory = factory ? std::move(factory) : PortFactory(&zorv::createSerialPort);
 }
 
-void TZorvComm::failStart(const QString &message)
+void TZorvComm::failStart(const QString &message, const std::string &reason)
 {
-    throw ECommsError(message);
+    throw ECommsError(message, QString::fromStdString(reason));
+}
+
+void TZorvComm::requestHangup()
+{
+    m_postTarget->post(zorv::Notice::RequestHangup, 0, nullptr, 0);
 }
 
 bool TZorvComm::StartComm()
@@ -87,21 +92,27 @@ bool TZorvComm::StartComm()
     if (m_port)
         return true;
 
+    const QString openFailed = QStringLiteral("打开 ") + m_commName + QStringLiteral(" 端口错误") + CR +
+                               QStringLiteral("Error opening serial port");
     std::unique_ptr<zorv::SerialPort> port = m_portFactory();
-    const auto opened =
-        port ? port->open(m_commName.toStdString()) : zorv::SerialPort::OpenResult::CannotOpen;
+    if (!port)
+        failStart(openFailed, {});
+    const auto opened = port->open(m_commName.toStdString());
     if (opened == zorv::SerialPort::OpenResult::CannotOpen)
-        failStart(QStringLiteral("打开 ") + m_commName + QStringLiteral(" 端口错误") + CR +
-                  QStringLiteral("Error opening serial port"));
+        failStart(openFailed, port->lastError());
     if (opened == zorv::SerialPort::OpenResult::NotACommPort) {
+        const std::string reason = port->lastError();
         port->close();
         failStart(QStringLiteral("定义端口名 ") + m_commName + QStringLiteral(" 错误") + CR +
-                  QStringLiteral("File handle is not a comm handle "));
+                      QStringLiteral("File handle is not a comm handle "),
+                  reason);
     }
     if (!port->setQueueSizes(m_buffInSize, m_buffOutSize)) {
+        const std::string reason = port->lastError();
         port->close();
         failStart(QStringLiteral("不能建立 ") + m_commName + QStringLiteral(" 缓冲区") + CR +
-                  QStringLiteral("Cannot setup comm buffer"));
+                      QStringLiteral("Cannot setup comm buffer"),
+                  reason);
     }
 
     m_port = std::move(port);
@@ -117,15 +128,18 @@ bool TZorvComm::StartComm()
     m_port->purge(purgeFlags);
     *m_sendDataEmpty = true;
 
-    ApplyCommTimeouts();
-    ApplyCommState();
-
     auto closeAndFail = [this](const QString &message) {
+        const std::string reason = m_port->lastError();
         m_port->destroyCloseSignal();
         m_port->close();
         m_port.reset();
-        failStart(message);
+        failStart(message, reason);
     };
+    ApplyCommTimeouts();
+    // A port that will not run at the rate asked for cannot be opened as
+    // asked: better refused than talking at a rate nobody chose.
+    if (!ApplyCommState())
+        closeAndFail(openFailed);
     if (!m_port->createCloseSignal())
         closeAndFail(QStringLiteral("不能创建事件") + CR + QStringLiteral("Unable to create event"));
 
@@ -243,7 +257,7 @@ void TZorvComm::setRtsEnabled(bool value)
         m_port->escapeFunction(value ? zorv::escape::SetRts : zorv::escape::ClrRts);
 }
 
-void TZorvComm::ApplyCommState()
+bool TZorvComm::ApplyCommState()
 {
     namespace lf = zorv::lineflag;
     zorv::LineSettings s;
@@ -301,9 +315,11 @@ void TZorvComm::ApplyCommState()
     s.errorChar = m_replacedChar;
     s.eofChar = m_eofChar;
     s.evtChar = m_evtChar;
-    // Failures are not reported: the link runs with what the port took.
-    m_port->setLineSettings(s);
+    // The event mask goes with the settings even when the port refused some
+    // of them; only the refusal is reported, by the caller.
+    const bool taken = m_port->setLineSettings(s);
     m_port->setEventMask(m_waitMask.bits());
+    return taken;
 }
 
 void TZorvComm::ApplyCommTimeouts()

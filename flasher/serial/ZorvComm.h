@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace zorv {
 class SerialPort;
@@ -160,8 +161,10 @@ private:
         if (field == value)
             return;
         field = value;
-        if (Connected())
-            ApplyCommState();
+        // A line that refused the change (above all a baud rate) runs on
+        // with settings the owner did not ask for: the link has failed.
+        if (Connected() && !ApplyCommState())
+            requestHangup();
     }
     template <typename T> void setTimeout(T &field, const T &value)
     {
@@ -172,11 +175,13 @@ private:
             ApplyCommTimeouts();
     }
 
-    void ApplyCommState();
+    // False when the port did not take the line settings.
+    bool ApplyCommState();
     void ApplyCommTimeouts();
     void StopReadThread();
     void StopWriteThread();
-    [[noreturn]] void failStart(const QString &message);
+    void requestHangup();
+    [[noreturn]] void failStart(const QString &message, const std::string &reason);
 
     PortFactory m_portFactory;
     std::unique_ptr<zorv::SerialPort> m_port; // set while the link runs

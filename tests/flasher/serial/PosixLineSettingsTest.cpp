@@ -45,6 +45,8 @@ TEST_P(TermiosFromLine, SetsFramingFlowAndSpeed)
     t.c_oflag = OPOST | ONLCR;
     t.c_lflag = ICANON | ECHO | ISIG;
     t.c_cflag = PARENB | CSTOPB | CS7;
+    cfsetispeed(&t, B38400);
+    cfsetospeed(&t, B38400);
     EXPECT_EQ(zorv::posix::applyLineSettings(t, c.settings), c.known);
     EXPECT_EQ(t.c_cflag & c.cflagMask, c.cflagWant);
     EXPECT_EQ(t.c_iflag & c.iflagMask, c.iflagWant);
@@ -52,9 +54,8 @@ TEST_P(TermiosFromLine, SetsFramingFlowAndSpeed)
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_iflag & (ICRNL | ISTRIP), 0u);
     EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
-    if (c.known) {
-        EXPECT_EQ(cfgetospeed(&t), c.speed);
-    }
+    // A rate the table lacks leaves the speed as it was, for termios2 to set.
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
 }
 
 constexpr tcflag_t Framing = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
@@ -78,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   CS8 | CRTSCTS, 0, 0, B57600, true},
                       TermiosCase{"RtsHandshake", line(57600, 8, 0, 0, lf::Binary | lf::RtsControlHandshake),
                                   Framing, CS8 | CRTSCTS, 0, 0, B57600, true},
-                      TermiosCase{"UnknownBaud", line(12345, 8, 0, 0, lf::Binary), Framing, CS8, 0, 0, B0,
-                                  false}),
+                      TermiosCase{"RateOutsideTheTable", line(14400, 8, 0, 0, lf::Binary), Framing, CS8, 0, 0,
+                                  B38400, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct LinesCase

@@ -7,11 +7,12 @@
 #include <vector>
 
 // Wraps the system's port and writes down what the component asks of it; can
-// make one step of the start fail.
+// make one step of the start fail, with InjectedReason as the system's word.
 class RecordingPort : public zorv::SerialPort
 {
 public:
-    enum class FailAt { Nothing, QueueSizes, CloseSignal, Reader, Writer };
+    enum class FailAt { Nothing, QueueSizes, LineSettings, CloseSignal, Reader, Writer };
+    static constexpr const char *InjectedReason = "refused by the test";
 
     struct Log
     {
@@ -40,7 +41,7 @@ public:
     std::intptr_t nativeHandle() const override { return m_inner->nativeHandle(); }
     bool setQueueSizes(uint32_t in, uint32_t out) override
     {
-        return m_failAt != FailAt::QueueSizes && m_inner->setQueueSizes(in, out);
+        return !injected(FailAt::QueueSizes) && m_inner->setQueueSizes(in, out);
     }
     bool purge(uint32_t flags) override
     {
@@ -50,7 +51,7 @@ public:
     bool setLineSettings(const zorv::LineSettings &s) override
     {
         m_log->lineSettings.push_back(s);
-        return m_inner->setLineSettings(s);
+        return m_inner->setLineSettings(s) && !injected(FailAt::LineSettings);
     }
     bool setEventMask(uint32_t mask) override
     {
@@ -70,17 +71,17 @@ public:
     bool modemStatus(uint32_t &bits) override { return m_inner->modemStatus(bits); }
     bool createCloseSignal() override
     {
-        return m_failAt != FailAt::CloseSignal && m_inner->createCloseSignal();
+        return !injected(FailAt::CloseSignal) && m_inner->createCloseSignal();
     }
     void signalClose() override { m_inner->signalClose(); }
     void destroyCloseSignal() override { m_inner->destroyCloseSignal(); }
     bool startReader(zorv::NoticeSink sink) override
     {
-        return m_failAt != FailAt::Reader && m_inner->startReader(std::move(sink));
+        return !injected(FailAt::Reader) && m_inner->startReader(std::move(sink));
     }
     bool startWriter(zorv::NoticeSink sink, std::shared_ptr<std::atomic<bool>> flag) override
     {
-        return m_failAt != FailAt::Writer && m_inner->startWriter(std::move(sink), std::move(flag));
+        return !injected(FailAt::Writer) && m_inner->startWriter(std::move(sink), std::move(flag));
     }
     bool queueWrite(std::vector<char> block) override { return m_inner->queueWrite(std::move(block)); }
     void finishReader(std::chrono::milliseconds wait) override
@@ -95,9 +96,17 @@ public:
     }
     bool hasReader() const override { return m_inner->hasReader(); }
     bool hasWriter() const override { return m_inner->hasWriter(); }
+    std::string lastError() const override { return m_injected ? InjectedReason : m_inner->lastError(); }
 
 private:
+    bool injected(FailAt step)
+    {
+        m_injected = m_failAt == step;
+        return m_injected;
+    }
+
     std::unique_ptr<zorv::SerialPort> m_inner;
     std::shared_ptr<Log> m_log;
     FailAt m_failAt;
+    bool m_injected = false;
 };

@@ -1,5 +1,6 @@
 #include "ZorvComm.h"
 #include "PtyPair.h"
+#include "PtySpeed.h"
 #include "RecordingPort.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <time.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -351,6 +358,8 @@ struct StartFailCase
     enum Port { Missing, RegularFile, NotATty, Folder, EmptyName, Pty } port;
     RecordingPort::FailAt failAt;
     const char *message; // %1: the port name
+    int reasonErrno;     // the system's text for it is the reason; 0: the injected one
+    quint32 baudRate = 115200;
 };
 
 class ZorvCommStartFail : public ZorvCommLink, public ::testing::WithParamInterface<StartFailCase>
@@ -384,6 +393,7 @@ TEST_P(ZorvCommStartFail, RaisesTwoLineErrorAndStaysClosed)
         break;
     }
     comm->setCommName(name);
+    comm->setBaudRate(c.baudRate);
     failAt = c.failAt;
     try {
         comm->StartComm();
@@ -391,6 +401,9 @@ TEST_P(ZorvCommStartFail, RaisesTwoLineErrorAndStaysClosed)
     } catch (const ECommsError &e) {
         EXPECT_EQ(e.message(), QString::fromUtf8(c.message).replace(QStringLiteral("%1"), name));
         EXPECT_STREQ(e.what(), e.message().toStdString().c_str());
+        const std::string reason =
+            c.reasonErrno ? std::generic_category().message(c.reasonErrno) : RecordingPort::InjectedReason;
+        EXPECT_EQ(e.reason(), QString::fromStdString(reason));
     }
     EXPECT_FALSE(comm->Connected());
     EXPECT_EQ(comm->Handle(), 0);
@@ -402,32 +415,34 @@ TEST_P(ZorvCommStartFail, RaisesTwoLineErrorAndStaysClosed)
 
     failAt = RecordingPort::FailAt::Nothing;
     comm->setCommName(QString::fromStdString(pty.path));
+    comm->setBaudRate(115200);
     start();
     ASSERT_TRUE(comm->WriteCommData("AT+Connect\r\n", 12));
     EXPECT_EQ(pty.receive(12), "AT+Connect\r\n");
 }
 
 using FA = RecordingPort::FailAt;
+constexpr const char *OpenFailed = "打开 %1 端口错误\rError opening serial port";
+constexpr const char *NotAPort = "定义端口名 %1 错误\rFile handle is not a comm handle ";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZorvCommStartFail,
-    ::testing::Values(StartFailCase{"MissingPort", StartFailCase::Missing, FA::Nothing,
-                                    "打开 %1 端口错误\rError opening serial port"},
-                      StartFailCase{"EmptyName", StartFailCase::EmptyName, FA::Nothing,
-                                    "打开 %1 端口错误\rError opening serial port"},
-                      StartFailCase{"Folder", StartFailCase::Folder, FA::Nothing,
-                                    "打开 %1 端口错误\rError opening serial port"},
-                      StartFailCase{"RegularFile", StartFailCase::RegularFile, FA::Nothing,
-                                    "定义端口名 %1 错误\rFile handle is not a comm handle "},
-                      StartFailCase{"CharDeviceNotATerminal", StartFailCase::NotATty, FA::Nothing,
-                                    "定义端口名 %1 错误\rFile handle is not a comm handle "},
-                      StartFailCase{"QueueSizes", StartFailCase::Pty, FA::QueueSizes,
-                                    "不能建立 %1 缓冲区\rCannot setup comm buffer"},
-                      StartFailCase{"CloseSignal", StartFailCase::Pty, FA::CloseSignal,
-                                    "不能创建事件\rUnable to create event"},
-                      StartFailCase{"Reader", StartFailCase::Pty, FA::Reader,
-                                    "不能创建读取数据线程\rUnable to create read thread"},
-                      StartFailCase{"Writer", StartFailCase::Pty, FA::Writer,
-                                    "不能创建写数线程\rUnable to create write thread"}),
+    ::testing::Values(
+        StartFailCase{"MissingPort", StartFailCase::Missing, FA::Nothing, OpenFailed, ENOENT},
+        StartFailCase{"EmptyName", StartFailCase::EmptyName, FA::Nothing, OpenFailed, EISDIR},
+        StartFailCase{"Folder", StartFailCase::Folder, FA::Nothing, OpenFailed, EISDIR},
+        StartFailCase{"RegularFile", StartFailCase::RegularFile, FA::Nothing, NotAPort, ENOTTY},
+        StartFailCase{"CharDeviceNotATerminal", StartFailCase::NotATty, FA::Nothing, NotAPort, ENOTTY},
+        StartFailCase{"QueueSizes", StartFailCase::Pty, FA::QueueSizes,
+                      "不能建立 %1 缓冲区\rCannot setup comm buffer", 0},
+        // A port that does not take the baud rate cannot be opened as asked.
+        StartFailCase{"LineSettingsRefused", StartFailCase::Pty, FA::LineSettings, OpenFailed, 0},
+        StartFailCase{"BaudRateZero", StartFailCase::Pty, FA::Nothing, OpenFailed, EINVAL, 0},
+        StartFailCase{"CloseSignal", StartFailCase::Pty, FA::CloseSignal,
+                      "不能创建事件\rUnable to create event", 0},
+        StartFailCase{"Reader", StartFailCase::Pty, FA::Reader,
+                      "不能创建读取数据线程\rUnable to create read thread", 0},
+        StartFailCase{"Writer", StartFailCase::Pty, FA::Writer,
+                      "不能创建写数线程\rUnable to create write thread", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // What a property change while open writes to the port.
@@ -564,12 +579,248 @@ TEST_F(ZorvCommLink, PortHeldExclusivelyOnlyWhileOpen)
     // The device end still holds the terminal: the mark must not outlive the link.
     ASSERT_EQ(::ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
-    if (::geteuid() != 0) {
-        start();
-        TZorvComm other;
-        configureLikeFlasher(other, QString::fromStdString(pty.path));
-        EXPECT_THROW(other.StartComm(), ECommsError);
-    }
 }
+
+// Who else holds the port. The kernel's exclusive mark alone lets the
+// superuser in (the tests run as root in CI); the refusal must not.
+enum class Holder { OtherComponent, LockElsewhere, MarkElsewhere };
+
+class ZorvCommHeld : public ZorvCommLink, public ::testing::WithParamInterface<Holder>
+{
+};
+
+TEST_P(ZorvCommHeld, OpenRefusedUntilReleased)
+{
+    const QString name = QString::fromStdString(pty.path);
+    auto first = std::make_unique<TZorvComm>();
+    int other = -1;
+    switch (GetParam()) {
+    case Holder::OtherComponent:
+        configureLikeFlasher(*first, name);
+        ASSERT_TRUE(first->StartComm());
+        break;
+    case Holder::LockElsewhere:
+        other = ::open(pty.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        break;
+    case Holder::MarkElsewhere:
+        ASSERT_EQ(::ioctl(pty.slave, TIOCEXCL), 0);
+        break;
+    }
+
+    try {
+        comm->StartComm();
+        FAIL() << "a held port was opened";
+    } catch (const ECommsError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("打开 ") + name + QStringLiteral(" 端口错误\rError opening serial port"));
+        EXPECT_EQ(e.reason(), QString::fromStdString(std::generic_category().message(EBUSY)));
+    }
+    EXPECT_FALSE(comm->Connected());
+
+    if (GetParam() == Holder::OtherComponent) {
+        // The refused open took nothing from the holder: its mark and its link stay.
+        int exclusive = 0;
+        ASSERT_EQ(::ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 1);
+        ASSERT_TRUE(first->WriteCommData(QByteArray("first")));
+        EXPECT_EQ(pty.receive(5), "first");
+    }
+
+    first.reset();
+    if (other >= 0)
+        ::close(other);
+    ::ioctl(pty.slave, TIOCNXCL);
+    start();
+    ASSERT_TRUE(comm->WriteCommData(QByteArray("second")));
+    EXPECT_EQ(pty.receive(6), "second");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZorvCommHeld,
+                         ::testing::Values(Holder::OtherComponent, Holder::LockElsewhere,
+                                           Holder::MarkElsewhere),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case Holder::OtherComponent:
+                                 return std::string("OtherComponent");
+                             case Holder::LockElsewhere:
+                                 return std::string("LockElsewhere");
+                             case Holder::MarkElsewhere:
+                                 return std::string("MarkElsewhere");
+                             }
+                             return std::string();
+                         });
+
+// Every rate the flasher offers, the ones the termios speed table lacks
+// (7200, 14400) among them, and rates no table has.
+class ZorvCommBaudRate : public ZorvCommLink, public ::testing::WithParamInterface<quint32>
+{
+};
+
+TEST_P(ZorvCommBaudRate, RestartRunsAtTheNewRate)
+{
+    start();
+    ASSERT_EQ(ptyspeed::outputSpeed(pty.slave), 115200u);
+    comm->StopComm();
+    comm->setBaudRate(GetParam());
+    start();
+    EXPECT_EQ(ptyspeed::outputSpeed(pty.slave), GetParam());
+    ASSERT_TRUE(comm->WriteCommData(QByteArray("AT+Connect\r\n")));
+    EXPECT_EQ(pty.receive(12), "AT+Connect\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(FlasherRates, ZorvCommBaudRate,
+                         ::testing::Values(50, 75, 110, 134, 150, 300, 600, 1200, 1800, 2400, 4800, 7200,
+                                           9600, 14400, 19200, 38400, 57600, 115200, 230400, 460800, 921600));
+INSTANTIATE_TEST_SUITE_P(OtherRates, ZorvCommBaudRate, ::testing::Values(12345, 250000, 1000000));
+
+TEST_F(ZorvCommLink, BaudRateChangedWhileOpen)
+{
+    start();
+    for (quint32 rate : {14400u, 7200u, 115200u}) {
+        comm->setBaudRate(rate);
+        EXPECT_EQ(ptyspeed::outputSpeed(pty.slave), rate);
+    }
+    // Back on a rate of the speed table, the line says so the ordinary way too.
+    termios t{};
+    ASSERT_EQ(::tcgetattr(pty.slave, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B115200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.count(Notice_Hangup), 0);
+}
+
+TEST_F(ZorvCommLink, RateRefusedWhileOpenRequestsHangup)
+{
+    start();
+    comm->setBaudRate(0);
+    ASSERT_TRUE(waitFor([this] { return rec.count(Notice_Hangup) == 1; }));
+    // The line runs on at the rate it had, and the link is the owner's to stop.
+    EXPECT_EQ(ptyspeed::outputSpeed(pty.slave), 115200u);
+    EXPECT_TRUE(comm->Connected());
+    comm->setBaudRate(14400);
+    EXPECT_EQ(ptyspeed::outputSpeed(pty.slave), 14400u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.count(Notice_Hangup), 1);
+}
+
+// A terminal used as the port gets back the settings it had: a user's own
+// terminal must not stay raw at the link's rate.
+struct RestoreCase
+{
+    const char *name;
+    uint32_t speedBefore; // 0: as the pseudo-terminal comes
+    quint32 linkRate;     // 0: the start is refused after the open
+};
+
+class ZorvCommRestore : public ZorvCommLink, public ::testing::WithParamInterface<RestoreCase>
+{
+};
+
+TEST_P(ZorvCommRestore, LineSettingsAfterCloseAreThoseBeforeOpen)
+{
+    const RestoreCase &c = GetParam();
+    // A terminal as a shell uses it: line editing, echo, signals, CR/LF mapping.
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+    before.c_iflag |= ICRNL | IXON;
+    before.c_oflag |= OPOST | ONLCR;
+    before.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    before.c_cc[VMIN] = 1;
+    ASSERT_EQ(::tcsetattr(pty.slave, TCSANOW, &before), 0);
+    if (c.speedBefore) {
+        ASSERT_TRUE(ptyspeed::setSpeed(pty.slave, c.speedBefore));
+    }
+    ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+    const uint32_t speedBefore = ptyspeed::outputSpeed(pty.slave);
+
+    comm->setBaudRate(c.linkRate);
+    if (c.linkRate) {
+        start();
+        termios during{};
+        ASSERT_EQ(::tcgetattr(pty.slave, &during), 0);
+        EXPECT_EQ(during.c_lflag & ICANON, 0u);
+        EXPECT_EQ(ptyspeed::outputSpeed(pty.slave), c.linkRate);
+        comm->StopComm();
+    } else {
+        EXPECT_THROW(comm->StartComm(), ECommsError);
+    }
+
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+    EXPECT_EQ(ptyspeed::outputSpeed(pty.slave), speedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZorvCommRestore,
+                         ::testing::Values(RestoreCase{"FreshTerminal", 0, 115200},
+                                           RestoreCase{"RateOutsideTheSpeedTable", 14400, 115200},
+                                           RestoreCase{"LinkAtRateOutsideTheTable", 0, 7200},
+                                           RestoreCase{"StartRefusedAfterOpen", 0, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Link threads of this process by name.
+int threadsNamed(const std::string &name)
+{
+    int count = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::ifstream comm(it->path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++count;
+    }
+    return count;
+}
+
+// Time-outs under which a read completes with no bytes.
+struct EmptyReadCase
+{
+    const char *name;
+    zorv::Timeouts timeouts;
+};
+
+class ZorvCommEmptyRead : public ZorvCommLink, public ::testing::WithParamInterface<EmptyReadCase>
+{
+};
+
+TEST_P(ZorvCommEmptyRead, EndsTheReaderWithoutNotice)
+{
+    const zorv::Timeouts &t = GetParam().timeouts;
+    comm->setReadIntervalTimeout(t.readInterval);
+    comm->setReadTotalTimeoutMultiplier(t.readTotalMultiplier);
+    comm->setReadTotalTimeoutConstant(t.readTotalConstant);
+    const int readersBefore = threadsNamed("zorv-reader");
+    start();
+    ASSERT_TRUE(waitFor([&] { return threadsNamed("zorv-reader") == readersBefore; }));
+
+    // Nobody reads the port any more: what arrives stays in its input queue.
+    ASSERT_TRUE(pty.send("ACK+late\r\n"));
+    ASSERT_TRUE(waitFor([this] {
+        int queued = 0;
+        return ::ioctl(pty.slave, FIONREAD, &queued) == 0 && queued == 10;
+    }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rec.log.size(), 1u);
+    EXPECT_EQ(rec.log.front().notice, Notice_Empty);
+    // The link runs on: the writer writes, and stopping is the owner's.
+    EXPECT_TRUE(comm->Connected());
+    ASSERT_TRUE(comm->WriteCommData(QByteArray("AT+Connect\r\n")));
+    EXPECT_EQ(pty.receive(12), "AT+Connect\r\n");
+    comm->StopComm();
+    EXPECT_FALSE(comm->Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZorvCommEmptyRead,
+    ::testing::Values(EmptyReadCase{"TotalTimeoutWithNothing", {0, 0, 20, 0, 0}},
+                      EmptyReadCase{"AtOnceWithNothingBuffered", {zorv::MaxDword, 0, 0, 0, 0}},
+                      EmptyReadCase{"FirstByteOrTimeout", {zorv::MaxDword, zorv::MaxDword, 20, 0, 0}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
