@@ -79,11 +79,12 @@ const std::vector<CommandSpec> &commands()
          "each sensor that was sent the program command the identifier written to it:\n"
          "    sensor 1: ID 1A2B3C4D ok\n"
          "    sensor 2: ID 1A0F3301 failed: <the failure message>\n"
-         "and last \"sensors programmed: N of M\", followed by \"; sensor K failed: <message>\" when a\n"
-         "sensor failed. The first failure ends the run: a failing sensor points at the device or the\n"
-         "firmware, and the next sensor would fail alike. On a terminal the download and programming\n"
-         "percentages are shown as they change (the programming one as the device reports it), and\n"
-         "before each further sensor it waits for Enter (end of input stops the run).",
+         "and, once a device was found, \"sensors programmed: N of M\" last, followed by\n"
+         "\"; sensor K failed: <message>\" when a sensor failed. The first failure ends the run: a\n"
+         "failing sensor points at the device or the firmware, and the next one would fail alike.\n"
+         "On a terminal the download and programming percentages are shown as they change (the\n"
+         "programming one as the device reports it), and before each further sensor it waits for\n"
+         "Enter (end of input stops the run).",
          {{"firmware", "NAME-OR-PATH",
            "the firmware: a path, or a name matched as the start of a file name\n"
            "in FirmwarePath (required)"},
@@ -100,7 +101,7 @@ const std::vector<CommandSpec> &commands()
           {"decimal", nullptr, "--id is decimal; identifiers are also printed in decimal"},
           {"count", "N", "how many sensors to program, 1 or more (default: 1)"},
           {"journal", "FILE",
-           "append a line per programmed sensor to FILE (relative to the current\n"
+           "append a line per programming attempt to FILE (relative to the current\n"
            "folder) in place of the Journal setting of Burnix.ini; '' for none.\n"
            "A journal that cannot be written is reported and changes nothing else"}},
          "0 every sensor programmed, 1 failure (an identifier that cannot be sent, no\n"

@@ -130,6 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
                         return replaced(l, 3, line);
                     },
                     false, kLine3, 3},
+        // Lines that are good one by one but leave the image incomplete.
+        InspectCase{"withoutEndLine",
+                    [](QList<QByteArray> l) {
+                        l.removeLast();
+                        return joinLines(l);
+                    },
+                    false, QStringLiteral("固件不完整："), 352},
+        InspectCase{"dataNotCoveringTheImage",
+                    [](QList<QByteArray> l) {
+                        l.removeAt(99);
+                        return joinLines(l);
+                    },
+                    false, QStringLiteral("固件不完整："), 352},
         InspectCase{"nonHexCount",
                     [](QList<QByteArray> l) {
                         QByteArray line = l[2];
