@@ -122,6 +122,64 @@ private slots:
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("0012ABCD"));
     }
 
+    // The single steps of an administrator: each enables the next, and a new
+    // firmware takes back what the last one had earned.
+    void adminStepsEnableInTurn()
+    {
+        m_folder->writeSettings(kSettings + QStringList{"Admin=1"});
+        startDevice();
+        startForm({m_device->port()});
+        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
+        button("RBB_ConnCom")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        QVERIFY(button("RBB_Write32B")->isVisible());
+        QVERIFY(button("RBB_Write32B")->isEnabled());
+        QVERIFY(!button("RBB_CheckLib")->isEnabled());
+        QVERIFY(!button("RBB_Program")->isEnabled());
+
+        auto *bar = child<QProgressBar>(m_form.get(), "RzProgressStatus1");
+        QSignalSpy percents(bar, &QProgressBar::valueChanged);
+        button("RBB_Write32B")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("下发固件完成"), kLongWait);
+        QVERIFY(!percents.isEmpty());
+        QCOMPARE(percents.first().first().toInt(), 1); // 100 / 176 rounds to 1 after the first block
+        QCOMPARE(bar->value(), 100);
+        QVERIFY(button("RBB_CheckLib")->isEnabled());
+        QVERIFY(!button("RBB_Program")->isEnabled());
+
+        button("RBB_CheckLib")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("校验固件成功"), kLongWait);
+        QVERIFY(button("RBB_Program")->isEnabled());
+        // The chain flag is off: nothing was programmed.
+        QCOMPARE(countStartingWith(m_device->logLines(), QStringLiteral("AT+ProgramOne ")), 0);
+
+        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS433"));
+        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("0012ABCD"));
+        QVERIFY(!button("RBB_CheckLib")->isEnabled());
+        QVERIFY(!button("RBB_Program")->isEnabled());
+        QVERIFY(button("RBB_Write32B")->isEnabled());
+    }
+
+    // A typed identifier that cannot go to a sensor stops "自动刷机" before the
+    // first block.
+    void badIdentifierStopsTheChainBeforeTheDownload()
+    {
+        startDevice();
+        startForm({m_device->port()});
+        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
+        button("RBB_ConnCom")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        edit("RE_UID")->clear();
+        QTest::keyClicks(edit("RE_UID"), QStringLiteral("1A2B3C4D5"));
+        button("RBB_AutoProgram")->click();
+        QVERIFY(label("RSP_Msg")->text().startsWith(QStringLiteral("设备ID无效：")));
+        QVERIFY(isRed(label("RSP_Msg")));
+        QVERIFY(!m_form->flasher().Busy());
+        QVERIFY(!child<QWidget>(m_form.get(), "RzStatusBar2")->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(countStartingWith(m_device->logLines(), QStringLiteral("CN+Write32B ")), 0);
+    }
+
     void noDevice_data()
     {
         QTest::addColumn<bool>("port");          // a device stand-in is running and listed

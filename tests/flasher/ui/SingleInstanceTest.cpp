@@ -7,19 +7,29 @@
 #include "SingleInstance.h"
 #include "TMainForm.h"
 
+#include "ErrorBox.h"
+#include "Firmware.h"
+#include "FirmwareFiles.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <optional>
 #include <thread>
 
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace UiTestKit;
 
@@ -28,14 +38,31 @@ namespace {
 const QString kKey = QStringLiteral("BurnixWindowTest");
 
 // SingleInstance::forward blocks until the running instance answered, and the
-// instance answers on this thread: run it aside and keep the event loop going.
+// instance answers on this thread: run it aside and keep the event loop going,
+// then let the window act on the request it answered.
 bool forwardFromSecondStart(const std::optional<QString> &argument)
 {
     std::atomic<int> result{-1};
     std::thread second([&] { result = SingleInstance::forward(kKey, argument, 10000) ? 1 : 0; });
     const bool answered = QTest::qWaitFor([&] { return result != -1; }, 20000);
     second.join();
+    QCoreApplication::processEvents();
     return answered && result == 1;
+}
+
+// A raw client of the channel, for peers that do not follow the protocol.
+int connectRaw()
+{
+    const QByteArray path = QFile::encodeName(SingleInstance::serverName(kKey));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(qMin<qsizetype>(path.size(), 100)));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -136,6 +163,127 @@ private slots:
         SingleInstance next(kKey);
         QVERIFY(next.listen());
         QVERIFY(forwardFromSecondStart(std::nullopt));
+    }
+
+    // A second start is answered at once, whatever the window is doing: here a
+    // modal error box that the first hand-over brought up.
+    void handOverWhileAModalBoxIsOpen()
+    {
+        QByteArray bad = FirmwareText::tpheText(TestSupport::randomImage(3, 0x0A0B0C0D));
+        bad.replace(43 + 2 + 1, 2, "1G"); // the count of line 2 is not hex: the load ends in the error box
+        m_folder->write(QStringLiteral("Firmware/HEXERR.tphe"), bad);
+
+        std::atomic<int> first{-1};
+        bool firstAnsweredDuringBox = false;
+        bool secondAnsweredDuringBox = false;
+        bool boxShown = false;
+        ErrorBox::setPresenter([&](QWidget *parent, const QString &text) {
+            QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
+            QTimer::singleShot(0, &box, [&] {
+                boxShown = true;
+                firstAnsweredDuringBox = QTest::qWaitFor([&] { return first != -1; }, 10000) && first == 1;
+                // A peer that goes away in the middle of its request changes nothing.
+                const int quitter = connectRaw();
+                QVERIFY(quitter >= 0);
+                QCOMPARE(::write(quitter, "\0\0", 2), 2);
+                ::close(quitter);
+                std::atomic<int> second{-1};
+                std::thread secondStart(
+                    [&] { second = SingleInstance::forward(kKey, QStringLiteral("B1"), 10000) ? 1 : 0; });
+                secondAnsweredDuringBox = QTest::qWaitFor([&] { return second != -1; }, 15000) && second == 1;
+                secondStart.join();
+                box.accept();
+            });
+            box.exec();
+        });
+        std::thread firstStart(
+            [&] { first = SingleInstance::forward(kKey, QStringLiteral("HEXERR"), 10000) ? 1 : 0; });
+        QTRY_VERIFY_WITH_TIMEOUT(boxShown && first != -1, 20000);
+        firstStart.join();
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
+        QVERIFY(firstAnsweredDuringBox);
+        QVERIFY(secondAnsweredDuringBox);
+        // The second start's firmware was taken while the box was open.
+        QTRY_COMPARE(label("RE_OLDUID")->text(), QStringLiteral("5A6B7C8D"));
+        QVERIFY(m_form->flasher().FirmwareLoaded());
+        ErrorBox::setPresenter([this](QWidget *, const QString &text) { m_spy->messages << text; });
+        QVERIFY(forwardFromSecondStart(QStringLiteral("A1")));
+        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
+    }
+
+    // Requests that are not ours are dropped, and the next start is served.
+    void peersThatBreakTheProtocol()
+    {
+        const int silent = connectRaw(); // connects and says nothing
+        QVERIFY(silent >= 0);
+        const int huge = connectRaw(); // announces a request of 4 GiB
+        QVERIFY(huge >= 0);
+        QCOMPARE(::write(huge, "\xFF\xFF\xFF\xFF", 4), 4);
+        QTest::qWait(50);
+        ::close(huge);
+        QVERIFY(forwardFromSecondStart(QStringLiteral("A1")));
+        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
+        ::close(silent);
+    }
+
+    // An accept that fails for want of file descriptors closes the channel;
+    // the instance opens it again, so later starts still find it.
+    void keepsListeningAfterAFailedAccept()
+    {
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(client >= 0);
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(client + 16);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        std::vector<int> hogs;
+        for (int fd; (fd = ::dup(client)) >= 0;)
+            hogs.push_back(fd);
+        const QByteArray path = QFile::encodeName(SingleInstance::serverName(kKey));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QTRY_VERIFY(!m_instance->isListening());
+        for (int fd : hogs)
+            ::close(fd);
+        ::close(client);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_instance->isListening(), 10000);
+        QVERIFY(forwardFromSecondStart(QStringLiteral("A1")));
+        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
+    }
+
+    // The channel lives only in a folder that this user alone can reach.
+    void channelFolderIsPrivate()
+    {
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir dir;
+        const QString open = dir.filePath(QStringLiteral("open"));
+        const QString closed = dir.filePath(QStringLiteral("closed"));
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QDir().mkpath(open) && QDir().mkpath(closed));
+        QVERIFY(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(closed, link));
+        for (const auto &[folder, used] :
+             std::initializer_list<std::pair<QString, bool>>{{closed, true}, {open, false}, {link, false}}) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+            const QString chosen = SingleInstance::channelFolder();
+            QCOMPARE(chosen == folder, used);
+            if (!chosen.isEmpty()) {
+                struct stat st
+                {
+                };
+                QCOMPARE(::lstat(QFile::encodeName(chosen).constData(), &st), 0);
+                QVERIFY(S_ISDIR(st.st_mode));
+                QCOMPARE(st.st_uid, ::getuid());
+                QCOMPARE(st.st_mode & 077, 0u);
+            }
+        }
+        qputenv("XDG_RUNTIME_DIR", saved);
     }
 
 private:
