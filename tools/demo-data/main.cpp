@@ -1,5 +1,6 @@
 // Writes the demo bundle's data: a few valid .tphe firmware files, and a
-// Burnix.ini that lists the device stand-in's port, unless one is there already.
+// Burnix.ini that lists the device stand-in's port and keeps a journal of the
+// sensors programmed, unless one is there already.
 
 #include "Firmware.h"
 
@@ -66,7 +67,7 @@ int main(int argc, char *argv[])
     const QString ini = bundle.filePath(QStringLiteral("Burnix.ini"));
     if (!QFile::exists(ini)) {
         const QByteArray text =
-            "[System]\r\nAutoGen=1\r\nExtraPorts=" +
+            "[System]\r\nAutoGen=1\r\nJournal=journal.csv\r\nExtraPorts=" +
             QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device"))).toUtf8() +
             "\r\n";
         if (!writeFile(ini, text)) {
