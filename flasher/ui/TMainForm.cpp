@@ -6,6 +6,7 @@
 #include "Glyphs.h"
 #include "Programmer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -402,6 +403,11 @@ void TMainForm::MyMessage(const std::optional<QString> &argument)
     show();
     raise();
     activateWindow();
+    // A box that waits for an answer stays in front of the window it blocks.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
     if (argument)
         RE_FirmwareParam->setText(*argument);
 }

@@ -5,6 +5,7 @@
 #include "TMainForm.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -12,8 +13,12 @@ int main(int argc, char *argv[])
 {
     BurnixApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const std::optional<QString> argument =
-        args.size() > 1 ? std::optional<QString>(args.at(1)) : std::nullopt;
+    std::optional<QString> argument = args.size() > 1 ? std::optional<QString>(args.at(1)) : std::nullopt;
+    // A relative path names a file from this process's folder; the running
+    // window, started elsewhere, gets it as a full path.
+    if (argument && QDir::isRelativePath(*argument) && argument->contains(u'/') &&
+        QFileInfo::exists(*argument))
+        argument = QFileInfo(*argument).absoluteFilePath();
 
     // A window already runs: it restores itself and takes the argument, this process ends.
     if (SingleInstance::forward(QStringLiteral("Burnix"), argument))
