@@ -94,6 +94,31 @@ private slots:
                  QStringLiteral("数据读取完成，共 353 行数据;检验码:") + QString::fromLatin1(code));
     }
 
+    // A file whose data lines leave part of the image unwritten is refused in
+    // red with the lines it has and those a whole firmware has.
+    void incompleteFirmwareIsRefused()
+    {
+        const QByteArray whole = FirmwareText::tpheText(TestSupport::randomImage(4, 0x1A2B3C4D));
+        const QList<QByteArray> lines = whole.split('\n');
+        QByteArray shortText;
+        for (int i = 0; i < 100; ++i)
+            shortText += lines[i] + '\n';
+        shortText += FirmwareText::endLine() + "\r\n";
+        m_folder->write(QStringLiteral("Firmware/SHORT.tphe"), shortText);
+        m_folder->write(QStringLiteral("Firmware/CUT.tphe"), whole.left(whole.lastIndexOf(':')));
+        makeForm();
+        for (const auto &[name, count] : {std::pair{QStringLiteral("SHORT"), 101}, {QStringLiteral("CUT"), 352}}) {
+            selectFile(name);
+            QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件不完整：共 %1 行数据，应为 353 行").arg(count));
+            QVERIFY(isRed(label("RSP_Msg")));
+            QVERIFY(!m_form->flasher().FirmwareLoaded());
+            QVERIFY(!m_form->flasher().FirmwareFileIntact());
+            QCOMPARE(m_form->flasher().firmware().builtBlocks(), 0);
+            QCOMPARE(label("RE_OLDUID")->text(), QString());
+        }
+        QVERIFY(m_spy->messages.isEmpty());
+    }
+
     void notFound()
     {
         const QString path = m_folder->writeFirmware(QStringLiteral("TPS315A1.tphe"), 0x1A2B3C4D);
@@ -107,6 +132,8 @@ private slots:
         QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件未发现：tps315"));
         QVERIFY(isRed(label("RSP_Msg")));
         QCOMPARE(label("RL_FirmwareFile")->text(), QString());
+        // Only the label empties: its hint still names the file that is loaded.
+        QCOMPARE(label("RL_FirmwareFile")->toolTip(), path);
         QVERIFY(!m_form->flasher().FirmwareFileIntact());
         // The firmware loaded before stays ready.
         QVERIFY(m_form->flasher().FirmwareLoaded());
@@ -122,7 +149,6 @@ private slots:
         QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件未发现：NOPE"));
         QVERIFY(isRed(label("RSP_Msg")));
         QVERIFY(m_spy->messages.isEmpty());
-        Q_UNUSED(path);
     }
 
     void sameTextDoesNotReload()
