@@ -8,12 +8,12 @@
 // BM_BlockExchanges does the same 176 exchanges straight through the serial
 // component, with the block command in one write or in the five writes the
 // programmer uses, to tell the programmer's share from the link's.
-#include "BurnixSettings.h"
-#include "FirmwareFiles.h"
-#include "Flasher.h"
-#include "Programmer.h"
-#include "StandIn.h"
-#include "ZorvComm.h"
+#include "flasher/core/BurnixSettings.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/core/Programmer.h"
+#include "flasher/serial/ZorvComm.h"
+#include "tests/support/flasher/FirmwareFiles.h"
+#include "tests/support/flasher/StandIn.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 // with a bare poll() loop that stops at the 15th byte, on the same device.
 // The counter `overhead_beyond_interval_us` is what the component costs on top
 // of the bare exchange and its read interval; it should stay below 1000.
-#include "ZorvComm.h"
+#include "flasher/serial/ZorvComm.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

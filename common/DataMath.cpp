@@ -1,4 +1,4 @@
-#include "DataMath.h"
+#include "common/DataMath.h"
 
 namespace DataMath {
 

@@ -1,4 +1,4 @@
-#include "DirListing.h"
+#include "common/DirListing.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>

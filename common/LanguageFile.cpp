@@ -1,6 +1,6 @@
-#include "LanguageFile.h"
+#include "common/LanguageFile.h"
 
-#include "DirListing.h"
+#include "common/DirListing.h"
 
 #include <QFileInfo>
 

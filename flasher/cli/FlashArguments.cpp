@@ -1,4 +1,4 @@
-#include "FlashArguments.h"
+#include "flasher/cli/FlashArguments.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

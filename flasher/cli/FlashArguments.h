@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlashTool.h"
+#include "flasher/cli/FlashTool.h"
 
 #include <QString>
 #include <QStringList>

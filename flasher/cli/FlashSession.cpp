@@ -1,8 +1,9 @@
-#include "FlashSession.h"
+#include "flasher/cli/FlashSession.h"
 
-#include "BurnixLanguage.h"
-#include "BurnixSettings.h"
-#include "Flasher.h"
+#include "common/ProgramSettings.h"
+#include "flasher/core/BurnixLanguage.h"
+#include "flasher/core/BurnixSettings.h"
+#include "flasher/core/Flasher.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -39,7 +40,7 @@ FlashSession::FlashSession(const FlashOptions &options, bool admin)
 {
     const QString folder = QDir(options.dir).absolutePath();
     const QString iniPath = QDir(folder).filePath(QStringLiteral("Burnix.ini"));
-    BurnixSettings::useCodePageOf(iniPath);
+    ProgramSettings::useCodePageOf(iniPath);
     BurnixSettings settings = BurnixSettings::read(iniPath, folder);
     settings.Admin = settings.Admin || admin;
     // A journal named on the command line is where the user stands, not in Burnix's folder.

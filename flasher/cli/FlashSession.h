@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FlashTool.h"
-#include "Programmer.h"
+#include "flasher/cli/FlashTool.h"
+#include "flasher/core/Programmer.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "FlashTool.h"
+#include "flasher/cli/FlashTool.h"
 
-#include "FlashSession.h"
-#include "Flasher.h"
-#include "Programmer.h"
+#include "flasher/cli/FlashSession.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/core/Programmer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "FlashArguments.h"
-#include "FlashTool.h"
+#include "flasher/cli/FlashArguments.h"
+#include "flasher/cli/FlashTool.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,25 +1,12 @@
-#include "BurnixLanguage.h"
+#include "flasher/core/BurnixLanguage.h"
 
-#include "DirListing.h"
-#include "IniFile.h"
+#include "common/ProgramSettings.h"
 
 #include <algorithm>
 
 namespace {
 
 const QString kSection = QStringLiteral("Burnix");
-
-void readText(const LanguageFile &file, const BurnixTextEntry &e, BurnixTexts &texts)
-{
-    texts.set(e.id, file.readString(QString::fromLatin1(e.section), QString::fromLatin1(e.key),
-                                    QString::fromUtf16(e.ifMissing)));
-}
-
-const BurnixTextEntry &entryOf(BurnixText id)
-{
-    const auto &table = burnixTextTable();
-    return *std::find_if(table.begin(), table.end(), [id](const BurnixTextEntry &e) { return e.id == id; });
-}
 
 } // namespace
 
@@ -39,10 +26,7 @@ BurnixLanguageResult LanguageSearch(const QString &programFolder, const QString 
 
     // The viewer's choice wins whenever it names a language, even one whose file
     // is missing: the flasher follows the viewer rather than hiding the problem.
-    QString language;
-    const QString carvioIni = DirListing::findFile(programFolder, QStringLiteral("Carvio.ini"));
-    if (!carvioIni.isEmpty())
-        language = IniFile(carvioIni).readString(QStringLiteral("System"), QStringLiteral("Language"));
+    QString language = ProgramSettings::language(ProgramSettings::viewerSettingsIn(programFolder));
     if (language.isEmpty())
         language = ownLanguage;
     if (language.isEmpty())
@@ -65,15 +49,15 @@ BurnixLanguageResult LanguageClick(const QString &programFolder, const QString &
     const LanguageFile &file = *result.file;
     result.status = BurnixLanguageResult::Status::Applied;
 
-    readText(file, entryOf(BurnixText::ResFileInva), texts);
+    texts.readFrom(file, BurnixText::ResFileInva);
     result.versionMismatch = file.readString(kSection, QStringLiteral("Ver")) != kProductVersion;
-    readText(file, entryOf(BurnixText::Title), texts);
+    texts.readFrom(file, BurnixText::Title);
     result.title = texts[BurnixText::Title];
 
     // The table lists the rest in the order the file is read.
     for (const BurnixTextEntry &e : burnixTextTable()) {
         if (e.id != BurnixText::Title && e.id != BurnixText::ResFileInva)
-            readText(file, e, texts);
+            texts.readFrom(file, e.id);
     }
     return result;
 }

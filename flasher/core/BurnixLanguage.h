@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BurnixTexts.h"
-#include "LanguageFile.h"
+#include "common/LanguageFile.h"
+#include "flasher/core/BurnixTexts.h"
 
 #include <QString>
 

@@ -1,9 +1,8 @@
-#include "BurnixSettings.h"
+#include "flasher/core/BurnixSettings.h"
 
-#include "CodePage.h"
-#include "IniFile.h"
+#include "common/CodePage.h"
+#include "common/IniFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -96,29 +95,3 @@ QUrl BurnixSettings::chatPageUrl() const
         return {};
     return QUrl(ChatPage.arg(QString::fromLatin1(QUrl::toPercentEncoding(number))), QUrl::StrictMode);
 }
-
-void BurnixSettings::useCodePageOf(const QString &iniPath)
-{
-    const QString name = IniFile(iniPath).readString(kSystem, QStringLiteral("CodePage"));
-    CodePage::setCurrent(name.trimmed().isEmpty() ? CodePage::defaultName() : name.toLatin1());
-}
-
-namespace BurnixPaths {
-
-QString programFolder()
-{
-    return QCoreApplication::applicationDirPath();
-}
-
-QString settingsPathFor(const QString &executablePath)
-{
-    const QFileInfo exe(executablePath);
-    return exe.dir().filePath(exe.completeBaseName() + QStringLiteral(".ini"));
-}
-
-QString settingsPath()
-{
-    return settingsPathFor(QCoreApplication::applicationFilePath());
-}
-
-} // namespace BurnixPaths

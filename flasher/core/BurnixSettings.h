@@ -50,18 +50,7 @@ struct BurnixSettings
     // ever a value inside the page address, never a part of its structure.
     QUrl welcomePageUrl() const;
     QUrl chatPageUrl() const;
-
-    // Puts the file's CodePage setting (default: the system's) in force for
-    // everything read afterwards: the settings themselves, language files.
-    static void useCodePageOf(const QString &iniPath);
 };
-
-namespace BurnixPaths {
-// The program's folder and its settings file, both named after the executable.
-QString programFolder();
-QString settingsPath(); // <folder>/<executable name>.ini
-QString settingsPathFor(const QString &executablePath);
-} // namespace BurnixPaths
 
 inline const std::array<const char *, 21> kBaudRates{
     "50",   "75",   "110",   "134",   "150",   "300",   "600",    "1200",   "1800",   "2400",  "4800",

@@ -1,4 +1,4 @@
-#include "BurnixTexts.h"
+#include "flasher/core/BurnixTexts.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::OpenFirmware,    "Burnix", "OpenFirmware",    u"打开固件：",                    u"打开固件："},
     {T::NoFoundFirmware, "Burnix", "NoFoundFirmware", u"固件未发现：",                  u"固件未发现："},
     {T::Refreshing,      "Burnix", "Refreshing",      u"正在刷机,不能更换固件文件！",   u"正在刷机,不能更换固件文件！"},
-    {T::ResFileMiss,     "Carvio", "ResFileMiss",     u"资源文件丢失！！",              u"资源文件丢失！！"},
-    {T::ResFileInva,     "Carvio", "ResFileInva",     u"",                              u"资源文件不正确！！或者版本不正确！"},
+    SharedTexts::resFileMiss(T::ResFileMiss),
+    SharedTexts::resFileInva(T::ResFileInva),
     {T::FirmIncomplete,  "Burnix", "FirmIncomplete",  u"固件不完整：共 %s 行数据，应为 %s 行", u"固件不完整：共 %s 行数据，应为 %s 行"},
     {T::InvalidID,       "Burnix", "InvalidID",       u"设备ID无效：",                  u"设备ID无效："},
     {T::JournalFail,     "Burnix", "JournalFail",     u"刷机记录无法写入：",            u"刷机记录无法写入："},
@@ -40,31 +40,4 @@ const std::array<BurnixTextEntry, static_cast<size_t>(BurnixText::Count)> &burni
     return kTable;
 }
 
-BurnixTexts::BurnixTexts()
-{
-    for (const BurnixTextEntry &e : kTable)
-        m_texts[static_cast<size_t>(e.id)] = QString::fromUtf16(e.startup);
-}
-
-QString BurnixTexts::format(BurnixText id, const QString &value) const
-{
-    QString text = (*this)[id];
-    return text.replace(QLatin1String("%s"), value);
-}
-
-QString BurnixTexts::format(BurnixText id, const QStringList &values) const
-{
-    const QString &text = (*this)[id];
-    QString out;
-    qsizetype from = 0;
-    for (const QString &value : values) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        out += QStringView(text).mid(from, at - from);
-        out += value;
-        from = at + 2;
-    }
-    out += QStringView(text).mid(from);
-    return out;
-}
+BurnixTexts::BurnixTexts() : TextTable<BurnixText>(kTable) {}

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/TextTable.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <array>
 
@@ -36,32 +37,14 @@ enum class BurnixText {
     Count
 };
 
-struct BurnixTextEntry
-{
-    BurnixText id;
-    const char *section;
-    const char *key;
-    const char16_t *startup;
-    const char16_t *ifMissing;
-};
+using BurnixTextEntry = TextEntry<BurnixText>;
 
 // In the order a language file is read.
 const std::array<BurnixTextEntry, static_cast<size_t>(BurnixText::Count)> &burnixTextTable();
 
-class BurnixTexts
+// The flasher's texts, the start-up ones until a language file is applied.
+class BurnixTexts : public TextTable<BurnixText>
 {
 public:
-    // Start-up texts.
     BurnixTexts();
-
-    const QString &operator[](BurnixText id) const { return m_texts[static_cast<size_t>(id)]; }
-    void set(BurnixText id, const QString &text) { m_texts[static_cast<size_t>(id)] = text; }
-
-    // A format text with its "%s" replaced, as the messages with a number use
-    // them; with several values, each "%s" takes the next one.
-    QString format(BurnixText id, const QString &value) const;
-    QString format(BurnixText id, const QStringList &values) const;
-
-private:
-    std::array<QString, static_cast<size_t>(BurnixText::Count)> m_texts;
 };

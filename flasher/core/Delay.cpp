@@ -1,4 +1,4 @@
-#include "Delay.h"
+#include "flasher/core/Delay.h"
 
 #include <QEventLoop>
 #include <QTimer>

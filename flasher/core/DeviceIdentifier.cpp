@@ -1,6 +1,6 @@
-#include "DeviceIdentifier.h"
+#include "flasher/core/DeviceIdentifier.h"
 
-#include "DataMath.h"
+#include "common/DataMath.h"
 
 #include <QRandomGenerator>
 

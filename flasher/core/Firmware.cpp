@@ -1,7 +1,7 @@
-#include "Firmware.h"
+#include "flasher/core/Firmware.h"
 
-#include "DataMath.h"
-#include "DirListing.h"
+#include "common/DataMath.h"
+#include "common/DirListing.h"
 
 #include <QBitArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataMath.h"
+#include "common/DataMath.h"
 
 #include <QByteArray>
 #include <QList>

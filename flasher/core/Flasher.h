@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BurnixSettings.h"
-#include "BurnixTexts.h"
-#include "DeviceIdentifier.h"
-#include "Firmware.h"
+#include "flasher/core/BurnixSettings.h"
+#include "flasher/core/BurnixTexts.h"
+#include "flasher/core/DeviceIdentifier.h"
+#include "flasher/core/Firmware.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
-#include "Programmer.h"
+#include "flasher/core/Programmer.h"
 
-#include "ComPorts.h"
-#include "DataMath.h"
-#include "Delay.h"
-#include "Flasher.h"
-#include "ZorvComm.h"
+#include "common/DataMath.h"
+#include "flasher/core/Delay.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/serial/ComPorts.h"
+#include "flasher/serial/ZorvComm.h"
 
 #include <QDateTime>
 #include <QFileInfo>

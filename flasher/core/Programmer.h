@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SensorJournal.h"
+#include "flasher/core/SensorJournal.h"
 
 #include <QByteArray>
 #include <QObject>

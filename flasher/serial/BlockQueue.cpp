@@ -1,4 +1,4 @@
-#include "BlockQueue.h"
+#include "flasher/serial/BlockQueue.h"
 
 namespace zorv {
 

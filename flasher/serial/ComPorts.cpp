@@ -1,4 +1,4 @@
-#include "ComPorts.h"
+#include "flasher/serial/ComPorts.h"
 
 #include <algorithm>
 #include <cctype>

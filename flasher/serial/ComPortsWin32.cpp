@@ -1,6 +1,6 @@
 // The Windows side of ListSerialPorts: every installed instance of the Ports
 // device class in the device registry, by the port name of its friendly name.
-#include "ComPorts.h"
+#include "flasher/serial/ComPorts.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

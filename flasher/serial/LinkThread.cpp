@@ -1,4 +1,4 @@
-#include "LinkThread.h"
+#include "flasher/serial/LinkThread.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "PosixLineEvents.h"
+#include "flasher/serial/PosixLineEvents.h"
 
-#include "SerialDefs.h"
+#include "flasher/serial/SerialDefs.h"
 
 namespace zorv::posix {
 

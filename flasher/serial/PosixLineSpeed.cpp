@@ -1,4 +1,4 @@
-#include "PosixLineSpeed.h"
+#include "flasher/serial/PosixLineSpeed.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 #else
-#include "PosixLineSettings.h"
+#include "flasher/serial/PosixLineSettings.h"
 
 #include <termios.h>
 #endif

@@ -1,8 +1,8 @@
 // The reader and writer loops of the POSIX port: poll() on the port and on the
 // close signal, so stopping never waits for the line.
-#include "PosixLineEvents.h"
-#include "PosixPortState.h"
-#include "ReadTimer.h"
+#include "flasher/serial/PosixLineEvents.h"
+#include "flasher/serial/PosixPortState.h"
+#include "flasher/serial/ReadTimer.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

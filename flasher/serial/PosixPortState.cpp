@@ -1,4 +1,4 @@
-#include "PosixPortState.h"
+#include "flasher/serial/PosixPortState.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BlockQueue.h"
-#include "PosixLineSpeed.h"
-#include "SerialDefs.h"
+#include "flasher/serial/BlockQueue.h"
+#include "flasher/serial/PosixLineSpeed.h"
+#include "flasher/serial/SerialDefs.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "PosixSerialPort.h"
+#include "flasher/serial/PosixSerialPort.h"
 
-#include "PosixLineSettings.h"
-#include "PosixPortState.h"
+#include "flasher/serial/PosixLineSettings.h"
+#include "flasher/serial/PosixPortState.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

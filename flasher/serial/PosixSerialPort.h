@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkThread.h"
-#include "SerialPort.h"
+#include "flasher/serial/LinkThread.h"
+#include "flasher/serial/SerialPort.h"
 
 namespace zorv::posix {
 

@@ -1,4 +1,4 @@
-#include "ReadTimer.h"
+#include "flasher/serial/ReadTimer.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialDefs.h"
+#include "flasher/serial/SerialDefs.h"
 
 #include <atomic>
 #include <chrono>

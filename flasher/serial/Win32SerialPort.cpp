@@ -1,6 +1,6 @@
-#include "Win32SerialPort.h"
+#include "flasher/serial/Win32SerialPort.h"
 
-#include "BlockQueue.h"
+#include "flasher/serial/BlockQueue.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,6 +1,6 @@
-#include "ZorvComm.h"
+#include "flasher/serial/ZorvComm.h"
 
-#include "SerialPort.h"
+#include "flasher/serial/SerialPort.h"
 
 #include <QCoreApplication>
 #include <QEvent>

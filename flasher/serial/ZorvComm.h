@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZorvCommTypes.h"
+#include "flasher/serial/ZorvCommTypes.h"
 
 #include <QByteArray>
 #include <QObject>

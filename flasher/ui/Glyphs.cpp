@@ -1,4 +1,4 @@
-#include "Glyphs.h"
+#include "flasher/ui/Glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "flasher/ui/SingleInstance.h"
 
 #include <QDataStream>
 #include <QDir>

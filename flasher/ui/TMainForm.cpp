@@ -1,17 +1,18 @@
-#include "TMainForm.h"
+#include "flasher/ui/TMainForm.h"
 
-#include "BurnixLanguage.h"
-#include "ErrorBox.h"
-#include "Flasher.h"
-#include "Glyphs.h"
-#include "Programmer.h"
+#include "flasher/core/BurnixLanguage.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/core/Programmer.h"
+#include "flasher/ui/Glyphs.h"
+#include "widgets/CaptionWalk.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,26 +28,11 @@ namespace {
 constexpr int kClientWidth = 409;
 constexpr int kClientHeight = 426;
 
-QString uiFontFamily()
-{
-    const QStringList families = QFontDatabase::families();
-    for (const QString &wanted : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-                                  QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")}) {
-        if (families.contains(wanted))
-            return wanted;
-    }
-    return {};
-}
-
-// Panels, status bars and status panes carry their kind, so that the caption
-// walk finds exactly the controls it translates.
-const char *const kKind = "tpmsKind";
-
 QFrame *panel(const QString &name, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setProperty(kKind, QStringLiteral("panel"));
+    CaptionWalk::mark(frame, CaptionWalk::Kind::Panel);
     return frame;
 }
 
@@ -104,7 +90,7 @@ void TMainForm::buildWindow()
 {
     setWindowTitle(QStringLiteral("Tpms固件刷机"));
     QFont f = font();
-    if (const QString family = uiFontFamily(); !family.isEmpty())
+    if (const QString family = Fonts::uiFamily(); !family.isEmpty())
         f.setFamily(family);
     f.setPixelSize(13);
     setFont(f);
@@ -276,10 +262,10 @@ QFrame *TMainForm::buildWorkArea()
                                     const QString &barName, QLabel *&pane, QProgressBar *&bar) {
         QFrame *frame = new QFrame(work);
         frame->setObjectName(name);
-        frame->setProperty(kKind, QStringLiteral("statusBar"));
+        CaptionWalk::mark(frame, CaptionWalk::Kind::StatusBar);
         frame->setFrameShape(QFrame::StyledPanel);
         pane = label(paneName, caption, frame);
-        pane->setProperty(kKind, QStringLiteral("statusPane"));
+        CaptionWalk::mark(pane, CaptionWalk::Kind::StatusPane);
         bar = new QProgressBar(frame);
         bar->setObjectName(barName);
         bar->setRange(0, 100);
@@ -505,50 +491,5 @@ void TMainForm::LanguageSearch()
     if (result.versionMismatch)
         m_flasher->ShowMsg(m_flasher->texts()[BurnixText::ResFileInva], true);
     setWindowTitle(result.title);
-    applyCaptions([&result](const QString &name) { return result.caption(name); });
-}
-
-void TMainForm::applyCaptions(const std::function<QString(const QString &)> &caption)
-{
-    const auto apply = [&caption](QWidget *w) {
-        const QString text = caption(w->objectName());
-        if (text.isEmpty())
-            return;
-        if (auto *l = qobject_cast<QLabel *>(w))
-            l->setText(text);
-        else if (auto *b = qobject_cast<QPushButton *>(w))
-            b->setText(text);
-        else if (auto *c = qobject_cast<QCheckBox *>(w))
-            c->setText(text);
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            g->setTitle(text);
-    };
-    // Direct children of the window that are panels; in each, labels, group
-    // boxes (with their labels, buttons and check boxes) and status bars (with
-    // their panes). Edits, progress panes and the bottom status line stay.
-    for (QObject *child : children()) {
-        auto *p = qobject_cast<QFrame *>(child);
-        if (!p || p->property(kKind).toString() != QLatin1String("panel"))
-            continue;
-        for (QObject *inner : p->children()) {
-            auto *w = qobject_cast<QWidget *>(inner);
-            if (!w)
-                continue;
-            if (qobject_cast<QLabel *>(w)) {
-                apply(w);
-            } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
-                apply(g);
-                for (QObject *item : g->children()) {
-                    if (qobject_cast<QLabel *>(item) || qobject_cast<QPushButton *>(item) ||
-                        qobject_cast<QCheckBox *>(item))
-                        apply(static_cast<QWidget *>(item));
-                }
-            } else if (w->property(kKind).toString() == QLatin1String("statusBar")) {
-                for (QObject *pane : w->children()) {
-                    if (pane->property(kKind).toString() == QLatin1String("statusPane"))
-                        apply(static_cast<QWidget *>(pane));
-                }
-            }
-        }
-    }
+    CaptionWalk::apply(this, [&result](const QString &name) { return result.caption(name); });
 }

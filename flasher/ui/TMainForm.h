@@ -53,7 +53,6 @@ private:
     QFrame *buildStatusLine();
     void refresh();
     void LanguageSearch();
-    void applyCaptions(const std::function<QString(const QString &)> &caption);
     void RBB_SelectFirmwareClick();
     void RE_FirmwareParamChange(const QString &text);
     void RE_FirmwareFileChange(const QString &text);

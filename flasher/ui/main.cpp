@@ -1,8 +1,9 @@
-#include "BurnixApplication.h"
-#include "BurnixSettings.h"
-#include "Glyphs.h"
-#include "SingleInstance.h"
-#include "TMainForm.h"
+#include "common/ProgramSettings.h"
+#include "flasher/core/BurnixSettings.h"
+#include "flasher/ui/Glyphs.h"
+#include "flasher/ui/SingleInstance.h"
+#include "flasher/ui/TMainForm.h"
+#include "widgets/GuardedApplication.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 
 int main(int argc, char *argv[])
 {
-    BurnixApplication app(argc, argv);
+    GuardedApplication app(argc, argv, QStringLiteral("Burnix"), QStringLiteral(TPMS_BURNIX_VERSION));
     const QStringList args = QCoreApplication::arguments();
     std::optional<QString> argument = args.size() > 1 ? std::optional<QString>(args.at(1)) : std::nullopt;
     // A relative path names a file from this process's folder; the running
@@ -40,9 +41,9 @@ int main(int argc, char *argv[])
                              pending = arg;
                      });
 
-    const QString folder = BurnixPaths::programFolder();
-    const QString settingsPath = BurnixPaths::settingsPath();
-    BurnixSettings::useCodePageOf(settingsPath);
+    const QString folder = ProgramSettings::programFolder();
+    const QString settingsPath = ProgramSettings::settingsPath();
+    ProgramSettings::useCodePageOf(settingsPath);
 
     // No application display name: the window system would append it to the
     // caption, and the caption alone is the title in every language.

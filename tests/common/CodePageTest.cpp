@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "common/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,15 @@ TEST(CodePage, BadBytesAndUnknownCharactersDoNotFail)
 TEST(CodePage, DecodeTextTellsTheEncoding)
 {
     using E = CodePage::TextEncoding;
-    EXPECT_EQ(CodePage::decodeText(QByteArray("\xFF\xFE" "a\0", 4)).encoding, E::Utf16Le);
-    EXPECT_EQ(CodePage::decodeText("\xEF\xBB\xBF" "a").encoding, E::Utf8Bom);
+    EXPECT_EQ(CodePage::decodeText(QByteArray("\xFF\xFE"
+                                              "a\0",
+                                              4))
+                  .encoding,
+              E::Utf16Le);
+    EXPECT_EQ(CodePage::decodeText("\xEF\xBB\xBF"
+                                   "a")
+                  .encoding,
+              E::Utf8Bom);
     EXPECT_EQ(CodePage::decodeText("\xE4\xB8\xB0").encoding, E::Utf8);
     const auto gbk = CodePage::decodeText("\xB7\xE1", "GBK");
     EXPECT_EQ(gbk.encoding, E::CodePage);

@@ -1,4 +1,4 @@
-#include "DataMath.h"
+#include "common/DataMath.h"
 
 #include <gtest/gtest.h>
 
@@ -80,17 +80,16 @@ TEST_P(HexToBytesTest, ReadsTolerantly)
     EXPECT_EQ(HexToBytes(GetParam().text).toHex(' '), GetParam().expected.toHex(' ')) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HexToBytesTest,
-                         ::testing::Values(HexToBytesCase{"1A2B", bytes({0x1A, 0x2B})},
-                                           HexToBytesCase{"1A 2B", bytes({0x1A, 0x2B})},
-                                           HexToBytesCase{"ABC", bytes({0xAB, 0x0C})},
-                                           HexToBytesCase{"A", bytes({0x0A})},
-                                           HexToBytesCase{"0x12", bytes({0x00, 0x12})},
-                                           HexToBytesCase{"A0B", bytes({0xA0, 0x0B})},
-                                           HexToBytesCase{"G1", bytes({0x01})}, HexToBytesCase{"xyz", {}},
-                                           // a lone digit also swallows the character after it
-                                           HexToBytesCase{"A-B", bytes({0x0A, 0x0B})},
-                                           HexToBytesCase{"A-BC", bytes({0x0A, 0xBC})}, HexToBytesCase{"", {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HexToBytesTest,
+    ::testing::Values(HexToBytesCase{"1A2B", bytes({0x1A, 0x2B})},
+                      HexToBytesCase{"1A 2B", bytes({0x1A, 0x2B})},
+                      HexToBytesCase{"ABC", bytes({0xAB, 0x0C})}, HexToBytesCase{"A", bytes({0x0A})},
+                      HexToBytesCase{"0x12", bytes({0x00, 0x12})}, HexToBytesCase{"A0B", bytes({0xA0, 0x0B})},
+                      HexToBytesCase{"G1", bytes({0x01})}, HexToBytesCase{"xyz", {}},
+                      // a lone digit also swallows the character after it
+                      HexToBytesCase{"A-B", bytes({0x0A, 0x0B})}, HexToBytesCase{"A-BC", bytes({0x0A, 0xBC})},
+                      HexToBytesCase{"", {}}));
 
 TEST(DataMath, TextBetween)
 {

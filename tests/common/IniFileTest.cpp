@@ -1,5 +1,5 @@
-#include "IniFile.h"
-#include "CodePage.h"
+#include "common/IniFile.h"
+#include "common/CodePage.h"
 
 #include <QFile>
 #include <QTemporaryDir>

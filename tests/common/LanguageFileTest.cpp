@@ -1,5 +1,5 @@
-#include "LanguageFile.h"
-#include "CodePage.h"
+#include "common/LanguageFile.h"
+#include "common/CodePage.h"
 
 #include <QDir>
 #include <QFile>

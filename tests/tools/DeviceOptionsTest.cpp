@@ -1,4 +1,4 @@
-#include "DeviceOptions.h"
+#include "tools/tpms-device/DeviceOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Burnix.ini that lists the device stand-in's port and keeps a journal of the
 // sensors programmed, unless one is there already.
 
-#include "Firmware.h"
+#include "flasher/core/Firmware.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "DeviceStandIn.h"
+#include "tools/tpms-device/DeviceStandIn.h"
 
 #include <utility>
 

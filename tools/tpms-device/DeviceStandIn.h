@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceOptions.h"
+#include "tools/tpms-device/DeviceOptions.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "PseudoTerminal.h"
+#include "tools/tpms-device/PseudoTerminal.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 // tpms-device: the programming device's stand-in on a pseudo-terminal. The first line of
 // its output is the port's path; see --help for the faults it can play.
 
-#include "DeviceOptions.h"
-#include "DeviceStandIn.h"
-#include "PseudoTerminal.h"
+#include "tools/tpms-device/DeviceOptions.h"
+#include "tools/tpms-device/DeviceStandIn.h"
+#include "tools/tpms-device/PseudoTerminal.h"
 
 #include <algorithm>
 #include <cerrno>

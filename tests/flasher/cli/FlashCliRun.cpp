@@ -1,7 +1,7 @@
 #include "FlashCliRun.h"
 
-#include "Firmware.h"
-#include "FirmwareFiles.h"
+#include "flasher/core/Firmware.h"
+#include "tests/support/flasher/FirmwareFiles.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

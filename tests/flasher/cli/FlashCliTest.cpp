@@ -3,9 +3,9 @@
 
 #include "FlashCliRun.h"
 
-#include "Firmware.h"
-#include "FirmwareFiles.h"
-#include "StandIn.h"
+#include "flasher/core/Firmware.h"
+#include "tests/support/flasher/FirmwareFiles.h"
+#include "tests/support/flasher/StandIn.h"
 
 #include <QDir>
 #include <QFile>

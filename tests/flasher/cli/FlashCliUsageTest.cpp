@@ -3,8 +3,8 @@
 
 #include "FlashCliRun.h"
 
-#include "FirmwareFiles.h"
-#include "StandIn.h"
+#include "tests/support/flasher/FirmwareFiles.h"
+#include "tests/support/flasher/StandIn.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "BurnixLanguage.h"
-#include "IniFile.h"
+#include "flasher/core/BurnixLanguage.h"
+#include "common/IniFile.h"
 
 #include <QDir>
 #include <QFile>

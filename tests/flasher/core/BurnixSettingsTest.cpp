@@ -1,5 +1,5 @@
-#include "BurnixSettings.h"
-#include "IniFile.h"
+#include "flasher/core/BurnixSettings.h"
+#include "common/IniFile.h"
 
 #include <QDir>
 #include <QFile>

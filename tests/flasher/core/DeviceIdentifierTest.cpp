@@ -1,5 +1,5 @@
-#include "DeviceIdentifier.h"
-#include "DataMath.h"
+#include "flasher/core/DeviceIdentifier.h"
+#include "common/DataMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DataMath.h"
-#include "Firmware.h"
-#include "FirmwareFiles.h"
+#include "common/DataMath.h"
+#include "flasher/core/Firmware.h"
+#include "tests/support/flasher/FirmwareFiles.h"
 
 #include <QByteArray>
 #include <QList>

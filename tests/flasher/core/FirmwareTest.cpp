@@ -1,4 +1,4 @@
-#include "Firmware.h"
+#include "flasher/core/Firmware.h"
 #include "FirmwareFixture.h"
 
 #include <QDir>

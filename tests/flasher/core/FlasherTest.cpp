@@ -1,4 +1,4 @@
-#include "Flasher.h"
+#include "flasher/core/Flasher.h"
 #include "FirmwareFixture.h"
 
 #include <QDir>

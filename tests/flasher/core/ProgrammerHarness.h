@@ -4,12 +4,12 @@
 // device stand-in as a child process with its command log, a firmware file made
 // by the test, and a way to run one operation to its end without ever hanging.
 
-#include "BurnixSettings.h"
-#include "Firmware.h"
-#include "FirmwareFiles.h"
-#include "Flasher.h"
-#include "Programmer.h"
-#include "StandIn.h"
+#include "flasher/core/BurnixSettings.h"
+#include "flasher/core/Firmware.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/core/Programmer.h"
+#include "tests/support/flasher/FirmwareFiles.h"
+#include "tests/support/flasher/StandIn.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "SensorJournal.h"
+#include "flasher/core/SensorJournal.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "PosixLineEvents.h"
-#include "SerialDefs.h"
+#include "flasher/serial/PosixLineEvents.h"
+#include "flasher/serial/SerialDefs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PosixLineSettings.h"
+#include "flasher/serial/PosixLineSettings.h"
 
 #include <sys/ioctl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialPort.h"
+#include "flasher/serial/SerialPort.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ZorvComm.h"
+#include "flasher/serial/ZorvComm.h"
 #include "PtyPair.h"
 #include "PtySpeed.h"
 #include "RecordingPort.h"

@@ -3,7 +3,7 @@
 
 #include "UiTestKit.h"
 
-#include "TMainForm.h"
+#include "flasher/ui/TMainForm.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

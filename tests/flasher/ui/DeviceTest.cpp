@@ -3,11 +3,11 @@
 
 #include "UiTestKit.h"
 
-#include "Flasher.h"
-#include "Glyphs.h"
-#include "Programmer.h"
-#include "StandIn.h"
-#include "TMainForm.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/core/Programmer.h"
+#include "flasher/ui/Glyphs.h"
+#include "flasher/ui/TMainForm.h"
+#include "tests/support/flasher/StandIn.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,11 +3,11 @@
 
 #include "UiTestKit.h"
 
-#include "DataMath.h"
-#include "Firmware.h"
-#include "FirmwareFiles.h"
-#include "Flasher.h"
-#include "TMainForm.h"
+#include "common/DataMath.h"
+#include "flasher/core/Firmware.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/ui/TMainForm.h"
+#include "tests/support/flasher/FirmwareFiles.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -107,9 +107,11 @@ private slots:
         m_folder->write(QStringLiteral("Firmware/SHORT.tphe"), shortText);
         m_folder->write(QStringLiteral("Firmware/CUT.tphe"), whole.left(whole.lastIndexOf(':')));
         makeForm();
-        for (const auto &[name, count] : {std::pair{QStringLiteral("SHORT"), 101}, {QStringLiteral("CUT"), 352}}) {
+        for (const auto &[name, count] :
+             {std::pair{QStringLiteral("SHORT"), 101}, {QStringLiteral("CUT"), 352}}) {
             selectFile(name);
-            QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件不完整：共 %1 行数据，应为 353 行").arg(count));
+            QCOMPARE(label("RSP_Msg")->text(),
+                     QStringLiteral("固件不完整：共 %1 行数据，应为 353 行").arg(count));
             QVERIFY(isRed(label("RSP_Msg")));
             QVERIFY(!m_form->flasher().FirmwareLoaded());
             QVERIFY(!m_form->flasher().FirmwareFileIntact());

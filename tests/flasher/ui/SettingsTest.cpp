@@ -3,8 +3,8 @@
 
 #include "UiTestKit.h"
 
-#include "Flasher.h"
-#include "TMainForm.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/ui/TMainForm.h"
 
 #include <QCheckBox>
 #include <QFile>

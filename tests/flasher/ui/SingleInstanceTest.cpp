@@ -3,13 +3,13 @@
 
 #include "UiTestKit.h"
 
-#include "Flasher.h"
-#include "SingleInstance.h"
-#include "TMainForm.h"
+#include "flasher/core/Flasher.h"
+#include "flasher/ui/SingleInstance.h"
+#include "flasher/ui/TMainForm.h"
 
-#include "ErrorBox.h"
-#include "Firmware.h"
-#include "FirmwareFiles.h"
+#include "flasher/core/Firmware.h"
+#include "tests/support/flasher/FirmwareFiles.h"
+#include "widgets/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "UiTestKit.h"
 
-#include "ErrorBox.h"
-#include "Firmware.h"
-#include "FirmwareFiles.h"
-#include "TMainForm.h"
+#include "flasher/core/Firmware.h"
+#include "flasher/ui/TMainForm.h"
+#include "tests/support/flasher/FirmwareFiles.h"
+#include "widgets/ErrorBox.h"
 
 #include <QCheckBox>
 #include <QFile>

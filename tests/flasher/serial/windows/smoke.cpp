@@ -2,8 +2,8 @@
 // listing, the open failure of a name that does not exist with the system's
 // reason, and, given a port name (a COM port wine maps to a pseudo-terminal),
 // the line settings: a rate the port does not run at is never taken silently.
-#include "ComPorts.h"
-#include "SerialPort.h"
+#include "flasher/serial/ComPorts.h"
+#include "flasher/serial/SerialPort.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

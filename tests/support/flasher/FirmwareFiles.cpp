@@ -1,6 +1,6 @@
-#include "FirmwareFiles.h"
+#include "tests/support/flasher/FirmwareFiles.h"
 
-#include "Firmware.h"
+#include "flasher/core/Firmware.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +35,6 @@ QByteArray joinLines(const QList<QByteArray> &lines, const QByteArray &eol)
     for (const QByteArray &line : lines)
         text += line + eol;
     return text;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QString writeFirmware(const QString &folder, const QString &name, const QByteArray &image)

@@ -4,9 +4,9 @@
 
 // The application object with the error box as its last line of defence: an
 // error that escapes an event handler is shown and the program runs on.
-class BurnixApplication : public QApplication
+class GuardedApplication : public QApplication
 {
 public:
-    BurnixApplication(int &argc, char **argv);
+    GuardedApplication(int &argc, char **argv, const QString &name, const QString &version);
     bool notify(QObject *receiver, QEvent *event) override;
 };

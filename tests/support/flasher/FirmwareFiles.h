@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TestFiles.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,9 +20,6 @@ QByteArray randomImage(quint32 seed, std::optional<quint32> initialCode = std::n
 // to change one and join them again.
 QList<QByteArray> tpheLines(const QByteArray &image);
 QByteArray joinLines(const QList<QByteArray> &lines, const QByteArray &eol = "\r\n");
-
-// Writes `bytes` as the whole file; false when it cannot.
-bool writeFile(const QString &path, const QByteArray &bytes);
 
 // A valid firmware file of `image` called `name` in `folder`; its path, or
 // empty when it could not be written.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files for the tests of both programs.
+namespace TestSupport {
+
+// Writes `bytes` as the whole file (its folder must exist); false when it cannot.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// The whole file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+} // namespace TestSupport
