@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/TextTable.h"
+
+#include <QString>
+
+#include <array>
+#include <span>
+
+// Carvio's message texts, by their language-file key (section Carvio). The key
+// Title is read twice: once for the main window's caption, once (SearchTitle)
+// for the search window's.
+enum class CarvioText {
+    Title,
+    CreatDBTxt,
+    ResFileMiss,
+    SearchTitle,
+    TitleHint,
+    WriteTxt,
+    IDTxt,
+    ResFileInva,
+    Count
+};
+
+using CarvioTextEntry = TextEntry<CarvioText>;
+
+// In the order a language file is read.
+const std::array<CarvioTextEntry, static_cast<size_t>(CarvioText::Count)> &carvioTextTable();
+
+class CarvioTexts : public TextTable<CarvioText>
+{
+public:
+    CarvioTexts();
+};
+
+// The built-in caption (and hint) of a control that a language file names by its
+// component name, in its section: CarvioMDIMenu, CarvioMDITool, CarvioMDIToolHint,
+// CarvioSearch.
+struct ControlCaption
+{
+    const char *section;
+    const char *name;
+    const char16_t *caption;
+};
+
+std::span<const ControlCaption> carvioControlCaptions();
+
+// The built-in caption of `name` in `section`; empty when the table has none.
+QString builtInCaption(const char *section, const char *name);

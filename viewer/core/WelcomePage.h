@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Where the welcome page was sent and how its last navigation ended.
+struct TUrlPage
+{
+    QString URL;     // the address the panel is expected to show
+    int ErrCode = 0; // 0, or the status code of the last failed navigation
+};
+
+// The welcome page's rules without a browser: which address is expected, whether
+// it loaded, and whether the panel that shows it covers the client area. The
+// window forwards the browser's events here and follows `panelChanged`.
+class WelcomePage : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WelcomePage(QObject *parent = nullptr);
+
+    const TUrlPage &UrlPage() const { return m_urlPage; }
+    bool WelcomeLoaded() const { return m_welcomeLoaded; }
+    // The panel covers the client area (true) or is out of sight (false).
+    bool panelShown() const { return m_panelShown; }
+
+    // Resets the error code, expects `Address` and asks for it (`navigate`).
+    void OpenWelcomePage(const QString &Address);
+    // True: the panel fills the client area; false: out of sight.
+    void ShowWebPage(bool Show);
+    // After a child window closed: hidden while `openChildren` > 0, otherwise
+    // shown when the page had loaded.
+    void RefreshWebPage(int openChildren);
+
+    // The browser's events: a document (or frame) finished loading at `address`;
+    // a navigation to `address` failed with `statusCode`.
+    void WebBrowser1DocumentComplete(const QString &address);
+    void WebBrowser1NavigateError(const QString &address, double statusCode);
+
+signals:
+    void navigate(const QString &address);
+    void panelChanged(bool shown);
+
+private:
+    void setPanelShown(bool shown);
+
+    TUrlPage m_urlPage;
+    bool m_welcomeLoaded = false;
+    bool m_panelShown = false;
+};

@@ -1,0 +1,10 @@
+#include "viewer/ui/KeyStates.h"
+
+namespace KeyStates {
+
+Locks current()
+{
+    return {};
+}
+
+} // namespace KeyStates
