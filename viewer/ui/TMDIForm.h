@@ -1,10 +1,125 @@
 #pragma once
 
-#include <QMainWindow>
+#include "viewer/core/CarvioSettings.h"
+#include "viewer/core/CarvioTexts.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+class WelcomePage;
+class WelcomeView;
+
+// Carvio's main window: an MDI frame with the toolbar, the navigator panel on
+// the left, the welcome page over the empty client area, and two status bars.
+// It shows what the viewer's core reports and forwards clicks.
 class TMDIForm : public QMainWindow
 {
     Q_OBJECT
 public:
+    // `programFolder` holds Carvio.ini, the catalogue, Logo.Jpg and Carvio.dat.
     TMDIForm(const QString &programFolder, const QString &settingsPath, QWidget *parent = nullptr);
+    ~TMDIForm() override;
+
+    const CarvioSettings &settings() const { return m_settings; }
+    CarvioTexts &texts() { return m_texts; }
+    WelcomePage &welcomePage() { return *m_welcome; }
+    QMdiArea *clientArea() const { return m_mdi; }
+
+    // The child windows: sheets and the search window.
+    QMdiSubWindow *addChild(QWidget *child);
+    int childCount() const;
+
+    bool BurnixFlag() const { return m_burnixFlag; }
+    const QString &burnixExecutable() const { return m_burnixExecutable; }
+    bool TopMost() const { return m_topMost; }
+
+    // The menu and toolbar actions, by name.
+    QAction *action(const char *name) const;
+
+    // The welcome page panel and the check after a child window has gone.
+    void ShowWebPage(bool Show);
+    void RefreshWebPage();
+
+signals:
+    // The one-time catalogue scan starts: 100 ms after the window was first shown.
+    void catalogueScanStarted(const QString &root);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void Timer1Timer();
+    void SearDirCreat(const QString &root);
+
+    void buildActions();
+    void buildMenu();
+    void buildToolbar();
+    QWidget *buildNavigator();
+    void buildStatusBars();
+
+    void CarvioExecute();
+    void Exit1Execute();
+    void BZ_AboutExecute();
+    void MenuTopClick();
+    void WindowClose1Execute();
+    void tileChildren(Qt::Orientation orientation);
+    void arrangeIcons();
+    void updateWindowActions();
+    void rebuildWindowList();
+    void updateKeyLamps();
+
+    void restorePlacement();
+    void savePlacement() const;
+
+    QString m_programFolder;
+    QString m_settingsPath;
+    CarvioSettings m_settings;
+    CarvioTexts m_texts;
+    QStringList m_dataExtensions;
+    bool m_burnixFlag = false;
+    QString m_burnixExecutable;
+    bool m_topMost = false;
+    bool m_shownOnce = false;
+    bool m_placementRestored = false;
+    int GroupTag = -1;
+    int ItemTag = -1;
+
+    WelcomePage *m_welcome = nullptr;
+    WelcomeView *WebBrowser1 = nullptr;
+    QMdiArea *m_mdi = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *m_lampTimer = nullptr;
+
+    QToolBar *tMToolbar = nullptr;
+    QLabel *ImageLogo = nullptr;
+    QFrame *RzSizePanel1 = nullptr;
+    QLabel *LabMarketClassSelect = nullptr;
+    QComboBox *cbxDirName = nullptr;
+    QWidget *RzGroupBar1 = nullptr;
+    QMenu *MenuWin = nullptr;
+    QList<QAction *> m_windowListItems;
+    QLabel *stsWelcome = nullptr;
+    QLabel *RzClockStatus1 = nullptr;
+    QLabel *RzKeyStatus1 = nullptr;
+    QLabel *RzKeyStatus2 = nullptr;
+    QLabel *RzKeyStatus3 = nullptr;
+    QLabel *RzVersionInfoStatus1 = nullptr;
+    QFrame *StatusBar = nullptr;
+    QLabel *Rsp_Txt = nullptr;
+    QProgressBar *Rsp_Progress = nullptr;
 };

@@ -1,10 +1,17 @@
+#include "common/ProgramSettings.h"
+#include "viewer/core/CarvioVersion.h"
 #include "viewer/ui/TMDIForm.h"
 #include "widgets/GuardedApplication.h"
 
 int main(int argc, char *argv[])
 {
-    GuardedApplication app(argc, argv, QStringLiteral("Carvio"), QStringLiteral("4.0.7"));
-    TMDIForm form({}, {});
+    GuardedApplication app(argc, argv, QStringLiteral("Carvio"),
+                           QString::fromLatin1(Carvio::kProductVersion));
+    const QString folder = ProgramSettings::programFolder();
+    const QString settingsPath = ProgramSettings::settingsPath();
+    ProgramSettings::useCodePageOf(settingsPath);
+
+    TMDIForm form(folder, settingsPath);
     form.show();
     return app.exec();
 }
