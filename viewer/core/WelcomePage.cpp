@@ -1,5 +1,28 @@
 #include "viewer/core/WelcomePage.h"
 
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The status code as the nearest integer, halves away from zero. Codes beyond
+// int are clamped, and a code that is no number still marks a failure.
+int nearestCode(double statusCode)
+{
+    if (std::isnan(statusCode))
+        return -1;
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    const double rounded = std::round(statusCode);
+    if (rounded <= lowest)
+        return std::numeric_limits<int>::min();
+    if (rounded >= highest)
+        return std::numeric_limits<int>::max();
+    return int(rounded);
+}
+
+} // namespace
+
 WelcomePage::WelcomePage(QObject *parent) : QObject(parent) {}
 
 void WelcomePage::OpenWelcomePage(const QString &Address)
@@ -18,9 +41,29 @@ void WelcomePage::RefreshWebPage(int openChildren)
     setPanelShown(openChildren == 0 && m_welcomeLoaded);
 }
 
-void WelcomePage::WebBrowser1DocumentComplete(const QString &) {}
+void WelcomePage::setOpenChildren(std::function<int()> openChildren)
+{
+    m_openChildren = std::move(openChildren);
+}
 
-void WelcomePage::WebBrowser1NavigateError(const QString &, double) {}
+void WelcomePage::WebBrowser1DocumentComplete(const QString &address)
+{
+    // Every address contains the empty text: an empty expected address accepts
+    // whatever loads, as the plain substring test does.
+    if (address.contains(m_urlPage.URL, Qt::CaseSensitive) && m_urlPage.ErrCode == 0) {
+        m_welcomeLoaded = true;
+        setPanelShown(!m_openChildren || m_openChildren() == 0);
+    } else {
+        m_welcomeLoaded = false;
+        setPanelShown(false);
+    }
+}
+
+void WelcomePage::WebBrowser1NavigateError(const QString &address, double statusCode)
+{
+    m_urlPage.URL = address;
+    m_urlPage.ErrCode = nearestCode(statusCode);
+}
 
 void WelcomePage::setPanelShown(bool shown)
 {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // Where the welcome page was sent and how its last navigation ended.
 struct TUrlPage
 {
@@ -32,6 +34,12 @@ public:
     // shown when the page had loaded.
     void RefreshWebPage(int openChildren);
 
+    // How many child windows are open right now. A welcome page that finishes
+    // loading while one is open counts as loaded but waits behind it, so a late
+    // page never covers the sheet the user is working in; it shows when the last
+    // child closes. Without a counter no child is taken to be open.
+    void setOpenChildren(std::function<int()> openChildren);
+
     // The browser's events: a document (or frame) finished loading at `address`;
     // a navigation to `address` failed with `statusCode`.
     void WebBrowser1DocumentComplete(const QString &address);
@@ -44,6 +52,7 @@ signals:
 private:
     void setPanelShown(bool shown);
 
+    std::function<int()> m_openChildren;
     TUrlPage m_urlPage;
     bool m_welcomeLoaded = false;
     bool m_panelShown = false;
