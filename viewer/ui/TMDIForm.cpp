@@ -37,7 +37,6 @@ namespace {
 
 constexpr int kWidth = 880;
 constexpr int kHeight = 623;
-constexpr int kNavigatorWidth = 185;
 constexpr int kScanDelayMs = 100;
 constexpr int kLampIntervalMs = 250;
 
@@ -170,18 +169,23 @@ void TMDIForm::FormCreate()
     buildActions();
     buildMenu();
     buildToolbar();
-    auto *splitter = new QSplitter(Qt::Horizontal);
-    splitter->setObjectName(QStringLiteral("NavigatorSplitter"));
-    splitter->addWidget(buildNavigator());
-    splitter->addWidget(client);
-    splitter->setStretchFactor(1, 1);
-    splitter->setCollapsible(1, false);
-    splitter->setSizes({kNavigatorWidth, kWidth - kNavigatorWidth});
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setObjectName(QStringLiteral("NavigatorSplitter"));
+    m_splitter->addWidget(buildNavigator());
+    m_splitter->addWidget(client);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setCollapsible(1, false);
+    // The user's width is kept for the next time the panel is shown.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        if (RzSizePanel1->isVisible())
+            m_navigatorWidth = RzSizePanel1->width();
+    });
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(splitter, 1);
+    column->addWidget(m_splitter, 1);
     setCentralWidget(central);
     buildStatusBars();
     column->addWidget(StatusBar);
@@ -484,7 +488,13 @@ void TMDIForm::SearDirCreat(const QString &root)
 
 void TMDIForm::CarvioExecute()
 {
+    if (RzSizePanel1->isVisible())
+        return;
+    // The panel comes back as wide as it was (185 the first time), the client
+    // area taking the rest.
     RzSizePanel1->show();
+    const int total = m_splitter->width();
+    m_splitter->setSizes({m_navigatorWidth, qMax(0, total - m_navigatorWidth)});
 }
 
 void TMDIForm::Exit1Execute()

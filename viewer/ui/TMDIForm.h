@@ -16,6 +16,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
+class QSplitter;
 class QTimer;
 class QToolBar;
 class WelcomePage;
@@ -107,6 +108,8 @@ private:
 
     QToolBar *tMToolbar = nullptr;
     QLabel *ImageLogo = nullptr;
+    QSplitter *m_splitter = nullptr;
+    int m_navigatorWidth = 185; // the navigator panel's width when shown
     QFrame *RzSizePanel1 = nullptr;
     QLabel *LabMarketClassSelect = nullptr;
     QComboBox *cbxDirName = nullptr;

@@ -16,11 +16,7 @@ namespace UiTestKit {
 
 void prepareEnvironment()
 {
-    // Lives as long as the process; Qt wants the runtime folder private (0700).
-    static QTemporaryDir runtime(QDir::temp().filePath(QStringLiteral("burnix-ui-runtime-XXXXXX")));
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestSupport::prepareWindowEnvironment();
 }
 
 ProgramFolder::ProgramFolder()
@@ -51,16 +47,6 @@ QString ProgramFolder::writeFirmware(const QString &name, quint32 initialCode, q
 std::unique_ptr<TMainForm> ProgramFolder::makeForm() const
 {
     return std::make_unique<TMainForm>(path(), settingsPath());
-}
-
-ErrorBoxSpy::ErrorBoxSpy()
-{
-    ErrorBox::setPresenter([this](QWidget *, const QString &text) { messages << text; });
-}
-
-ErrorBoxSpy::~ErrorBoxSpy()
-{
-    ErrorBox::setPresenter(nullptr);
 }
 
 // Out of line: the window's type is complete only here.
@@ -105,15 +91,7 @@ QPushButton *FormTest::button(const char *name) const
 
 QString caption(const QWidget *w)
 {
-    if (auto *l = qobject_cast<const QLabel *>(w))
-        return l->text();
-    if (auto *b = qobject_cast<const QAbstractButton *>(w))
-        return b->text();
-    if (auto *g = qobject_cast<const QGroupBox *>(w))
-        return g->title();
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text();
-    return {};
+    return TestSupport::caption(w);
 }
 
 bool isRed(QLabel *label)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/widgets/WindowTests.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
@@ -48,14 +50,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Collects what the error box would show while it lives.
-class ErrorBoxSpy
-{
-public:
-    ErrorBoxSpy();
-    ~ErrorBoxSpy();
-    QStringList messages;
-};
+using ErrorBoxSpy = TestSupport::ErrorBoxSpy;
 
 // Base of the window tests that work per test function in a fresh program
 // folder: the error box is caught and the folder made before each function,

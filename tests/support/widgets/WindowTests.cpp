@@ -1,0 +1,47 @@
+#include "tests/support/widgets/WindowTests.h"
+
+#include "widgets/ErrorBox.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace TestSupport {
+
+void prepareWindowEnvironment()
+{
+    // Lives as long as the process; Qt wants the runtime folder private (0700).
+    static QTemporaryDir runtime(QDir::temp().filePath(QStringLiteral("tpms-ui-runtime-XXXXXX")));
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+ErrorBoxSpy::ErrorBoxSpy()
+{
+    ErrorBox::setPresenter([this](QWidget *, const QString &text) { messages << text; });
+}
+
+ErrorBoxSpy::~ErrorBoxSpy()
+{
+    ErrorBox::setPresenter(nullptr);
+}
+
+QString caption(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return l->text();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->text();
+    if (auto *g = qobject_cast<const QGroupBox *>(w))
+        return g->title();
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    return {};
+}
+
+} // namespace TestSupport

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// What the window tests of both programs share.
+namespace TestSupport {
+
+// A private runtime folder and the offscreen platform (unless one is chosen),
+// and the web engine allowed to run as root; call before the application
+// object exists.
+void prepareWindowEnvironment();
+
+// Collects what the error box would show while it lives.
+class ErrorBoxSpy
+{
+public:
+    ErrorBoxSpy();
+    ~ErrorBoxSpy();
+    QStringList messages;
+};
+
+// The caption a control shows: label, button, check box, group box or edit.
+QString caption(const QWidget *w);
+
+} // namespace TestSupport

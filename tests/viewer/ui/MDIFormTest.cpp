@@ -1,0 +1,252 @@
+// Carvio's frame: start-up defaults and order, the menu and toolbar states, the
+// navigator, the window menu with children, keep-on-top and the placement kept
+// between runs.
+
+#include "tests/support/TestFiles.h"
+#include "tests/support/widgets/WindowTests.h"
+#include "viewer/ui/TMDIForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <memory>
+
+class MDIFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_spy = std::make_unique<TestSupport::ErrorBoxSpy>();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Temp"),
+                  QStringLiteral("Carvio"))
+            .clear();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        QVERIFY2(m_spy->messages.isEmpty(), qPrintable(m_spy->messages.join(u'\n')));
+        m_spy.reset();
+        m_dir.reset();
+    }
+
+    void startsWithItsDefaults()
+    {
+        makeForm();
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("TPMS查询系统"));
+        QCOMPARE(m_form->size(), QSize(880, 623));
+        QCOMPARE(label("RzVersionInfoStatus1")->text(), QStringLiteral("Version 4.0.7"));
+        QCOMPARE(label("stsWelcome")->text(), m_form->settings().Welcome);
+        QVERIFY(!label("stsWelcome")->text().isEmpty());
+        QVERIFY(!label("RzClockStatus1")->text().isEmpty());
+        QVERIFY(!widget("RzSizePanel1")->isVisible());
+        QVERIFY(!widget("StatusBar")->isVisible());
+        QCOMPARE(label("Rsp_Txt")->text(), QStringLiteral("数据加载中....."));
+        QVERIFY(!m_form->BurnixFlag());
+        // Without the picture, About stays off in the menu and on the toolbar.
+        QVERIFY(!m_form->action("BZ_About")->isEnabled());
+        QVERIFY(!item("MenuAbout")->isEnabled());
+        QVERIFY(!button("ToolAbout")->isEnabled());
+        // The entries the program has nothing behind.
+        QVERIFY(!item("MenuUserSurvey")->isVisible());
+        QVERIFY(item("MenuLog")->isVisible());
+        QVERIFY(!item("MenuLog")->isEnabled());
+        QVERIFY(!item("MenuLng")->isEnabled());
+        QCOMPARE(m_form->action("ZB_CreatDataBase")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(m_form->action("BZ_Help")->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(m_form->action("ZB_CreatDataBase")->property("category").toString(),
+                 QStringLiteral("资料库"));
+        QCOMPARE(m_form->action("WindowCascade1")->property("category").toString(), QStringLiteral("Window"));
+        for (const char *name : {"MenuCascade", "MenuTileHorizontally", "MenuTileVertically",
+                                 "MenuMinimizeAll", "MenuArrange", "MenuClose"})
+            QVERIFY2(!item(name)->isEnabled(), name);
+    }
+
+    void aboutAndBurnixFollowTheFilesThere()
+    {
+        QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("carvio.DAT")), "not even a picture"));
+        QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Burnix")), "#!/bin/sh\n"));
+        QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Carvio.ini")),
+                                       "[System]\r\nBurnixExe=Burnix\r\nWelcome=Shop 42\r\n"));
+        makeForm();
+        QVERIFY(m_form->action("BZ_About")->isEnabled());
+        QVERIFY(button("ToolAbout")->isEnabled());
+        QVERIFY(m_form->BurnixFlag());
+        QCOMPARE(m_form->burnixExecutable(), QDir(m_dir->path()).filePath(QStringLiteral("Burnix")));
+        QCOMPARE(label("stsWelcome")->text(), QStringLiteral("Shop 42"));
+    }
+
+    // The scan starts once, after the window is on screen.
+    void scanStartsOnceAfterTheFirstShow()
+    {
+        makeForm(false);
+        QSignalSpy scans(m_form.get(), &TMDIForm::catalogueScanStarted);
+        QTest::qWait(200);
+        QCOMPARE(scans.size(), 0);
+        m_form->show();
+        QCOMPARE(scans.size(), 0);
+        QTRY_COMPARE(scans.size(), 1);
+        QCOMPARE(scans.first().first().toString(), m_dir->path());
+        m_form->hide();
+        m_form->show();
+        QTest::qWait(300);
+        QCOMPARE(scans.size(), 1);
+    }
+
+    void browseShowsTheNavigator()
+    {
+        makeForm();
+        QVERIFY(!widget("RzSizePanel1")->isVisible());
+        button("ToolBrowse")->click();
+        QVERIFY(widget("RzSizePanel1")->isVisible());
+        QCOMPARE(widget("RzSizePanel1")->width(), 185);
+    }
+
+    void windowActionsFollowTheChildren()
+    {
+        makeForm();
+        QList<QMdiSubWindow *> children;
+        for (int i = 0; i < 3; ++i) {
+            auto *text = new QTextEdit;
+            text->setWindowTitle(QStringLiteral("child %1").arg(i));
+            children << m_form->addChild(text);
+            children.last()->show();
+        }
+        QCOMPARE(m_form->childCount(), 3);
+        for (const char *name : {"MenuCascade", "MenuTileHorizontally", "MenuTileVertically",
+                                 "MenuMinimizeAll", "MenuArrange", "MenuClose"})
+            QVERIFY2(item(name)->isEnabled(), name);
+
+        // Horizontally: one above the other, each as wide as the client area.
+        item("MenuTileHorizontally")->trigger();
+        const QRect area = m_form->clientArea()->viewport()->rect();
+        QCOMPARE(children[0]->geometry().width(), area.width());
+        QVERIFY(children[1]->geometry().top() >= children[0]->geometry().bottom());
+        item("MenuTileVertically")->trigger();
+        QCOMPARE(children[0]->geometry().height(), area.height());
+        QVERIFY(children[1]->geometry().left() >= children[0]->geometry().right());
+
+        // The window menu lists the children after its own entries.
+        auto *menu = m_form->findChild<QMenu *>(QStringLiteral("MenuWin"));
+        emit menu->aboutToShow();
+        QStringList listed;
+        for (QAction *a : menu->actions()) {
+            if (a->text().contains(QStringLiteral("child")))
+                listed << a->text();
+        }
+        QCOMPARE(listed, (QStringList{"&1 child 0", "&2 child 1", "&3 child 2"}));
+
+        item("MenuClose")->trigger();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        QTRY_VERIFY(!item("MenuClose")->isEnabled());
+        QVERIFY(!item("MenuCascade")->isEnabled());
+    }
+
+    void keepOnTopTwice()
+    {
+        makeForm();
+        QAction *top = item("MenuTop");
+        top->trigger();
+        QVERIFY(m_form->TopMost());
+        QVERIFY(top->isChecked());
+        QVERIFY(m_form->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(m_form->isVisible());
+        top->trigger();
+        QVERIFY(!m_form->TopMost());
+        QVERIFY(!top->isChecked());
+        QVERIFY(!(m_form->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(m_form->isVisible());
+    }
+
+    // Where the window was is where it opens next time; a placement that no
+    // screen shows is passed over.
+    void placementIsKeptBetweenRuns_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("on the screen") << QRect(40, 30, 700, 500) << true;
+        QTest::newRow("off every screen") << QRect(-90000, -90000, 700, 500) << false;
+        QTest::newRow("no size at all") << QRect(40, 30, 5, 5) << false;
+    }
+    void placementIsKeptBetweenRuns()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(bool, restored);
+        makeForm();
+        m_form->setGeometry(saved);
+        m_form->close();
+        m_form.reset();
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Temp"),
+                        QStringLiteral("Carvio"));
+        QVERIFY(store.value(QStringLiteral("MDIFormFormState/Saved")).toBool());
+        store.setValue(QStringLiteral("MDIFormFormState/Left"), saved.left());
+        store.setValue(QStringLiteral("MDIFormFormState/Top"), saved.top());
+        store.setValue(QStringLiteral("MDIFormFormState/Right"), saved.right() + 1);
+        store.setValue(QStringLiteral("MDIFormFormState/Bottom"), saved.bottom() + 1);
+        store.sync();
+        makeForm();
+        QCOMPARE(m_form->geometry() == saved, restored);
+        if (!restored)
+            QCOMPARE(m_form->size(), QSize(880, 623));
+    }
+
+private:
+    void makeForm(bool show = true)
+    {
+        m_form = std::make_unique<TMDIForm>(m_dir->path(), m_dir->filePath(QStringLiteral("Carvio.ini")));
+        if (show) {
+            m_form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        }
+    }
+    QWidget *widget(const char *name) const
+    {
+        auto *w = m_form->findChild<QWidget *>(QLatin1String(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    QLabel *label(const char *name) const { return qobject_cast<QLabel *>(widget(name)); }
+    QToolButton *button(const char *name) const { return qobject_cast<QToolButton *>(widget(name)); }
+    QAction *item(const char *name) const
+    {
+        for (QMenu *menu : m_form->findChildren<QMenu *>()) {
+            if (menu->objectName() == QLatin1String(name))
+                return menu->menuAction();
+            for (QAction *a : menu->actions()) {
+                if (a->objectName() == QLatin1String(name))
+                    return a;
+            }
+        }
+        qFatal("no menu item %s", name);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ErrorBoxSpy> m_spy;
+    std::unique_ptr<TMDIForm> m_form;
+};
+
+int main(int argc, char **argv)
+{
+    TestSupport::prepareWindowEnvironment();
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    MDIFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MDIFormTest.moc"
