@@ -1,6 +1,7 @@
-// Writes the demo bundle's data: a few valid .tphe firmware files, and a
-// Burnix.ini that lists the device stand-in's port and keeps a journal of the
-// sensors programmed, unless one is there already.
+// Writes the demo bundle's data: a few valid .tphe firmware files; a Burnix.ini
+// that lists the device stand-in's port and keeps a journal of the sensors
+// programmed; a Carvio.ini that shows the bundled welcome page and carries the
+// catalogue database's password. A settings file already there is left alone.
 
 #include "flasher/core/Firmware.h"
 
@@ -72,6 +73,18 @@ int main(int argc, char *argv[])
             "\r\n";
         if (!writeFile(ini, text)) {
             std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(ini));
+            return 1;
+        }
+    }
+    const QString carvioIni = bundle.filePath(QStringLiteral("Carvio.ini"));
+    if (!QFile::exists(carvioIni)) {
+        const QByteArray text =
+            "[System]\r\nWelcome=" +
+            QStringLiteral("TPMS Tools 演示  support@tpms-tools.example.com").toUtf8() + "\r\nWelcomePage=" +
+            QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("welcome/index.html"))).toUtf8() +
+            "\r\nDbPassword=Rn4vala9Qe_mitrons\r\n";
+        if (!writeFile(carvioIni, "\xEF\xBB\xBF" + text)) {
+            std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(carvioIni));
             return 1;
         }
     }
