@@ -1,19 +1,103 @@
 #include "viewer/core/CarvioTexts.h"
 
+#include <QByteArrayView>
+
 namespace {
+
 using T = CarvioText;
+
 // clang-format off
 const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
-    {T::Title,       "Carvio", "Title",       u"TPMS查询系统", u"TPMS 查询系统"},
-    {T::CreatDBTxt,  "Carvio", "CreatDBTxt",  u"", u""},
+    {T::Title,       "Carvio", "Title",      u"TPMS查询系统", u"TPMS 查询系统"},
+    {T::CreatDBTxt,  "Carvio", "CreatDBTxt", u"数据库创建失败！请关闭所有查询后再执行数据整理。",
+                                             u"数据库创建失败！请关闭所有查询后再执行数据整理。"},
     SharedTexts::resFileMiss(T::ResFileMiss),
-    {T::SearchTitle, "Carvio", "Title",       u"数据检索查询", u"数据检索查询"},
-    {T::TitleHint,   "Carvio", "TitleHint",   u"", u""},
-    {T::WriteTxt,    "Carvio", "WriteTxt",    u"写入", u"写入"},
-    {T::IDTxt,       "Carvio", "IDTxt",       u"序号", u"序号"},
+    // The same key a second time: a file that sets Title gives both windows one
+    // caption, and the main window finds the search window by it.
+    {T::SearchTitle, "Carvio", "Title",      u"数据检索查询", u"数据检索查询"},
+    {T::TitleHint,   "Carvio", "TitleHint",  u"请进入菜单[车型库]中进行[整理资料]后,再打开数据检索[查询]",
+                                             u"请进入菜单[车型库]中进行[整理资料]后,再打开数据检索[查询]"},
+    {T::WriteTxt,    "Carvio", "WriteTxt",   u"写入", u"写入"},
+    {T::IDTxt,       "Carvio", "IDTxt",      u"序号", u"序号"},
     SharedTexts::resFileInva(T::ResFileInva),
 }};
+
+constexpr const char *kMenu = "CarvioMDIMenu";
+constexpr const char *kTool = "CarvioMDITool";
+constexpr const char *kToolHint = "CarvioMDIToolHint";
+constexpr const char *kSearch = "CarvioSearch";
+
+// A separator's caption: a language file that gives it another caption turns it
+// into an ordinary item.
+constexpr const char16_t *kSeparator = u"-";
+
+const ControlCaption kCaptions[] = {
+    {kMenu, "LabMarketClassSelect", u"市场分类选择"},
+
+    {kMenu, "MenuModelData",        u"车型库(&K)"},
+    {kMenu, "MenuDataCollation",    u"整理资料"},
+    {kMenu, "N1",                   kSeparator},
+    {kMenu, "MenuBrowse",           u"浏览"},
+    {kMenu, "MenuSearch",           u"查询"},
+    {kMenu, "N4",                   kSeparator},
+    {kMenu, "MenuExit",             u"退出(&X)"},
+
+    {kMenu, "MenuHelp",             u"帮助(&H)"},
+    {kMenu, "MenuLng",              u"语言"},
+    {kMenu, "MenuHelpList",         u"帮助目录"},
+    {kMenu, "MenuUserSurvey",       u"用户调查(&D)"},
+    {kMenu, "MenuLog",              u"操作记录(&F)"},
+    {kMenu, "N20",                  kSeparator},
+    {kMenu, "MenuAbout",            u"关于(&A)"},
+
+    {kMenu, "MenuWin",              u"窗口(&W)"},
+    {kMenu, "MenuTop",              u"置于顶层"},
+    {kMenu, "N6",                   kSeparator},
+    {kMenu, "MenuCascade",          u"层叠"},
+    {kMenu, "MenuTileHorizontally", u"横向平铺"},
+    {kMenu, "MenuTileVertically",   u"纵向平铺"},
+    {kMenu, "MenuMinimizeAll",      u"全部最小化"},
+    {kMenu, "MenuArrange",          u"排列图标"},
+    {kMenu, "N7",                   kSeparator},
+    {kMenu, "MenuClose",            u"关闭所有窗口"},
+
+    {kTool, "ToolBrowse", u"浏览"},
+    {kTool, "ToolSearch", u"查询"},
+    {kTool, "ToolAbout",  u"关于(&A)"},
+    {kTool, "ToolExit",   u"退出(&X)"},
+
+    {kToolHint, "ToolBrowse", u"浏览数据"},
+    {kToolHint, "ToolSearch", u""},
+    {kToolHint, "ToolAbout",  u"关于"},
+    {kToolHint, "ToolExit",   u"退出"},
+
+    {kSearch, "LabQueryKeywords",          u"查询关键字："},
+    {kSearch, "BtnSearch",                 u"查询"},
+    {kSearch, "ChkGupSearchCondition",     u"查询条件"},
+    // The eight conditions in column order, with the blanks that pad some of
+    // them; the search window cuts the text at every ",".
+    {kSearch, "ChkGupSearchConditionItem", u"按市场分类,按车商,按车型    ,按年份频率    ,按配件号   ,"
+                                           u"按印刷号   ,按原厂   ,按学习类型   "},
+    {kSearch, "FDQuery1ID",                u"序号"},
+    {kSearch, "FDQuery1DirName",           u"市场分类"},
+    {kSearch, "FDQuery1FileName",          u"车商"},
+    {kSearch, "FDQuery1OldId",             u"原序列号"},
+    {kSearch, "FDQuery1CarModel",          u"车型"},
+    {kSearch, "FDQuery1Year_rate",         u"年份频率"},
+    {kSearch, "FDQuery1OE_Part_Number",    u"配件号 OE Part Number"},
+    {kSearch, "FDQuery1Sensor",            u"印刷号 Number On Sensor"},
+    {kSearch, "FDQuery1OE_Manufactuer",    u"原厂OE Manufactuer"},
+    {kSearch, "FDQuery1Learn_type",        u"学习类型"},
+};
 // clang-format on
+
+// Sections and component names match in any letter case, as a language file's
+// sections and keys do.
+bool sameName(const char *a, const char *b)
+{
+    return QByteArrayView(a).compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 const std::array<CarvioTextEntry, static_cast<size_t>(CarvioText::Count)> &carvioTextTable()
@@ -25,10 +109,16 @@ CarvioTexts::CarvioTexts() : TextTable<CarvioText>(kTable) {}
 
 std::span<const ControlCaption> carvioControlCaptions()
 {
-    return {};
+    return kCaptions;
 }
 
-QString builtInCaption(const char *, const char *)
+QString builtInCaption(const char *section, const char *name)
 {
+    if (!section || !name)
+        return {};
+    for (const ControlCaption &c : kCaptions) {
+        if (sameName(c.section, section) && sameName(c.name, name))
+            return QString::fromUtf16(c.caption);
+    }
     return {};
 }
