@@ -5,6 +5,7 @@
 #include "viewer/core/WelcomePage.h"
 #include "viewer/ui/KeyStates.h"
 #include "viewer/ui/TAboutForm.h"
+#include "viewer/ui/ToolGlyphs.h"
 #include "viewer/ui/WelcomeView.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
@@ -27,7 +28,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -239,12 +239,11 @@ void TMDIForm::buildActions()
         a->setProperty(kCategory, QString::fromUtf16(spec.category));
         addAction(a); // shortcuts work wherever the focus is in the window
     }
-    const auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
-    action("ZB_CreatDataBase")->setIcon(icon(QStyle::SP_BrowserReload));
-    action("Carvio")->setIcon(icon(QStyle::SP_DirOpenIcon));
-    action("TpmsSearch")->setIcon(icon(QStyle::SP_FileDialogContentsView));
-    action("BZ_About")->setIcon(icon(QStyle::SP_MessageBoxInformation));
-    action("Exit1")->setIcon(icon(QStyle::SP_DialogCloseButton));
+    action("ZB_CreatDataBase")->setIcon(ToolGlyphs::rebuild());
+    action("Carvio")->setIcon(ToolGlyphs::browse());
+    action("TpmsSearch")->setIcon(ToolGlyphs::search());
+    action("BZ_About")->setIcon(ToolGlyphs::about());
+    action("Exit1")->setIcon(ToolGlyphs::exit());
 
     action("BZ_About")->setEnabled(false);
     action("BZ_UserSurvey")->setVisible(false);

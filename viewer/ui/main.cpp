@@ -1,6 +1,7 @@
 #include "common/ProgramSettings.h"
 #include "viewer/core/CarvioVersion.h"
 #include "viewer/ui/TMDIForm.h"
+#include "viewer/ui/ToolGlyphs.h"
 #include "widgets/GuardedApplication.h"
 
 int main(int argc, char *argv[])
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     const QString settingsPath = ProgramSettings::settingsPath();
     ProgramSettings::useCodePageOf(settingsPath);
 
+    QApplication::setWindowIcon(ToolGlyphs::appIcon());
     TMDIForm form(folder, settingsPath);
     form.show();
     return app.exec();
