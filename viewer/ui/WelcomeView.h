@@ -2,6 +2,7 @@
 
 #include <QWebEngineView>
 
+class QWebEngineLoadingInfo;
 class WelcomePage;
 
 // The welcome page's browser (component name WebBrowser1): loads what the
@@ -13,4 +14,24 @@ class WelcomeView : public QWebEngineView
     Q_OBJECT
 public:
     WelcomeView(WelcomePage &state, QWidget *parent = nullptr);
+
+    // A request of the page for a window of its own: refused, so a link meant for
+    // a new window does nothing.
+    void WebBrowser1NewWindow2(QWebEnginePage::WebWindowType type);
+
+signals:
+    // A request for a new window was refused.
+    void newWindowRefused(QWebEnginePage::WebWindowType type);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void navigateTo(const QString &address);
+    void loadingChanged(const QWebEngineLoadingInfo &info);
+
+    WelcomePage &m_state;
 };

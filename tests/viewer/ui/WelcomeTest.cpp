@@ -1,0 +1,205 @@
+#include "tests/support/widgets/WindowTests.h"
+#include "viewer/core/WelcomePage.h"
+#include "viewer/ui/WelcomeView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineLoadingInfo>
+
+#include <memory>
+
+// The welcome page's browser against pages the tests write: what it reports,
+// when it shows, and the windows it refuses.
+class WelcomeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void localPageLoadsAndShows();
+    void failedNavigationKeepsItHidden_data();
+    void failedNavigationKeepsItHidden();
+    void linkToAnotherAddressHidesIt();
+    void newWindowsAreRefused();
+
+private:
+    QString write(const QString &name, const QByteArray &html) const;
+    // Opens `address` as the welcome page and waits until the panel shows.
+    void openAndWaitShown(const QString &address);
+    // Loads `url` past the welcome page's own request and waits until it finished.
+    void loadAndWait(const QUrl &url);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_frame;
+    WelcomePage *m_page = nullptr;
+    WelcomeView *m_view = nullptr;
+};
+
+namespace {
+// The engine takes its time on a loaded machine; these waits end as soon as the
+// condition holds.
+constexpr int kLoadWait = 60000;
+
+const QByteArray kHome = R"(<!DOCTYPE html><html><body>
+<h1>Welcome</h1>
+<a id="away" href="other.html">other page</a>
+<a id="blank" href="other.html" target="_blank">in a new window</a>
+</body></html>)";
+const QByteArray kOther = "<!DOCTYPE html><html><body><h1>Other</h1></body></html>";
+
+// A port on 127.0.0.1 where nothing listens: one the system just handed out and
+// took back.
+quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        qFatal("cannot find a free port");
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+} // namespace
+
+void WelcomeTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    write(QStringLiteral("index.html"), kHome);
+    write(QStringLiteral("other.html"), kOther);
+    m_frame = std::make_unique<QWidget>();
+    m_frame->resize(880, 560);
+    m_page = new WelcomePage(m_frame.get());
+    m_view = new WelcomeView(*m_page, m_frame.get());
+    m_view->resize(m_frame->size());
+    m_frame->show();
+    QVERIFY(!m_view->isVisible());
+}
+
+void WelcomeTest::cleanup()
+{
+    m_frame.reset();
+    m_dir.reset();
+}
+
+QString WelcomeTest::write(const QString &name, const QByteArray &html) const
+{
+    const QString path = m_dir->filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(html) != html.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void WelcomeTest::openAndWaitShown(const QString &address)
+{
+    m_page->OpenWelcomePage(address);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->panelShown(), kLoadWait);
+    QVERIFY(m_page->WelcomeLoaded());
+    QVERIFY(m_view->isVisible());
+}
+
+void WelcomeTest::loadAndWait(const QUrl &url)
+{
+    QSignalSpy finished(m_view->page(), &QWebEnginePage::loadFinished);
+    m_view->load(url);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kLoadWait);
+}
+
+void WelcomeTest::localPageLoadsAndShows()
+{
+    // A plain path, as the setting holds it; the browser reports a file address
+    // that contains it.
+    openAndWaitShown(m_dir->filePath(QStringLiteral("index.html")));
+    QCOMPARE(m_page->UrlPage().ErrCode, 0);
+    QCOMPARE(m_view->url(), QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("index.html"))));
+}
+
+void WelcomeTest::failedNavigationKeepsItHidden_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("errCode");
+    QTest::addColumn<bool>("createLater"); // the missing file appears before the next load
+
+    QTest::newRow("unreachable address")
+        << QStringLiteral("http://127.0.0.1:%1/welcome.html").arg(closedPort()) << -102 << false;
+    QTest::newRow("missing file, there on the next load") << QStringLiteral("late.html") << -6 << true;
+}
+
+void WelcomeTest::failedNavigationKeepsItHidden()
+{
+    QFETCH(QString, address);
+    QFETCH(int, errCode);
+    QFETCH(bool, createLater);
+    if (createLater)
+        address = m_dir->filePath(address);
+
+    m_page->OpenWelcomePage(address);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->UrlPage().ErrCode, errCode, kLoadWait);
+    QVERIFY(m_page->UrlPage().URL.contains(createLater ? QStringLiteral("late.html")
+                                                       : QStringLiteral("127.0.0.1")));
+
+    // A later good load, even of the very address that failed, leaves it hidden.
+    QUrl later = QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("index.html")));
+    if (createLater) {
+        write(QStringLiteral("late.html"), kHome);
+        later = QUrl::fromLocalFile(address);
+    }
+    loadAndWait(later);
+    QCOMPARE(m_view->url(), later);
+    QVERIFY(!m_page->panelShown());
+    QVERIFY(!m_page->WelcomeLoaded());
+    QVERIFY(!m_view->isVisible());
+    QCOMPARE(m_page->UrlPage().ErrCode, errCode);
+}
+
+void WelcomeTest::linkToAnotherAddressHidesIt()
+{
+    openAndWaitShown(m_dir->filePath(QStringLiteral("index.html")));
+    m_view->page()->runJavaScript(QStringLiteral("document.getElementById('away').click()"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->panelShown(), kLoadWait);
+    QVERIFY(!m_page->WelcomeLoaded());
+    QVERIFY(!m_view->isVisible());
+    QCOMPARE(m_view->url().fileName(), QStringLiteral("other.html"));
+
+    // A document under the expected address shows it again.
+    loadAndWait(QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("index.html"))));
+    QVERIFY(m_page->panelShown());
+    QVERIFY(m_page->WelcomeLoaded());
+    QVERIFY(m_view->isVisible());
+}
+
+void WelcomeTest::newWindowsAreRefused()
+{
+    openAndWaitShown(m_dir->filePath(QStringLiteral("index.html")));
+    const QUrl home = m_view->url();
+    QSignalSpy refused(m_view, &WelcomeView::newWindowRefused);
+    QSignalSpy loads(m_view->page(), &QWebEnginePage::loadStarted);
+
+    // A link meant for a new window, and a script that opens one.
+    m_view->page()->runJavaScript(QStringLiteral("document.getElementById('blank').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, kLoadWait);
+    m_view->page()->runJavaScript(QStringLiteral("window.open('other.html')"));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 2, kLoadWait);
+
+    // Nothing was loaded in the panel either: it still shows the first page.
+    QCOMPARE(loads.count(), 0);
+    QCOMPARE(m_view->url(), home);
+    QVERIFY(m_page->panelShown());
+    QVERIFY(m_page->WelcomeLoaded());
+    QCOMPARE(QApplication::topLevelWidgets().count(), 1);
+}
+
+int main(int argc, char **argv)
+{
+    TestSupport::prepareWindowEnvironment();
+    QApplication app(argc, argv);
+    WelcomeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WelcomeTest.moc"
