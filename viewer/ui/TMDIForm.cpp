@@ -133,9 +133,17 @@ const QString kPlacementGroup = QStringLiteral("MDIFormFormState");
 
 } // namespace
 
+// The pictures live in the window library, which a static link may leave out
+// unless something names them; outside any namespace, as the macro wants.
+static void loadCarvioPictures()
+{
+    Q_INIT_RESOURCE(carvio);
+}
+
 TMDIForm::TMDIForm(const QString &programFolder, const QString &settingsPath, QWidget *parent)
     : QMainWindow(parent), m_programFolder(programFolder), m_settingsPath(settingsPath)
 {
+    loadCarvioPictures();
     setObjectName(QStringLiteral("MDIForm"));
     FormCreate();
 }
@@ -193,6 +201,7 @@ void TMDIForm::FormCreate()
     // The settings, the welcome text at once.
     m_settings = CarvioSettings::read(m_settingsPath, m_programFolder);
     stsWelcome->setText(m_settings.Welcome);
+    stsWelcome->setToolTip(m_settings.Welcome); // a long text is cut by the clock pane
     m_dataExtensions = {QStringLiteral(".CSV")};
 
     // A Logo.Jpg beside the program takes the built-in logo's place when it is a
