@@ -156,6 +156,39 @@ private slots:
         QVERIFY(!item("MenuCascade")->isEnabled());
     }
 
+    // The welcome page covers the empty client area, steps aside for child
+    // windows and comes back when the last one has gone.
+    void welcomePageMakesRoomForChildren()
+    {
+        const QString page = m_dir->filePath(QStringLiteral("welcome.html"));
+        QVERIFY(TestSupport::writeFile(page, "<html><body><h1>Welcome</h1></body></html>"));
+        QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Carvio.ini")),
+                                       "[System]\r\nWelcomePage=" + page.toUtf8() + "\r\n"));
+        makeForm();
+        QWidget *browser = widget("WebBrowser1");
+        QTRY_VERIFY_WITH_TIMEOUT(browser->isVisible(), 30000);
+
+        const auto open = [this] {
+            QMdiSubWindow *child = m_form->addChild(new QTextEdit);
+            child->show();
+            return child;
+        };
+        QMdiSubWindow *first = open();
+        QVERIFY(!browser->isVisible());
+        first->close();
+        QTRY_VERIFY(browser->isVisible());
+
+        QMdiSubWindow *a = open();
+        open();
+        a->close();
+        QTest::qWait(50);
+        QVERIFY(!browser->isVisible());
+        open();
+        item("MenuClose")->trigger();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        QTRY_VERIFY(browser->isVisible());
+    }
+
     void keepOnTopTwice()
     {
         makeForm();
