@@ -4,7 +4,6 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
 #include <QMenu>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -35,7 +34,8 @@ WelcomeView::WelcomeView(WelcomePage &state, QWidget *parent) : QWebEngineView(p
 {
     setObjectName(QStringLiteral("WebBrowser1"));
     setPage(new RefusingPage(this));
-    // A file or link dropped on the page would carry the panel away from it.
+    // A file or link dropped on the page would carry the panel away from it;
+    // see event() for the surface the engine draws on.
     setAcceptDrops(false);
     hide();
 
@@ -92,17 +92,15 @@ void WelcomeView::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-void WelcomeView::dragEnterEvent(QDragEnterEvent *event)
+bool WelcomeView::event(QEvent *event)
 {
-    event->ignore();
-}
-
-void WelcomeView::dragMoveEvent(QDragMoveEvent *event)
-{
-    event->ignore();
-}
-
-void WelcomeView::dropEvent(QDropEvent *event)
-{
-    event->ignore();
+    // The engine draws on a child widget of its own that takes drops and is
+    // made anew with each renderer. The window system hands a drag only to a
+    // widget that accepts drops, so each such child is told not to once it is
+    // ready to show (its own set-up has run by then).
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->setAcceptDrops(false);
+    }
+    return QWebEngineView::event(event);
 }

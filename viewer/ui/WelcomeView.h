@@ -24,10 +24,8 @@ signals:
     void newWindowRefused(QWebEnginePage::WebWindowType type);
 
 protected:
+    bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     void navigateTo(const QString &address);

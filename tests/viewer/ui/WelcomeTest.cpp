@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -27,6 +28,8 @@ private slots:
     void failedNavigationKeepsItHidden();
     void linkToAnotherAddressHidesIt();
     void newWindowsAreRefused();
+    void contextMenuOpensNoWindow();
+    void dropsAreRefused();
 
 private:
     QString write(const QString &name, const QByteArray &html) const;
@@ -192,6 +195,42 @@ void WelcomeTest::newWindowsAreRefused()
     QVERIFY(m_page->panelShown());
     QVERIFY(m_page->WelcomeLoaded());
     QCOMPARE(QApplication::topLevelWidgets().count(), 1);
+}
+
+void WelcomeTest::contextMenuOpensNoWindow()
+{
+    openAndWaitShown(m_dir->filePath(QStringLiteral("index.html")));
+    QVariant where;
+    m_view->page()->runJavaScript(
+        QStringLiteral("(function(){var r=document.getElementById('away').getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];})()"),
+        [&where](const QVariant &result) { where = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(where.isValid(), kLoadWait);
+    const QVariantList xy = where.toList();
+    const QPoint link(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
+
+    QWidget *surface = m_view->focusProxy();
+    QVERIFY(surface);
+    QTest::mouseClick(surface, Qt::RightButton, {}, link);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu *>(QApplication::activePopupWidget()), kLoadWait);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    for (QWebEnginePage::WebAction a :
+         {QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::ViewSource,
+          QWebEnginePage::InspectElement, QWebEnginePage::SavePage, QWebEnginePage::DownloadLinkToDisk})
+        QVERIFY2(!menu->actions().contains(m_view->pageAction(a)), qPrintable(m_view->pageAction(a)->text()));
+    QVERIFY(menu->actions().contains(m_view->pageAction(QWebEnginePage::CopyLinkToClipboard)));
+    menu->close();
+}
+
+void WelcomeTest::dropsAreRefused()
+{
+    // The window system hands a drag only to a widget that accepts drops: none
+    // of the browser's widgets may, the surface the engine draws on included.
+    openAndWaitShown(m_dir->filePath(QStringLiteral("index.html")));
+    QVERIFY(m_view->focusProxy());
+    QVERIFY(!m_view->acceptDrops());
+    for (const QWidget *w : m_view->findChildren<QWidget *>())
+        QVERIFY2(!w->acceptDrops(), w->metaObject()->className());
 }
 
 int main(int argc, char **argv)
