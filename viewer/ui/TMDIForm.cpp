@@ -167,6 +167,8 @@ void TMDIForm::FormCreate()
     m_mdi = new QMdiArea;
     m_mdi->setObjectName(QStringLiteral("ClientArea"));
     m_mdi->setBackground(QPixmap(QStringLiteral(":/carvio/background.png")));
+    // A page that finishes loading behind an open child waits for the last one to close.
+    m_welcome->setOpenChildren([this] { return childCount(); });
     WebBrowser1 = new WelcomeView(*m_welcome);
     auto *client = new QWidget;
     auto *stack = new QGridLayout(client);
