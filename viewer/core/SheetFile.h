@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// One maker's sheet as its window shows it: a grid of N rows (N = the file's
+// line count; row 0 the header), each of at least 7 cells. Skipped lines leave
+// blank rows at the end.
+struct SheetData
+{
+    int CsvSumLineNum = 0;             // lines the file held when counted
+    int records = 0;                   // rows filled: the header and the data records
+    std::vector<QStringList> rows;     // rows.size() == max(CsvSumLineNum, 0); cells beyond index 6 kept
+    bool opened = false;               // the file could be counted and read
+};
+
+namespace SheetFile {
+
+constexpr int kColumns = 7;
+
+// Counts the file's lines (an empty line counts; a last line without its line
+// end counts). False when the file does not exist or cannot be opened or read.
+bool CountCsvLines(const QString &path, int *lines);
+
+// Reads a sheet: fields cut at every comma, lines whose first field is empty
+// skipped, the first record the header (its first cell `idText`), the rest
+// numbered from 1 with every other non-empty field hex-coded (last character
+// dropped, the rest decoded with HexToBytes and read through the code page in
+// force) unless `DecryptFlag`. `progress` (may be empty) gets the percentage
+// after every line. A file that grows or shrinks between counting and reading
+// never writes outside the grid: lines past the count are not read.
+SheetData OpenCSVFile(const QString &PathFilename, bool DecryptFlag, const QString &idText,
+                      const std::function<void(int percent)> &progress = {});
+
+// The other way round, for demo data and tests: a header line of plain titles,
+// then data lines whose first field is `marker` and whose other non-empty cells
+// are hex-coded in the code page in force, each followed by `endChar`. Lines end
+// in CR LF.
+QByteArray headerLine(const QStringList &titles);
+QByteArray dataLine(const QStringList &cells, const QByteArray &marker = "1", char endChar = 'H');
+
+} // namespace SheetFile

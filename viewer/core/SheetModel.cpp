@@ -1,0 +1,57 @@
+#include "viewer/core/SheetModel.h"
+
+SheetModel::SheetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void SheetModel::setSheet(SheetData sheet)
+{
+    beginResetModel();
+    m_sheet = std::move(sheet);
+    endResetModel();
+}
+
+QString SheetModel::cell(int column, int gridRow) const
+{
+    if (gridRow < 0 || size_t(gridRow) >= m_sheet.rows.size())
+        return {};
+    const QStringList &row = m_sheet.rows[size_t(gridRow)];
+    return column >= 0 && column < row.size() ? row[column] : QString();
+}
+
+int SheetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : qMax(0, int(m_sheet.rows.size()) - 1);
+}
+
+int SheetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : SheetFile::kColumns;
+}
+
+QVariant SheetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell(index.column(), index.row() + 1);
+    case Qt::TextAlignmentRole:
+        if (index.column() == 0)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (index.column() == SheetFile::kColumns - 1)
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return cell(section, 0);
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return {};
+}
