@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QWidget>
+
+#include "viewer/core/SheetFile.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTableView;
+class QTimer;
+class SheetModel;
+
+// A maker's sheet in a window of its own: the grid of its catalogue file, read
+// once right after the window is on screen, and the firmware hand-off from a row.
+class TShowForm : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Sheet
+    {
+        int GroupTag = 0;
+        int ItemTag = 0;
+        QString WindowsName;  // "region|maker"
+        QString PathFilename; // the catalogue file
+        QString FileName;     // the maker: the section of its column widths
+    };
+    struct Context
+    {
+        QString programFolder;    // holds image/ with the maker icons
+        QString settingsPath;     // Carvio.ini: the column widths
+        QString idText;           // the numbering column's title
+        QString leadText;         // ahead of the colon in the pop-up entries
+        QString burnixExecutable; // empty: no hand-off
+    };
+
+    TShowForm(const Sheet &sheet, const Context &context, QWidget *parent = nullptr);
+    ~TShowForm() override;
+
+    const Sheet &sheet() const { return m_sheet; }
+    SheetModel &model() { return *m_model; }
+    bool loaded() const { return m_loaded; }
+    int SelRow() const { return m_selRow; }
+    QMenu *popupMenu() const { return PopupMenu1; }
+    // Rebuilds the pop-up for row `SelRow`: one entry per firmware name.
+    void CreateFlashPopupMenu();
+
+signals:
+    // The file was read and the grid filled.
+    void sheetLoaded();
+    // The window is closing: its maker may be opened anew.
+    void closing(int groupTag, int itemTag);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void initGrid();
+    void Timer1Timer();
+    void OpenCSVFile();
+    void showProgress(int percent);
+    void RzGReadListSelectCell(const QModelIndex &current);
+    void RzGReadListDblClick(const QModelIndex &index);
+    void PopItemClick(const QString &caption);
+    void FormCloseQuery();
+
+    Sheet m_sheet;
+    Context m_context;
+    bool m_shownOnce = false;
+    bool m_loaded = false;
+    int m_selRow = 0;
+    int m_selCol = 0;
+    SheetModel *m_model = nullptr;
+    QFutureWatcher<SheetData> m_reading;
+
+    QFrame *RzPanel1 = nullptr;
+    QLabel *RzTitle = nullptr;
+    QTableView *RzGReadList = nullptr;
+    QFrame *StatusBar = nullptr;
+    QLabel *Rsp_Txt = nullptr;
+    QProgressBar *Rsp_Progress = nullptr;
+    QTimer *Timer1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+};
