@@ -1,13 +1,18 @@
 // Writes the demo bundle's data: a few valid .tphe firmware files; a Burnix.ini
 // that lists the device stand-in's port and keeps a journal of the sensors
 // programmed; a Carvio.ini that shows the bundled welcome page and carries the
-// catalogue database's password. A settings file already there is left alone.
+// catalogue database's password; the catalogue, three regions of maker sheets,
+// with their icons in image/. A settings file already there is left alone; the
+// rest is written anew, so that the demo follows the sheet writer.
 
+#include "common/ProgramSettings.h"
 #include "flasher/core/Firmware.h"
+#include "tools/demo-data/DemoCatalogue.h"
+#include "tools/demo-data/DemoIcons.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -32,11 +37,71 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// A file that already holds `bytes` keeps its time, so a rebuild changes nothing.
+bool updateFile(const QString &path, const QByteArray &bytes)
+{
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes)
+        return true;
+    old.close();
+    return writeFile(path, bytes);
+}
+
+bool writeCatalogue(const QDir &bundle)
+{
+    if (!bundle.mkpath(QStringLiteral("image"))) {
+        std::fprintf(stderr, "tpms-demo-data: cannot make %s/image\n", qPrintable(bundle.path()));
+        return false;
+    }
+    // Icons are a nicety: without the ICO writer the catalogue goes without them.
+    QString iconError;
+    const auto writeIcon = [&](const QString &name, const QImage &image) {
+        const QByteArray ico = DemoIcons::icoFile(image, &iconError);
+        return ico.isEmpty() ||
+               updateFile(bundle.filePath(QStringLiteral("image/") + name + QStringLiteral(".ico")), ico);
+    };
+
+    int regionIndex = 0;
+    int makerIndex = 0;
+    for (const DemoCatalogue::Region &region : DemoCatalogue::regions()) {
+        const QString regionName = QString::fromUtf16(region.name);
+        if (!bundle.mkpath(regionName) || !writeIcon(regionName, DemoIcons::regionIcon(regionIndex++))) {
+            std::fprintf(stderr, "tpms-demo-data: cannot write the region %s\n", qPrintable(regionName));
+            return false;
+        }
+        for (const DemoCatalogue::Maker &maker : region.makers) {
+            const QString makerName = QString::fromUtf16(maker.name);
+            const QString sheet = regionName + QLatin1Char('/') + makerName + QStringLiteral(".csv");
+            if (!updateFile(bundle.filePath(sheet), DemoCatalogue::sheetFile(region, maker)) ||
+                !writeIcon(makerName, DemoIcons::makerIcon(makerName, makerIndex++))) {
+                std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(sheet));
+                return false;
+            }
+        }
+    }
+    if (!iconError.isEmpty())
+        std::fprintf(stderr, "tpms-demo-data: no icons: %s\n", qPrintable(iconError));
+    return true;
+}
+
+QtMessageHandler defaultHandler = nullptr;
+
+// Build machines often have no runtime folder, and the GUI application says so
+// in every build: nothing here uses one.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        defaultHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The icons' letters need fonts, and so a GUI application; nothing is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(quietHandler);
+    QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: tpms-demo-data BUNDLE-FOLDER\n");
@@ -82,11 +147,15 @@ int main(int argc, char *argv[])
             "[System]\r\nWelcome=" +
             QStringLiteral("TPMS Tools 演示  support@tpms-tools.example.com").toUtf8() + "\r\nWelcomePage=" +
             QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("welcome/index.html"))).toUtf8() +
-            "\r\nDbPassword=Rn4vala9Qe_mitrons\r\n";
+            "\r\nDbPassword=Rn4vala9Qe_mitrons\r\n"
+            // The welcome page's folder is no market region.
+            "ExcludeDir=image,Firmware,welcome\r\n";
         if (!writeFile(carvioIni, "\xEF\xBB\xBF" + text)) {
             std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(carvioIni));
             return 1;
         }
     }
-    return 0;
+    // The sheets are written in the code page Carvio reads them with.
+    ProgramSettings::useCodePageOf(carvioIni);
+    return writeCatalogue(bundle) ? 0 : 1;
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+// Running the real tpms-catalog as a script would, and the catalogue folders the
+// black-box tests of it write.
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable texts in failure messages (found by argument-dependent lookup).
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace CatalogCliTest {
+
+// Generous: the machine may be busy with other builds and tests.
+constexpr int kGuardMs = 120000;
+
+struct ToolRun
+{
+    bool finished = false; // false: killed by the guard
+    bool crashed = false;
+    int exitCode = -1;
+    QString out; // read as UTF-8
+    QString err;
+};
+
+// Runs `program` with standard input empty, in `workDir` when given.
+ToolRun runProgram(const QString &program, const QStringList &args, const QString &workDir = {});
+ToolRun runCatalog(const QStringList &args, const QString &workDir = {});
+
+QString describe(const ToolRun &run);
+
+// The standard output's lines without the last line end.
+QStringList outLines(const ToolRun &run);
+
+// A Carvio folder of its own for each test; sheets are written in GBK, the code
+// page the tool reads with when Carvio.ini names none.
+class CatalogCli : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString folder() const { return m_dir.path(); }
+    // The arguments with --dir naming the folder, right after the command.
+    QStringList withDir(QStringList args) const
+    {
+        args.insert(qMin<qsizetype>(1, args.size()), QStringLiteral("--dir"));
+        args.insert(qMin<qsizetype>(2, args.size()), m_dir.path());
+        return args;
+    }
+    // Makes the folders on the way; fails the test when it cannot.
+    void write(const QString &name, const QByteArray &bytes) const;
+    // A sheet of the writer: the header line of `titles`, then one data line per
+    // row (the cells of columns 1 to 6).
+    void writeSheet(const QString &name, const QStringList &titles, const QList<QStringList> &rows) const;
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace CatalogCliTest

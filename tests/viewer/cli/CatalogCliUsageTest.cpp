@@ -1,0 +1,120 @@
+// tpms-catalog's command line: help, version and usage errors.
+
+#include "CatalogCliRun.h"
+
+#include "viewer/core/CarvioVersion.h"
+
+namespace {
+
+using namespace CatalogCliTest;
+
+struct HelpCase
+{
+    const char *name;
+    QStringList args;
+    QStringList contains; // texts the help must hold
+};
+
+void PrintTo(const HelpCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CatalogCliHelp : public ::testing::TestWithParam<HelpCase>
+{
+};
+
+TEST_P(CatalogCliHelp, printsHelpOnStandardOutput)
+{
+    const HelpCase &c = GetParam();
+    const ToolRun run = runCatalog(c.args);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    for (const QString &text :
+         c.contains + QStringList{"Exit status: 0 ", "2 usage error", "--dir D", "-h, --help"})
+        EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " missing from\n"
+                                            << run.out.toStdString();
+}
+
+const QStringList kToolHelp{"usage: tpms-catalog COMMAND", "regions", "sheet", "--version"};
+const QStringList kSheetHelp{"usage: tpms-catalog sheet [--dir D] [--json] FILE", "REGION/MAKER", "--json"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CatalogCliHelp,
+    ::testing::Values(HelpCase{"longOption", {"--help"}, kToolHelp},
+                      HelpCase{"helpCommand", {"help"}, kToolHelp},
+                      HelpCase{"helpSheet", {"help", "sheet"}, kSheetHelp},
+                      // Asking for help wins over a mistake on the same line.
+                      HelpCase{"sheetHelpAfterAMistake", {"sheet", "--bogus", "-h"}, kSheetHelp},
+                      HelpCase{
+                          "regionsHelp", {"regions", "--help"}, {"usage: tpms-catalog regions", "--json"}}),
+    [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.name); });
+
+TEST(CatalogCliVersion, printsCarviosVersion)
+{
+    const ToolRun run = runCatalog({QStringLiteral("--version")});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QStringLiteral("tpms-catalog %1\n").arg(QLatin1String(Carvio::kProductVersion)));
+    EXPECT_TRUE(run.err.isEmpty());
+}
+
+struct UsageCase
+{
+    const char *name;
+    QStringList args; // "%D": the test's folder
+    QString reason;   // in the first line on standard error
+};
+
+void PrintTo(const UsageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CatalogCliUsage : public CatalogCli, public ::testing::WithParamInterface<UsageCase>
+{
+};
+
+// Exit 2 with the reason first and the usage after it, and nothing printed.
+TEST_P(CatalogCliUsage, namesTheMistake)
+{
+    const UsageCase &c = GetParam();
+    write(QStringLiteral("Carvio.ini"), "[System]\r\n");
+    QStringList args;
+    for (const QString &a : c.args)
+        args << QString(a).replace(QLatin1String("%D"), folder());
+    const ToolRun run = runCatalog(args);
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 2) << describe(run).toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    const QStringList lines = run.err.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("tpms-catalog: "))) << run.err.toStdString();
+    EXPECT_TRUE(lines[0].contains(c.reason)) << run.err.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("usage: tpms-catalog "))) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CatalogCliUsage,
+    ::testing::Values(
+        UsageCase{"noCommand", {}, "a command is needed"},
+        UsageCase{"unknownCommand", {"makers"}, "unknown command 'makers'"},
+        UsageCase{
+            "optionBeforeTheCommand", {"--json", "regions"}, "the command comes first, before '--json'"},
+        UsageCase{"helpForAnUnknownCommand", {"help", "makers"}, "unknown command 'makers'"},
+        UsageCase{"versionWithMore", {"--version", "regions"}, "--version takes nothing after it"},
+        UsageCase{"unknownOption", {"regions", "--all"}, "unknown option '--all'"},
+        UsageCase{"jsonTwice", {"regions", "--json", "--json"}, "--json given twice"},
+        UsageCase{"missingDirValue", {"regions", "--dir"}, "missing value after '--dir'"},
+        UsageCase{"regionsWithAnArgument", {"regions", "Europe"}, "unexpected argument 'Europe'"},
+        UsageCase{"sheetWithoutFile", {"sheet", "--json"}, "sheet needs a sheet file or REGION/MAKER"},
+        UsageCase{"sheetWithAnEmptyFile", {"sheet", ""}, "not an empty name"},
+        UsageCase{"sheetWithTwoFiles", {"sheet", "a.csv", "b.csv"}, "unexpected argument 'b.csv'"},
+        UsageCase{"dirThatDoesNotExist", {"regions", "--dir", "%D/missing"}, "does not exist"},
+        UsageCase{"dirThatIsAFile", {"sheet", "--dir", "%D/Carvio.ini", "R/M"}, "is not a folder"},
+        UsageCase{"emptyDir", {"regions", "--dir", ""}, "--dir needs a folder"}),
+    [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "viewer/core/CarvioSettings.h"
+#include "viewer/core/CarvioTexts.h"
+#include "viewer/core/Catalogue.h"
+
+#include <QString>
+#include <QTextStream>
+
+#include <cstdio>
+
+// Carvio as a command-line session: the settings, code page and language of the
+// folder given with --dir, as Carvio's main window takes them at its start, and
+// the catalogue scan it makes once shown.
+class CatalogSession
+{
+public:
+    explicit CatalogSession(const QString &dir);
+
+    const QString &folder() const { return m_folder; }
+    const CarvioSettings &settings() const { return m_settings; }
+    const CarvioTexts &texts() const { return m_texts; }
+
+    // The regions and maker files, scanned on first use.
+    const Catalogue &catalogue();
+
+    QTextStream out{stdout};
+    QTextStream err{stderr};
+
+private:
+    QString m_folder; // absolute, without a final separator, as Carvio's own folder
+    CarvioSettings m_settings;
+    CarvioTexts m_texts;
+    Catalogue m_catalogue;
+    bool m_scanned = false;
+};
+
+namespace CatalogLanguage {
+
+// How many language files Carvio's language menu offers.
+constexpr int kMaxLanguages = 12;
+
+// The language file that Carvio applies at its start for the setting `language`:
+// among the first 12 ".lng" files of `folder` in listing order (extension in any
+// case), the one whose name before the extension equals `language` exactly.
+// Empty when there is none.
+QString fileFor(const QString &folder, const QString &language);
+
+} // namespace CatalogLanguage
