@@ -7,15 +7,17 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
+
 // One maker's sheet as its window shows it: a grid of N rows (N = the file's
 // line count; row 0 the header), each of at least 7 cells. Skipped lines leave
 // blank rows at the end.
 struct SheetData
 {
-    int CsvSumLineNum = 0;             // lines the file held when counted
-    int records = 0;                   // rows filled: the header and the data records
-    std::vector<QStringList> rows;     // rows.size() == max(CsvSumLineNum, 0); cells beyond index 6 kept
-    bool opened = false;               // the file could be counted and read
+    int CsvSumLineNum = 0;         // lines the file held when counted
+    int records = 0;               // rows filled: the header and the data records
+    std::vector<QStringList> rows; // rows.size() == max(CsvSumLineNum, 0); cells beyond index 6 kept
+    bool opened = false;           // the file could be counted and read
 };
 
 namespace SheetFile {
@@ -33,13 +35,27 @@ bool CountCsvLines(const QString &path, int *lines);
 // force) unless `DecryptFlag`. `progress` (may be empty) gets the percentage
 // after every line. A file that grows or shrinks between counting and reading
 // never writes outside the grid: lines past the count are not read.
+// A line ends at LF or at the end of the file, and a CR just before that end is
+// dropped; a CR elsewhere is data. Only
+// regular files are read: a folder, FIFO or device gives `opened` false at once.
+// `progress` is called once per line read (100,000 times for a sheet of 100,000
+// lines) with r * 100 / N rounded half to even, r the records so far: a caller
+// that draws should redraw only when the value changes.
 SheetData OpenCSVFile(const QString &PathFilename, bool DecryptFlag, const QString &idText,
                       const std::function<void(int percent)> &progress = {});
+
+// The reading step of OpenCSVFile, on a device open at the start of the sheet:
+// reads at most `lines` lines, the count taken before. Lines past it are left
+// unread; when the device ends sooner the rows it did not reach stay blank, and a
+// read error ends the reading with `opened` false and the rows read so far kept.
+SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QString &idText,
+                    const std::function<void(int percent)> &progress = {});
 
 // The other way round, for demo data and tests: a header line of plain titles,
 // then data lines whose first field is `marker` and whose other non-empty cells
 // are hex-coded in the code page in force, each followed by `endChar`. Lines end
-// in CR LF.
+// in CR LF. Titles and the marker are written as they stand: the format has no
+// quoting, so a comma or line end in them splits the line.
 QByteArray headerLine(const QStringList &titles);
 QByteArray dataLine(const QStringList &cells, const QByteArray &marker = "1", char endChar = 'H');
 
