@@ -28,7 +28,7 @@ const ToolSpec &tool()
              "its order: each region (a folder that ExcludeDir of Carvio.ini does not name) on a line,\n"
              "then its makers (its CSV files without the extension), one a line, indented by two blanks.",
              {{"json", nullptr,
-               "print one JSON object: {\"regions\": [{\"name\", \"makers\": [...]}, ...]}"}},
+               "print one JSON object: {\"regions\": [{\"name\": ..., \"makers\": [...]}, ...]}"}},
              "0 listed (the list may be empty), 2 usage error"},
             {"sheet",
              "tpms-catalog sheet [--dir D] [--json] FILE",
