@@ -2,9 +2,12 @@
 
 #include "common/DirListing.h"
 #include "viewer/core/CarvioVersion.h"
+#include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/WelcomePage.h"
+#include "viewer/ui/GroupBar.h"
 #include "viewer/ui/KeyStates.h"
 #include "viewer/ui/TAboutForm.h"
+#include "viewer/ui/TShowForm.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "viewer/ui/WelcomeView.h"
 #include "widgets/ErrorBox.h"
@@ -15,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
@@ -222,10 +226,8 @@ void TMDIForm::FormCreate()
         ->setEnabled(!DirListing::findFile(m_programFolder, QStringLiteral("Carvio.dat")).isEmpty());
 
     // Burnix: the firmware hand-off is offered only when its executable is there.
-    m_burnixExecutable = DirListing::findFile(m_settings.BurnixPath, m_settings.BurnixExe);
-    m_burnixFlag = !m_burnixExecutable.isEmpty() && QFileInfo(m_burnixExecutable).isFile();
-    if (!m_burnixFlag)
-        m_burnixExecutable.clear();
+    m_burnixFlag = FlasherHandOff::BurnixIsExist(m_settings.BurnixPath, m_settings.BurnixExe, m_programFolder,
+                                                 &m_burnixExecutable);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -392,8 +394,10 @@ QWidget *TMDIForm::buildNavigator()
     titleColumn->setContentsMargins(4, 4, 4, 4);
     titleColumn->addWidget(LabMarketClassSelect);
     titleColumn->addWidget(cbxDirName);
-    RzGroupBar1 = new QWidget(RzSizePanel1);
+    RzGroupBar1 = new GroupBar(RzSizePanel1);
     RzGroupBar1->setObjectName(QStringLiteral("RzGroupBar1"));
+    connect(RzGroupBar1, &GroupBar::itemClicked, this, &TMDIForm::GroupItemsClick);
+    connect(cbxDirName, &QComboBox::activated, this, &TMDIForm::cbxDirNameChange);
     auto *column = new QVBoxLayout(RzSizePanel1);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -492,6 +496,65 @@ void TMDIForm::Timer1Timer()
 void TMDIForm::SearDirCreat(const QString &root)
 {
     emit catalogueScanStarted(root);
+    cbxDirName->clear();
+    RzGroupBar1->clear();
+    m_catalogue.SearDirCreat(root, m_settings.ExcludeDir, m_dataExtensions);
+    for (int k = 1; k <= m_catalogue.DataDirCount(); ++k) {
+        const TTpmsDataDir &region = m_catalogue.region(k);
+        cbxDirName->addItem(region.DirName);
+        RzGroupBar1->addGroup(k, region.DirName, LoadNavigatorIcon(region.DirName));
+        for (int n = 1; n <= region.ExcelFileNum; ++n) {
+            const TFileData &file = region.FileList[size_t(n)];
+            RzGroupBar1->addItem(k, file.FileName, n, LoadNavigatorIcon(file.FileName));
+        }
+    }
+    cbxDirName->setCurrentIndex(-1); // nothing chosen at start
+}
+
+QIcon TMDIForm::LoadNavigatorIcon(const QString &baseName) const
+{
+    // An icon that cannot be read leaves the picture unset.
+    const QString path =
+        CatalogueNames::findIcon(QDir(m_programFolder).filePath(QStringLiteral("image")), baseName);
+    QPixmap picture;
+    return !path.isEmpty() && picture.load(path) ? QIcon(picture) : QIcon();
+}
+
+void TMDIForm::cbxDirNameChange(int index)
+{
+    // The chosen region opens; every other closes.
+    for (int k = 1; k <= m_catalogue.DataDirCount(); ++k)
+        RzGroupBar1->setOpen(k, k == index + 1);
+}
+
+void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
+{
+    const TFileData *file = m_catalogue.file(groupTag, itemTag);
+    if (!file)
+        return;
+    ShowWebPage(false);
+    GroupTag = groupTag;
+    ItemTag = itemTag;
+    const QString name = m_catalogue.region(groupTag).DirName + u'|' + file->FileName;
+    if (file->IsCreat) {
+        for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+            if (child->windowTitle() == name) {
+                if (child->isMinimized())
+                    child->showMaximized();
+                m_mdi->setActiveSubWindow(child);
+            }
+        }
+        return;
+    }
+    const TShowForm::Sheet sheet{groupTag, itemTag, name, file->PathFilename, file->FileName};
+    const TShowForm::Context context{m_programFolder, m_settingsPath, m_texts[CarvioText::IDTxt],
+                                     m_texts[CarvioText::WriteTxt], m_burnixExecutable};
+    auto *form = new TShowForm(sheet, context);
+    connect(form, &TShowForm::closing, this, [this](int g, int i) { m_catalogue.setCreated(g, i, false); });
+    QMdiSubWindow *child = addChild(form);
+    child->setWindowIcon(form->windowIcon());
+    child->showMaximized();
+    m_catalogue.setCreated(groupTag, itemTag, true);
 }
 
 // --- Actions ----------------------------------------------------------------

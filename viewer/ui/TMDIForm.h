@@ -2,12 +2,14 @@
 
 #include "viewer/core/CarvioSettings.h"
 #include "viewer/core/CarvioTexts.h"
+#include "viewer/core/Catalogue.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
 
+class GroupBar;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -42,6 +44,11 @@ public:
     QMdiSubWindow *addChild(QWidget *child);
     int childCount() const;
 
+    const Catalogue &catalogue() const { return m_catalogue; }
+    GroupBar *groupBar() const { return RzGroupBar1; }
+    // A click on a maker item: opens its sheet, or brings the open one forward.
+    void GroupItemsClick(int groupTag, int itemTag);
+
     bool BurnixFlag() const { return m_burnixFlag; }
     const QString &burnixExecutable() const { return m_burnixExecutable; }
     bool TopMost() const { return m_topMost; }
@@ -66,6 +73,8 @@ private:
     void FormShow();
     void Timer1Timer();
     void SearDirCreat(const QString &root);
+    void cbxDirNameChange(int index);
+    QIcon LoadNavigatorIcon(const QString &baseName) const;
 
     void buildActions();
     void buildMenu();
@@ -113,7 +122,8 @@ private:
     QFrame *RzSizePanel1 = nullptr;
     QLabel *LabMarketClassSelect = nullptr;
     QComboBox *cbxDirName = nullptr;
-    QWidget *RzGroupBar1 = nullptr;
+    GroupBar *RzGroupBar1 = nullptr;
+    Catalogue m_catalogue;
     QMenu *MenuWin = nullptr;
     QList<QAction *> m_windowListItems;
     QLabel *stsWelcome = nullptr;

@@ -1,0 +1,242 @@
+// The navigator and the sheet windows: a catalogue made by the tests with the
+// sheet writer, its regions and makers in the navigator, a sheet read and shown,
+// its column widths kept per maker, and the firmware handed to Burnix.
+
+#include "common/IniFile.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/widgets/WindowTests.h"
+#include "viewer/core/FlasherHandOff.h"
+#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetModel.h"
+#include "viewer/ui/GroupBar.h"
+#include "viewer/ui/TMDIForm.h"
+#include "viewer/ui/TShowForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Start
+{
+    QString program;
+    QStringList arguments;
+    QString folder;
+};
+
+const QStringList kTitles{"No", "车型", "年份频率", "配件号", "印刷号", "原厂", "学习类型"};
+
+QByteArray sheet(const QList<QStringList> &rows)
+{
+    QByteArray text = SheetFile::headerLine(kTitles);
+    for (const QStringList &row : rows)
+        text += SheetFile::dataLine(row);
+    return text;
+}
+
+} // namespace
+
+class SheetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_spy = std::make_unique<TestSupport::ErrorBoxSpy>();
+        m_starts.clear();
+        FlasherHandOff::setStarter(
+            [this](const QString &program, const QStringList &arguments, const QString &folder) {
+                m_starts.push_back({program, arguments, folder});
+                return true;
+            });
+        const QDir root(m_dir->path());
+        for (const char *folder : {"Europe", "中国", "image", "Firmware"})
+            QVERIFY(root.mkpath(QString::fromUtf8(folder)));
+        write("Europe/Audi.csv",
+              sheet({{"A4 2016", "2016-2020 433MHz", "TPS433B2/TPS315A1/", "S-1", "VDO", "自学习"},
+                     {"Q5", "2017 315MHz", "T", "S-2", "VDO", "OBD"}}));
+        write("Europe/BMW.CSV", sheet({{"X5", "2019 433MHz", "TPS433C7", "B-9", "Schrader", "手动"}}));
+        write("中国/Audi.csv", sheet({{"A6L", "2018 433MHz", "TPS433B2", "C-1", "VDO", "自学习"}}));
+        write("Europe/readme.txt", "not a sheet");
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        FlasherHandOff::setStarter(nullptr);
+        QVERIFY2(m_spy->messages.isEmpty(), qPrintable(m_spy->messages.join(u'\n')));
+        m_spy.reset();
+        m_dir.reset();
+    }
+
+    void navigatorListsRegionsAndMakers()
+    {
+        makeForm();
+        GroupBar *bar = m_form->groupBar();
+        QCOMPARE(bar->groupCount(), 2);
+        QCOMPARE(bar->items(1), (QStringList{"Audi", "BMW"}));
+        QCOMPARE(bar->items(2), QStringList{"Audi"});
+        QVERIFY(!bar->isOpen(1) && !bar->isOpen(2));
+        auto *regions = m_form->findChild<QComboBox *>(QStringLiteral("cbxDirName"));
+        QCOMPARE(regions->count(), 2);
+        QCOMPARE(regions->currentIndex(), -1);
+        // Choosing a region opens its group and closes the others.
+        bar->setOpen(1, true);
+        emit regions->activated(1);
+        QVERIFY(!bar->isOpen(1));
+        QVERIFY(bar->isOpen(2));
+    }
+
+    void makerOpensOnceAndTheSameNameInAnotherRegionToo()
+    {
+        makeForm();
+        m_form->GroupItemsClick(1, 1);
+        QCOMPARE(m_form->childCount(), 1);
+        QMdiSubWindow *europe = m_form->clientArea()->activeSubWindow();
+        QCOMPARE(europe->windowTitle(), QStringLiteral("Europe|Audi"));
+        QVERIFY(europe->isMaximized());
+        m_form->GroupItemsClick(2, 1);
+        QCOMPARE(m_form->childCount(), 2);
+        QCOMPARE(m_form->clientArea()->activeSubWindow()->windowTitle(), QStringLiteral("中国|Audi"));
+        // The open one comes forward; no second window.
+        m_form->GroupItemsClick(1, 1);
+        QCOMPARE(m_form->childCount(), 2);
+        QCOMPARE(m_form->clientArea()->activeSubWindow(), europe);
+        // Closed, it opens anew.
+        europe->close();
+        QTRY_COMPARE(m_form->childCount(), 1);
+        m_form->GroupItemsClick(1, 1);
+        QCOMPARE(m_form->childCount(), 2);
+    }
+
+    void sheetShowsTheDecodedRows()
+    {
+        makeForm();
+        TShowForm *form = openSheet(1, 1);
+        SheetModel &model = form->model();
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("序号"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("车型"));
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("A4 2016"));
+        QCOMPARE(model.data(model.index(0, 6)).toString(), QStringLiteral("自学习"));
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("2"));
+        QCOMPARE(model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(model.data(model.index(0, 6), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("RzTitle"))->text(), QStringLiteral("Europe|Audi"));
+        QVERIFY(!form->findChild<QWidget *>(QStringLiteral("StatusBar"))->isVisible());
+    }
+
+    // Widths per maker name: written when the window closes, read by the next
+    // window of that maker in any region; other sections stay.
+    void columnWidthsAreKeptPerMaker()
+    {
+        write("Carvio.ini", "[System]\r\nWelcome=Shop\r\n");
+        makeForm();
+        TShowForm *form = openSheet(1, 1);
+        auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
+        const QList<int> defaults{50, 80, 220, 210, 110, 130, 80};
+        for (int i = 0; i < defaults.size(); ++i)
+            QCOMPARE(grid->columnWidth(i), defaults[i]);
+        grid->setColumnWidth(3, 333);
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        const IniFile ini(m_dir->filePath(QStringLiteral("Carvio.ini")));
+        QCOMPARE(ini.readInteger(QStringLiteral("Audi"), QStringLiteral("Col3"), 0), 333);
+        QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("Welcome")), QStringLiteral("Shop"));
+        TShowForm *other = openSheet(2, 1);
+        QCOMPARE(other->findChild<QTableView *>(QStringLiteral("RzGReadList"))->columnWidth(3), 333);
+    }
+
+    void firmwareGoesToBurnix()
+    {
+        write("Burnix", "#!/bin/sh\n");
+        write("Carvio.ini", "[System]\r\nBurnixExe=Burnix\r\n");
+        makeForm();
+        QVERIFY(m_form->BurnixFlag());
+        TShowForm *form = openSheet(1, 1);
+        auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
+        grid->setCurrentIndex(form->model().index(0, 2));
+        QCOMPARE(form->SelRow(), 1);
+        QStringList captions;
+        for (QAction *a : form->popupMenu()->actions())
+            captions << a->objectName() + u'=' + a->data().toString();
+        QCOMPARE(captions, (QStringList{"PopMenuItem0=写入:TPS433B2", "PopMenuItem1=写入:TPS315A1",
+                                        "PopMenuItem2=写入:"}));
+        form->popupMenu()->actions().at(1)->trigger();
+        form->popupMenu()->actions().at(2)->trigger(); // the empty last name does nothing
+        QCOMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts[0].program, m_dir->filePath(QStringLiteral("Burnix")));
+        QCOMPARE(m_starts[0].arguments, QStringList{"TPS315A1"});
+        QCOMPARE(QDir(m_starts[0].folder), QDir(m_dir->path()));
+
+        // A double-click hands over the first name, even a one-character one.
+        emit grid->doubleClicked(form->model().index(0, 1));
+        emit grid->doubleClicked(form->model().index(1, 1));
+        QCOMPARE(m_starts.size(), 3);
+        QCOMPARE(m_starts[1].arguments, QStringList{"TPS433B2"});
+        QCOMPARE(m_starts[2].arguments, QStringList{"T"});
+    }
+
+    void withoutBurnixNothingIsHandedOver()
+    {
+        makeForm();
+        QVERIFY(!m_form->BurnixFlag());
+        TShowForm *form = openSheet(1, 1);
+        auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
+        grid->setCurrentIndex(form->model().index(0, 2));
+        QVERIFY(form->popupMenu()->isEmpty());
+        emit grid->doubleClicked(form->model().index(0, 1));
+        QVERIFY(m_starts.isEmpty());
+    }
+
+private:
+    void write(const char *name, const QByteArray &text)
+    {
+        QVERIFY(TestSupport::writeFile(m_dir->filePath(QString::fromUtf8(name)), text));
+    }
+    void makeForm()
+    {
+        m_form = std::make_unique<TMDIForm>(m_dir->path(), m_dir->filePath(QStringLiteral("Carvio.ini")));
+        m_form->show();
+        QTRY_VERIFY(m_form->catalogue().DataDirCount() > 0);
+    }
+    TShowForm *openSheet(int group, int item)
+    {
+        m_form->GroupItemsClick(group, item);
+        auto *form = qobject_cast<TShowForm *>(m_form->clientArea()->activeSubWindow()->widget());
+        if (form && !QTest::qWaitFor([form] { return form->loaded(); }, 10000))
+            qWarning("the sheet did not load");
+        return form;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ErrorBoxSpy> m_spy;
+    std::unique_ptr<TMDIForm> m_form;
+    QList<Start> m_starts;
+};
+
+int main(int argc, char **argv)
+{
+    TestSupport::prepareWindowEnvironment();
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    SheetTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SheetTest.moc"
