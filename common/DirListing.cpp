@@ -31,8 +31,12 @@ QFileInfoList entries(const QString &folder, Kind kind)
     QFileInfoList list = QDir(folder).entryInfoList(filters, QDir::NoSort);
     // A FIFO, socket or device is listed among the files, but reading one can
     // block for ever or never end: only regular files count as files.
+    // Special entries are listed whatever kind is asked for, as the Windows
+    // attributes need: keep only what the kind says.
     if (kind == Kind::Files)
         list.removeIf([](const QFileInfo &entry) { return !entry.isFile(); });
+    else if (kind == Kind::Folders)
+        list.removeIf([](const QFileInfo &entry) { return !entry.isDir(); });
     std::sort(list.begin(), list.end(),
               [](const QFileInfo &a, const QFileInfo &b) { return lessThan(a.fileName(), b.fileName()); });
     return list;

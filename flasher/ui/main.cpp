@@ -4,6 +4,7 @@
 #include "flasher/ui/SingleInstance.h"
 #include "flasher/ui/TMainForm.h"
 #include "widgets/GuardedApplication.h"
+#include "widgets/QuitOnSignal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
         QFileInfo::exists(*argument))
         argument = QFileInfo(*argument).absoluteFilePath();
 
+    QuitOnSignal::install();
     // A window already runs: it restores itself and takes the argument, this process ends.
     if (SingleInstance::forward(QStringLiteral("Burnix"), argument))
         return 0;

@@ -1,6 +1,7 @@
 #include "viewer/ui/GroupBar.h"
 
 #include <QListWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,7 +37,9 @@ void GroupBar::addGroup(int number, const QString &caption, const QIcon &icon)
     g.caption = new QToolButton(g.frame);
     g.caption->setObjectName(QStringLiteral("Group%1Caption").arg(number));
     g.caption->setText(caption);
-    g.caption->setIcon(icon);
+    // The region's own picture, or a folder; the pressed look tells an open group.
+    g.caption->setIcon(icon.isNull() ? style()->standardIcon(QStyle::SP_DirIcon) : icon);
+    g.caption->setIconSize(QSize(20, 20));
     g.caption->setCheckable(true);
     g.caption->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     g.caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -44,7 +47,6 @@ void GroupBar::addGroup(int number, const QString &caption, const QIcon &icon)
     QFont bold = g.caption->font();
     bold.setBold(true);
     g.caption->setFont(bold);
-    g.caption->setArrowType(Qt::RightArrow);
     g.list = new QListWidget(g.frame);
     g.list->setObjectName(QStringLiteral("Group%1Items").arg(number));
     g.list->setIconSize(QSize(16, 16));
@@ -57,13 +59,8 @@ void GroupBar::addGroup(int number, const QString &caption, const QIcon &icon)
     layout->setSpacing(0);
     layout->addWidget(g.caption);
     layout->addWidget(g.list);
-    QToolButton *button = g.caption;
-    QListWidget *list = g.list;
-    connect(button, &QToolButton::toggled, this, [button, list](bool open) {
-        button->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        list->setVisible(open);
-    });
-    connect(list, &QListWidget::itemClicked, this, [this, number](QListWidgetItem *item) {
+    connect(g.caption, &QToolButton::toggled, g.list, &QWidget::setVisible);
+    connect(g.list, &QListWidget::itemClicked, this, [this, number](QListWidgetItem *item) {
         emit itemClicked(number, item->data(kItemTagRole).toInt());
     });
     m_column->insertWidget(m_column->count() - 1, g.frame);

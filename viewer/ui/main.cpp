@@ -3,11 +3,13 @@
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "widgets/GuardedApplication.h"
+#include "widgets/QuitOnSignal.h"
 
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv, QStringLiteral("Carvio"),
                            QString::fromLatin1(Carvio::kProductVersion));
+    QuitOnSignal::install();
     const QString folder = ProgramSettings::programFolder();
     const QString settingsPath = ProgramSettings::settingsPath();
     ProgramSettings::useCodePageOf(settingsPath);
