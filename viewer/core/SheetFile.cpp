@@ -5,11 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -24,7 +26,7 @@ namespace {
 constexpr qint64 kChunk = 64 * 1024;
 // Decoded cells wait in one buffer and go through the code page together: one
 // converter call per batch instead of one per cell.
-constexpr qsizetype kBatchBytes = 256 * 1024;
+constexpr qsizetype kBatchBytes = 16 * 1024;
 
 // Opens `path` for reading when it is a regular file. Opening a FIFO blocks until
 // a writer comes, so on POSIX the kind is judged on the open descriptor itself,
@@ -67,7 +69,10 @@ bool countLines(QIODevice &device, int *lines)
             return false;
         if (n == 0)
             break;
-        count += std::count(buffer.data(), buffer.data() + n, '\n');
+        const char *const end = buffer.data() + n;
+        for (const char *p = buffer.data();
+             (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+            ++count;
         last = buffer[size_t(n - 1)];
     }
     if (last != '\n')
@@ -146,17 +151,109 @@ qsizetype hexToBytes(const char *text, qsizetype n, char *out)
     return out - start;
 }
 
-// Cells on their way from bytes to text. Each cell's bytes are kept with a NUL
-// after them; a batch is decoded in one call and cut at the NULs. In every ANSI
-// code page NUL is a character of its own that no multi-byte sequence holds, and
-// a sequence cut short by it decodes as it does at the end of a lone cell, so the
-// result is the same as decoding each cell alone. A cell that holds a NUL itself
-// is decoded alone.
+bool isAscii(const char *bytes, qsizetype n)
+{
+    quint64 bits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        bits |= word;
+    }
+    for (; i < n; ++i)
+        bits |= static_cast<unsigned char>(bytes[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
+// Whether the code page reads every byte below 0x80 as that ASCII character, as
+// every ANSI code page does; a code page set to UTF-7, HZ, ISO-2022 or UTF-16
+// would not, and sequences that switch their modes are part of the probe.
+bool readsAsciiAsAscii(const QByteArray &codePage)
+{
+    QByteArray probe;
+    for (int b = 1; b < 0x80; ++b)
+        probe += char(b);
+    probe += "+AGE-+-~{~}\x1B$B\x1B(B";
+    return CodePage::toUnicode(probe, codePage) == QString::fromLatin1(probe);
+}
+
+// Cell texts recur down a sheet (makers, learning types, years, models): a
+// small direct-mapped cache hands out one shared copy of each, which saves the
+// repeats' decoding, allocation and memory. A new text takes its slot over. A
+// slot may hold a text still waiting in the batch, by its place there. A column
+// whose texts seldom recur (part numbers, sensor numbers) stops using the cache
+// once that shows, as there it would only cost.
+class TextCache
+{
+public:
+    static constexpr qsizetype kMaxBytes = 48;
+
+    struct Slot
+    {
+        size_t hash = 0;
+        std::string key;
+        QString text;
+        qsizetype waiting = -1; // the text's place in the batch while it waits there
+    };
+
+    static size_t hash(const char *bytes, qsizetype n) { return qHash(QByteArrayView(bytes, n)); }
+
+    bool worthTrying(int column) const
+    {
+        if (column >= kColumnsWatched)
+            return true;
+        const Column &c = m_columns[size_t(column)];
+        return c.lookups < kTrial || c.hits * 2 >= c.lookups;
+    }
+
+    // The slot of these bytes, or null; the column's tally counts the lookup.
+    const Slot *find(int column, const char *bytes, qsizetype n, size_t hash)
+    {
+        const Slot &slot = m_slots[hash & (kSlots - 1)];
+        const bool hit = slot.hash == hash && qsizetype(slot.key.size()) == n &&
+                         std::memcmp(slot.key.data(), bytes, size_t(n)) == 0;
+        if (column < kColumnsWatched && m_columns[size_t(column)].lookups < kTrial) {
+            ++m_columns[size_t(column)].lookups;
+            m_columns[size_t(column)].hits += hit ? 1 : 0;
+        }
+        return hit ? &slot : nullptr;
+    }
+
+    void insert(const char *bytes, qsizetype n, size_t hash, const QString &text, qsizetype waiting = -1)
+    {
+        Slot &slot = m_slots[hash & (kSlots - 1)];
+        slot.hash = hash;
+        slot.key.assign(bytes, size_t(n));
+        slot.text = text;
+        slot.waiting = waiting;
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;
+    static constexpr int kColumnsWatched = 32;
+    static constexpr int kTrial = 512;
+    struct Column
+    {
+        int lookups = 0;
+        int hits = 0;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+    std::array<Column, kColumnsWatched> m_columns{};
+};
+
+// Cells on their way from bytes to text. Cells of ASCII bytes alone need no
+// converter when the code page reads them as ASCII. The others wait in a batch,
+// each followed by a NUL; a batch is decoded in one call and cut at the NULs. In
+// every ANSI code page NUL is a character of its own that no multi-byte sequence
+// holds, and a sequence cut short by it decodes as it does at the end of a lone
+// cell, so the result is the same as decoding each cell alone. A cell that holds
+// a NUL itself is decoded alone.
 class CellBatch
 {
 public:
     CellBatch(std::vector<QStringList> &rows, QByteArray codePage)
-        : m_rows(rows), m_codePage(std::move(codePage)), m_bytes(kBatchBytes + kChunk, Qt::Uninitialized)
+        : m_rows(rows), m_codePage(std::move(codePage)), m_asciiAsAscii(readsAsciiAsAscii(m_codePage)),
+          m_bytes(kBatchBytes + kChunk, Qt::Uninitialized)
     {
     }
 
@@ -174,11 +271,30 @@ public:
         if (n == 0)
             return; // an empty text leaves the blank cell as it is
         const char *cell = m_bytes.constData() + m_used;
-        if (std::memchr(cell, '\0', size_t(n))) {
-            put(row, column, CodePage::toUnicode(QByteArray(cell, n), m_codePage));
+        const bool cached = n <= TextCache::kMaxBytes && m_cache.worthTrying(column);
+        const size_t hash = cached ? TextCache::hash(cell, n) : 0;
+        if (cached) {
+            if (const TextCache::Slot *slot = m_cache.find(column, cell, n, hash)) {
+                if (slot->waiting >= 0)
+                    m_cells.push_back({row, column, 0, 0, false, 0, slot->waiting});
+                else
+                    put(row, column, slot->text);
+                return;
+            }
+        }
+        const bool ascii = m_asciiAsAscii && isAscii(cell, n);
+        if (ascii || std::memchr(cell, '\0', size_t(n))) {
+            QString text =
+                ascii ? QString::fromLatin1(cell, n) : CodePage::toUnicode(QByteArray(cell, n), m_codePage);
+            if (cached)
+                m_cache.insert(cell, n, hash, text);
+            put(row, column, std::move(text));
             return;
         }
-        m_cells.push_back({row, column, m_used, n});
+        if (cached)
+            m_cache.insert(cell, n, hash, QString(), qsizetype(m_cells.size()));
+        m_cells.push_back({row, column, m_used, n, cached, hash, -1});
+        ++m_waiting;
         m_used += n;
         m_bytes[m_used++] = '\0';
         if (m_used >= kBatchBytes)
@@ -191,20 +307,28 @@ public:
             return;
         const QString text =
             CodePage::toUnicode(QByteArray::fromRawData(m_bytes.constData(), m_used), m_codePage);
-        if (text.count(QChar(u'\0')) == qsizetype(m_cells.size())) {
-            qsizetype from = 0;
-            for (const Cell &c : m_cells) {
+        // A code page in which NUL is not a plain character: one call per cell.
+        const bool cut = text.count(QChar(u'\0')) == m_waiting;
+        std::vector<QString> texts(m_cells.size());
+        qsizetype from = 0;
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            const Cell &c = m_cells[i];
+            if (c.sameAs >= 0) {
+                texts[i] = texts[size_t(c.sameAs)];
+            } else if (cut) {
                 const qsizetype end = text.indexOf(QChar(u'\0'), from);
-                put(c.row, c.column, text.mid(from, end - from));
+                texts[i] = text.mid(from, end - from);
                 from = end + 1;
+            } else {
+                texts[i] =
+                    CodePage::toUnicode(QByteArray(m_bytes.constData() + c.offset, c.size), m_codePage);
             }
-        } else {
-            // A code page in which NUL is not a plain character: one call per cell.
-            for (const Cell &c : m_cells)
-                put(c.row, c.column,
-                    CodePage::toUnicode(QByteArray(m_bytes.constData() + c.offset, c.size), m_codePage));
+            if (c.cached)
+                m_cache.insert(m_bytes.constData() + c.offset, c.size, c.hash, texts[i]);
+            put(c.row, c.column, texts[i]);
         }
         m_cells.clear();
+        m_waiting = 0;
         m_used = 0;
     }
 
@@ -217,6 +341,9 @@ private:
         int column;
         qsizetype offset;
         qsizetype size;
+        bool cached;
+        size_t hash;
+        qsizetype sameAs; // an earlier cell of the batch with the same bytes, or -1
     };
 
     void put(int row, int column, QString text)
@@ -229,9 +356,12 @@ private:
 
     std::vector<QStringList> &m_rows;
     const QByteArray m_codePage;
+    const bool m_asciiAsAscii;
     QByteArray m_bytes;
     qsizetype m_used = 0;
     std::vector<Cell> m_cells;
+    qsizetype m_waiting = 0; // cells of m_cells with bytes of their own
+    TextCache m_cache;
 };
 
 // One hex-coded field into the batch: its last character dropped, the rest

@@ -358,7 +358,7 @@ class SheetGarbage : public SheetFileTest, public testing::WithParamInterface<co
 // decode; UTF-8 and a single-byte code page for the rest.
 INSTANTIATE_TEST_SUITE_P(CodePages, SheetGarbage, testing::Values("GBK", "GB18030", "UTF-8", "CP1252"));
 
-TEST_P(SheetGarbage, ReadsAsTheLiteralRulesRead)
+TEST_P(SheetGarbage, MatchesTheCellByCellReading)
 {
     const CodePageInForce codePage(GetParam());
     std::mt19937 random(20240611);
@@ -371,6 +371,36 @@ TEST_P(SheetGarbage, ReadsAsTheLiteralRulesRead)
             ASSERT_EQ(utf8(sheet.rows), utf8(referenceRows(file, decrypt, GetParam()))) << "round " << round;
         }
     }
+}
+
+// A sheet of thousands of rows whose cells recur (in the same column and in
+// others, next to each other and far apart) among cells that never do, in
+// Chinese and in ASCII: shared texts and batches must not mix cells up.
+TEST_F(SheetFileTest, RecurringAndUniqueCellsMatchTheCellByCellReading)
+{
+    const CodePageInForce codePage("GBK");
+    const QStringList common{QStringLiteral("自学习"),           QStringLiteral("OBD"),
+                             QStringLiteral("华感电子"),         QStringLiteral("哈弗H6 四驱"),
+                             QStringLiteral("2015-2018 433MHz"), QStringLiteral("手动")};
+    std::mt19937 random(99);
+    QByteArray file =
+        SheetFile::headerLine({QStringLiteral("序号"), QStringLiteral("A"), QStringLiteral("B")});
+    for (int row = 0; row < 5000; ++row) {
+        QStringList cells;
+        for (int column = 0; column < 8; ++column) {
+            const unsigned pick = random() % 8;
+            if (pick < 4)
+                cells << common.at(qsizetype((column + pick) % unsigned(common.size())));
+            else if (pick < 7)
+                cells << QStringLiteral("唯一%1-%2").arg(row).arg(random() % 100000);
+            else
+                cells << QString();
+        }
+        file += SheetFile::dataLine(cells, "1", char("H~z"[random() % 3]));
+    }
+    const SheetData sheet = SheetFile::OpenCSVFile(write(file), false, kId);
+    ASSERT_EQ(sheet.records, 5001);
+    EXPECT_EQ(utf8(sheet.rows), utf8(referenceRows(file, false, "GBK")));
 }
 
 TEST_F(SheetFileTest, TheDroppedCharacterIsAWholeCharacter)

@@ -1,0 +1,312 @@
+// Carvio's catalogue core on catalogues larger than any shop's.
+//
+// BM_Scan: the folder scan of 100 regions of 1000 maker files each, the most a
+// run knows; it reads only folder listings.
+//
+// BM_BareReadLines and BM_OpenCSVFile side by side: the lines of one sheet of
+// 100,000 lines read with a plain QFile::readLine loop, and the same sheet read
+// into a filled SheetData (counted, split, hex and code-page decoded, progress
+// called per line). BM_OpenCSVFile's counter x_bare is its time over the bare
+// read's best, measured in the same run; the grid's release is not timed.
+//   /warm: the memory of the grid before is still the process's, as when a
+//          window opens after another closed without the allocator giving its
+//          memory back;
+//   /cold: the allocator gave the memory back to the system, as for a first
+//          sheet, so every page of the new grid is a page fault.
+// The counters heap_MB and faults say how much memory the grid takes and how
+// many page faults its load took. BM_FreshMemory touches as much fresh memory
+// as the grid takes, nothing else: the floor under a cold load.
+// BM_CountCsvLines is the counting pass alone.
+#include "viewer/core/Catalogue.h"
+#include "common/CodePage.h"
+#include "viewer/core/SheetFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kSheetLines = 100000;
+
+// Cells like the demo catalogue's: Chinese and Latin model names with variants,
+// years and frequency, two to four part numbers, the sensor's printed number,
+// its maker and the learning type.
+QByteArray makeSheet(int lines)
+{
+    std::mt19937 random(42);
+    auto below = [&](int n) { return int(random() % unsigned(n)); };
+    auto digits = [&](int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QChar(u'0' + below(10));
+        return s;
+    };
+    const QStringList models{QStringLiteral("哈弗H6"),   QStringLiteral("坦克300"),
+                             QStringLiteral("驱逐舰05"), QStringLiteral("Grand Cherokee"),
+                             QStringLiteral("5 Series"), QStringLiteral("帝豪")};
+    const QStringList variants{QString(), QStringLiteral(" 1.5T"), QStringLiteral(" 四驱"),
+                               QStringLiteral(" 新能源"), QStringLiteral(" Hybrid")};
+    const QStringList makers{QStringLiteral("华感电子"), QStringLiteral("川野精工"),
+                             QStringLiteral("Veltrix")};
+    const QStringList learn{QStringLiteral("自学习"), QStringLiteral("OBD"), QStringLiteral("手动")};
+    const QStringList firmware{QStringLiteral("TPS315A1"), QStringLiteral("TPS433B2"),
+                               QStringLiteral("TPS433C7")};
+
+    QByteArray file = SheetFile::headerLine(
+        {QStringLiteral("序号"), QStringLiteral("车型"), QStringLiteral("年份频率"),
+         QStringLiteral("配件号 OE Part Number"), QStringLiteral("印刷号 Number On Sensor"),
+         QStringLiteral("原厂OE Manufactuer"), QStringLiteral("学习类型")});
+    for (int l = 1; l < lines; ++l) {
+        const int start = 2004 + below(20);
+        QStringList oe{firmware.at(below(3))};
+        for (int n = 1 + below(3); n > 0; --n)
+            oe << QStringLiteral("3641100") + QChar(u'A' + below(26)) + digits(3);
+        file += SheetFile::dataLine(
+            {models.at(below(int(models.size()))) + variants.at(below(int(variants.size()))),
+             QStringLiteral("%1-%2 %3MHz").arg(start).arg(start + 3).arg(below(2) ? 433 : 315), oe.join(u'/'),
+             QStringLiteral("HG") + digits(3) + u'-' + digits(4), makers.at(below(3)), learn.at(below(3))});
+    }
+    return file;
+}
+
+struct SheetStage
+{
+    SheetStage()
+    {
+        CodePage::setCurrent("GBK");
+        path = dir.filePath(QStringLiteral("Sheet.csv"));
+        QFile file(path);
+        bytes = makeSheet(kSheetLines);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QByteArray bytes;
+    bool ok = false;
+};
+
+SheetStage &sheetStage()
+{
+    static SheetStage stage;
+    return stage;
+}
+
+// Returns the memory freed with a grid to the system (cold) or keeps it for the
+// next grid (warm). Either way glibc merges the small blocks freed only at the
+// next large request, which would otherwise be the next load's first: done
+// here, untimed.
+void releaseFreedMemory(bool cold)
+{
+#ifdef __GLIBC__
+    if (cold)
+        malloc_trim(0);
+    else
+        free(malloc(1 << 20));
+#else
+    Q_UNUSED(cold);
+#endif
+}
+
+long pageFaults()
+{
+#ifdef Q_OS_UNIX
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+#else
+    return 0;
+#endif
+}
+
+size_t heapInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+qint64 bareReadLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 lines = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        benchmark::DoNotOptimize(line.constData());
+        ++lines;
+    }
+    return lines;
+}
+
+void BM_BareReadLines(benchmark::State &state)
+{
+    SheetStage &stage = sheetStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot write the sheet");
+    for (auto _ : state) {
+        if (bareReadLines(stage.path) != kSheetLines)
+            return state.SkipWithError("line count");
+    }
+    state.SetBytesProcessed(state.iterations() * stage.bytes.size());
+    state.counters["lines"] = kSheetLines;
+}
+BENCHMARK(BM_BareReadLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CountCsvLines(benchmark::State &state)
+{
+    SheetStage &stage = sheetStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot write the sheet");
+    for (auto _ : state) {
+        int lines = 0;
+        if (!SheetFile::CountCsvLines(stage.path, &lines) || lines != kSheetLines)
+            return state.SkipWithError("line count");
+    }
+    state.SetBytesProcessed(state.iterations() * stage.bytes.size());
+}
+BENCHMARK(BM_CountCsvLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenCSVFile(benchmark::State &state)
+{
+    const bool cold = state.range(0) != 0;
+    SheetStage &stage = sheetStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot write the sheet");
+#ifdef __GLIBC__
+    // Warm: freed memory stays with the process.
+    mallopt(M_TRIM_THRESHOLD, cold ? 128 * 1024 : 1 << 30);
+#endif
+    // The bare read's best of several runs, taken here so that both figures
+    // come from the same machine state.
+    qint64 bareNs = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        bareReadLines(stage.path);
+        bareNs = std::min(bareNs, t.nsecsElapsed());
+    }
+    qint64 totalNs = 0;
+    long faults = 0;
+    size_t heap = 0;
+    int lastPercent = -1;
+    releaseFreedMemory(cold);
+    for (auto _ : state) {
+        const long faultsBefore = pageFaults();
+        const size_t heapBefore = heapInUse();
+        QElapsedTimer t;
+        t.start();
+        SheetData sheet = SheetFile::OpenCSVFile(stage.path, false, QStringLiteral("序号"),
+                                                 [&](int percent) { lastPercent = percent; });
+        const qint64 ns = t.nsecsElapsed();
+        totalNs += ns;
+        faults += pageFaults() - faultsBefore;
+        heap = heapInUse() - heapBefore;
+        state.SetIterationTime(double(ns) / 1e9);
+        if (!sheet.opened || sheet.records != kSheetLines || sheet.rows.back().at(6).isEmpty())
+            return state.SkipWithError("sheet not read");
+        sheet = {};
+        releaseFreedMemory(cold);
+    }
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+    state.SetBytesProcessed(state.iterations() * stage.bytes.size());
+    state.counters["lines"] = kSheetLines;
+    state.counters["bare_ms"] = double(bareNs) / 1e6;
+    state.counters["x_bare"] = double(totalNs) / double(state.iterations()) / double(bareNs);
+    state.counters["faults"] = double(faults) / double(state.iterations());
+    state.counters["heap_MB"] = double(heap) / 1e6;
+    benchmark::DoNotOptimize(lastPercent);
+}
+BENCHMARK(BM_OpenCSVFile)
+    ->Name("BM_OpenCSVFile/warm")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_OpenCSVFile)
+    ->Name("BM_OpenCSVFile/cold")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Fresh memory as large as the grid of the sheet, written once and given back.
+void BM_FreshMemory(benchmark::State &state)
+{
+    const size_t bytes = size_t(state.range(0)) << 20;
+    for (auto _ : state) {
+        char *block = static_cast<char *>(malloc(bytes));
+        if (!block)
+            return state.SkipWithError("no memory");
+        std::memset(block, 1, bytes);
+        benchmark::DoNotOptimize(block);
+        free(block);
+    }
+    state.counters["MB"] = double(state.range(0));
+}
+BENCHMARK(BM_FreshMemory)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100 regions of 1000 empty maker files each, made once per run.
+struct TreeStage
+{
+    TreeStage()
+    {
+        const QDir root(dir.path());
+        for (int k = 1; k <= Catalogue::kMaxRegions && ok; ++k) {
+            const QString region = QStringLiteral("Region%1").arg(k, 3, 10, QLatin1Char('0'));
+            ok = root.mkdir(region);
+            for (int n = 1; n <= Catalogue::kMaxFiles && ok; ++n) {
+                QFile file(
+                    root.filePath(region + QStringLiteral("/Maker%1.csv").arg(n, 4, 10, QLatin1Char('0'))));
+                ok = file.open(QIODevice::WriteOnly);
+            }
+        }
+    }
+
+    QTemporaryDir dir;
+    bool ok = true;
+};
+
+void BM_Scan(benchmark::State &state)
+{
+    static TreeStage stage;
+    if (!stage.ok)
+        return state.SkipWithError("cannot make the tree");
+    const QStringList exclude{QStringLiteral("image"), QStringLiteral("Firmware")};
+    const QStringList extensions{QStringLiteral(".CSV")};
+    for (auto _ : state) {
+        Catalogue catalogue;
+        catalogue.SearDirCreat(stage.dir.path(), exclude, extensions);
+        if (catalogue.DataDirCount() != Catalogue::kMaxRegions ||
+            catalogue.region(Catalogue::kMaxRegions).ExcelFileNum != Catalogue::kMaxFiles)
+            return state.SkipWithError("scan incomplete");
+    }
+    state.counters["files"] = Catalogue::kMaxRegions * Catalogue::kMaxFiles;
+}
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
