@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 #ifdef Q_OS_UNIX
@@ -247,7 +248,9 @@ private:
 // every ANSI code page NUL is a character of its own that no multi-byte sequence
 // holds, and a sequence cut short by it decodes as it does at the end of a lone
 // cell, so the result is the same as decoding each cell alone. A cell that holds
-// a NUL itself is decoded alone.
+// a NUL itself is decoded alone, and so is every cell in a code page that does
+// not read ASCII as ASCII: one with states (UTF-7, HZ) ends a cell's state at
+// the cell's end, not at a NUL.
 class CellBatch
 {
 public:
@@ -283,7 +286,7 @@ public:
             }
         }
         const bool ascii = m_asciiAsAscii && isAscii(cell, n);
-        if (ascii || std::memchr(cell, '\0', size_t(n))) {
+        if (ascii || !m_asciiAsAscii || std::memchr(cell, '\0', size_t(n))) {
             QString text =
                 ascii ? QString::fromLatin1(cell, n) : CodePage::toUnicode(QByteArray(cell, n), m_codePage);
             if (cached)
@@ -332,7 +335,7 @@ public:
         m_used = 0;
     }
 
-    const QByteArray &codePage() const { return m_codePage; }
+    bool asciiAsAscii() const { return m_asciiAsAscii; }
 
 private:
     struct Cell
@@ -364,31 +367,141 @@ private:
     TextCache m_cache;
 };
 
-// One hex-coded field into the batch: its last character dropped, the rest
-// decoded. The last character is the last byte whenever the two last bytes are
-// ASCII: in an ANSI code page no multi-byte character ends in a byte below 0x80
-// that follows one below 0x80. Otherwise the field goes through the code page to
-// learn how many bytes its last character takes: in GB18030 a four-byte
-// character holds digits, which must not be left behind to decode. A byte the
-// code page cannot read counts as a character of its own and stays as it is (a
-// byte of 0x80 or more, never a hex digit).
-void addHexField(CellBatch &batch, int row, int column, const char *field, qsizetype n)
+QStringView lastCharacter(QStringView text)
 {
-    if (n < 2)
-        return; // only the dropped character: an empty cell
-    qsizetype lastSize = 1;
-    if (static_cast<unsigned char>(field[n - 1]) >= 0x80 ||
-        static_cast<unsigned char>(field[n - 2]) >= 0x80) {
-        const QString text = CodePage::toUnicode(QByteArray::fromRawData(field, n), batch.codePage());
-        QStringView last = QStringView(text).right(1);
-        if (text.size() >= 2 && last.front().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate())
-            last = QStringView(text).right(2);
-        if (last != QChar(QChar::ReplacementCharacter))
-            lastSize =
-                std::clamp<qsizetype>(CodePage::fromUnicode(last.toString(), batch.codePage()).size(), 1, n);
-    }
-    batch.add(row, column, hexToBytes(field, n - lastSize, batch.reserve(n / 2 + 1)));
+    const qsizetype n = text.size();
+    if (n >= 2 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
+        return text.right(2);
+    return text.right(1);
 }
+
+// Hex-coded fields on their way to cell bytes: the last character dropped, the
+// rest decoded by HexToBytes's rules.
+//
+// Dropping the last byte instead gives the same bytes whenever the last
+// character's other bytes are no hex digits, since characters that are no hex
+// digits add nothing at the end of HexToBytes's input. In a code page that reads
+// ASCII as ASCII, a multi-byte character's bytes before its last are 0x80 or
+// more, save in GB18030's four-byte characters, whose second byte is a digit.
+// Only a field ending in that shape (in a code page that has it), or any field in
+// a code page that does not read ASCII as ASCII, needs the code page to tell its
+// last character's size. A byte the code page cannot read is a character of its
+// own. The former wait, each followed by a NUL, and go through the converter
+// together, as the cells do; the latter are decoded one by one.
+class HexFields
+{
+public:
+    HexFields(CellBatch &cells, const QByteArray &codePage, bool asciiAsAscii)
+        : m_cells(cells), m_codePage(codePage), m_everyField(!asciiAsAscii),
+          m_fourByteDigits(CodePage::toUnicode("\x81\x30\x81\x30", codePage).size() == 1)
+    {
+    }
+
+    void add(int row, int column, const char *field, qsizetype n)
+    {
+        if (n < 2)
+            return; // only the dropped character: an empty cell
+        if (!needsCodePage(field, n)) {
+            m_cells.add(row, column, hexToBytes(field, n - 1, m_cells.reserve(n / 2 + 1)));
+            return;
+        }
+        if (m_everyField || std::memchr(field, '\0', size_t(n))) {
+            addWithout(row, column, field, n, lastCharacterSize(field, n));
+            return;
+        }
+        if (m_bytes.size() - m_used < n + 1)
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n + 1 + kBatchBytes));
+        std::memcpy(m_bytes.data() + m_used, field, size_t(n));
+        m_fields.push_back({row, column, m_used, n});
+        m_used += n;
+        m_bytes[m_used++] = '\0';
+        if (m_used >= kBatchBytes)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_fields.empty())
+            return;
+        const size_t count = m_fields.size();
+        std::vector<qsizetype> sizes(count, 0); // 0: not known yet
+        const QString text =
+            CodePage::toUnicode(QByteArray::fromRawData(m_bytes.constData(), m_used), m_codePage);
+        if (size_t(text.count(QChar(u'\0'))) == count) {
+            QString lasts;
+            qsizetype from = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const qsizetype end = text.indexOf(QChar(u'\0'), from);
+                const QStringView last = lastCharacter(QStringView(text).mid(from, end - from));
+                if (last.isEmpty() || last == QChar(QChar::ReplacementCharacter))
+                    sizes[i] = 1;
+                else
+                    lasts += last;
+                lasts += QChar(u'\0');
+                from = end + 1;
+            }
+            const QByteArray encoded = CodePage::fromUnicode(lasts, m_codePage);
+            if (size_t(encoded.count('\0')) == count) {
+                qsizetype at = 0;
+                for (size_t i = 0; i < count; ++i) {
+                    const qsizetype end = encoded.indexOf('\0', at);
+                    if (sizes[i] == 0)
+                        sizes[i] = std::clamp<qsizetype>(end - at, 1, m_fields[i].size);
+                    at = end + 1;
+                }
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const Field &f = m_fields[i];
+            const char *field = m_bytes.constData() + f.offset;
+            addWithout(f.row, f.column, field, f.size,
+                       sizes[i] > 0 ? sizes[i] : lastCharacterSize(field, f.size));
+        }
+        m_fields.clear();
+        m_used = 0;
+    }
+
+private:
+    struct Field
+    {
+        int row;
+        int column;
+        qsizetype offset;
+        qsizetype size;
+    };
+
+    bool needsCodePage(const char *field, qsizetype n) const
+    {
+        if (m_everyField)
+            return true;
+        auto at = [&](qsizetype i) { return static_cast<unsigned char>(field[n - i]); };
+        auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+        return m_fourByteDigits && n >= 4 && digit(at(1)) && at(2) >= 0x81 && digit(at(3)) && at(4) >= 0x81;
+    }
+
+    // The size of the field's last character, the field decoded alone.
+    qsizetype lastCharacterSize(const char *field, qsizetype n) const
+    {
+        const QString text = CodePage::toUnicode(QByteArray::fromRawData(field, n), m_codePage);
+        const QStringView last = lastCharacter(text);
+        if (last.isEmpty() || last == QChar(QChar::ReplacementCharacter))
+            return 1;
+        return std::clamp<qsizetype>(CodePage::fromUnicode(last.toString(), m_codePage).size(), 1, n);
+    }
+
+    void addWithout(int row, int column, const char *field, qsizetype n, qsizetype lastSize)
+    {
+        m_cells.add(row, column, hexToBytes(field, n - lastSize, m_cells.reserve(n / 2 + 1)));
+    }
+
+    CellBatch &m_cells;
+    const QByteArray m_codePage;
+    const bool m_everyField;
+    const bool m_fourByteDigits;
+    QByteArray m_bytes;
+    qsizetype m_used = 0;
+    std::vector<Field> m_fields;
+};
 
 void addPlainField(CellBatch &batch, int row, int column, const char *field, qsizetype n)
 {
@@ -417,7 +530,9 @@ SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QStrin
     if (lines <= 1)
         return sheet;
 
-    CellBatch batch(sheet.rows, CodePage::current());
+    const QByteArray codePage = CodePage::current();
+    CellBatch batch(sheet.rows, codePage);
+    HexFields hexFields(batch, codePage, batch.asciiAsAscii());
     QByteArray buffer;
     int r = 0;
     for (int lineNo = 0; lineNo < lines; ++lineNo) {
@@ -450,7 +565,7 @@ SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QStrin
                 if (DecryptFlag || r == 1)
                     addPlainField(batch, row, i, field, n);
                 else
-                    addHexField(batch, row, i, field, n);
+                    hexFields.add(row, i, field, n);
             }
             if (!comma)
                 break;
@@ -459,6 +574,7 @@ SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QStrin
         if (progress)
             progress(percent(r, lines));
     }
+    hexFields.flush();
     batch.flush();
     sheet.records = r;
     return sheet;
@@ -473,7 +589,13 @@ SheetData OpenCSVFile(const QString &PathFilename, bool DecryptFlag, const QStri
     int lines = 0;
     if (!openRegularFile(PathFilename, file) || !countLines(file, &lines) || !file.seek(0))
         return {};
-    return readSheet(file, lines, DecryptFlag, idText, progress);
+    try {
+        return readSheet(file, lines, DecryptFlag, idText, progress);
+    } catch (const std::bad_alloc &) {
+        // Each line is a row: a file of some hundred million line ends asks for
+        // a grid larger than memory.
+        return {};
+    }
 }
 
 QByteArray headerLine(const QStringList &titles)

@@ -32,15 +32,17 @@ bool CountCsvLines(const QString &path, int *lines);
 // skipped, the first record the header (its first cell `idText`), the rest
 // numbered from 1 with every other non-empty field hex-coded (last character
 // dropped, the rest decoded with HexToBytes and read through the code page in
-// force) unless `DecryptFlag`. `progress` (may be empty) gets the percentage
-// after every line. A file that grows or shrinks between counting and reading
-// never writes outside the grid: lines past the count are not read.
+// force) unless `DecryptFlag`. Every cell is read through the code page.
+//
 // A line ends at LF or at the end of the file, and a CR just before that end is
-// dropped; a CR elsewhere is data. Only
-// regular files are read: a folder, FIFO or device gives `opened` false at once.
-// `progress` is called once per line read (100,000 times for a sheet of 100,000
-// lines) with r * 100 / N rounded half to even, r the records so far: a caller
-// that draws should redraw only when the value changes.
+// dropped; a CR elsewhere is data. A file that grows or shrinks between counting
+// and reading never writes outside the grid: lines past the count are not read.
+// Only regular files are read: a folder, FIFO or device gives `opened` false at
+// once, and so does a file whose grid would not fit in memory.
+//
+// `progress` (may be empty) is called after every line read (100,000 times for
+// a sheet of 100,000 lines) with r * 100 / N rounded half to even, r the records
+// so far: a caller that draws should redraw only when the value changes.
 SheetData OpenCSVFile(const QString &PathFilename, bool DecryptFlag, const QString &idText,
                       const std::function<void(int percent)> &progress = {});
 

@@ -50,6 +50,14 @@ QByteArray hex(const char *text, char end = 'H')
     return DataMath::BytesToHex(gbk(text)) + end;
 }
 
+// The code page in force for one test.
+class CodePageInForce
+{
+public:
+    explicit CodePageInForce(const QByteArray &name) { CodePage::setCurrent(name); }
+    ~CodePageInForce() { CodePage::setCurrent("GBK"); }
+};
+
 class SheetFileTest : public testing::Test
 {
 protected:
@@ -341,14 +349,6 @@ QByteArray garbage(std::mt19937 &random, int lines)
     return out;
 }
 
-// The code page in force for one test.
-class CodePageInForce
-{
-public:
-    explicit CodePageInForce(const QByteArray &name) { CodePage::setCurrent(name); }
-    ~CodePageInForce() { CodePage::setCurrent("GBK"); }
-};
-
 class SheetGarbage : public SheetFileTest, public testing::WithParamInterface<const char *>
 {
 };
@@ -436,32 +436,44 @@ TEST_F(SheetFileTest, BinaryFileOpensWithinItsCount)
 
 // What the writer writes, the reader reads back; commas and line ends inside
 // cells survive since the cells are hex-coded.
-TEST_F(SheetFileTest, WriterRoundTripsThroughTheReaderInGbk)
+// In GB18030 too, with four-byte characters, one outside the BMP.
+TEST_F(SheetFileTest, WriterRoundTripsThroughTheReader)
 {
     const QStringList titles{QStringLiteral("序号"),      QStringLiteral("车型"),
                              QStringLiteral("年份/频率"), QStringLiteral("OE零件号"),
                              QStringLiteral("传感器"),    QStringLiteral("原厂"),
                              QStringLiteral("学习方式")};
-    const std::vector<QStringList> data{
-        {QStringLiteral("卡罗拉 E210"), QStringLiteral("2019-2023 315MHz"),
-         QStringLiteral("TPS315A1/TPS433B2"), QStringLiteral("S180052"), QStringLiteral("大陆, Continental"),
-         QStringLiteral("自动学习")},
-        {QStringLiteral("凯美瑞"), QString(), QStringLiteral("TPS433C7"), QString(),
-         QStringLiteral("多行\r\n文本"), QStringLiteral("OBD")},
-    };
-    QByteArray file = SheetFile::headerLine(titles);
-    for (const QStringList &cells : data)
-        file += SheetFile::dataLine(cells);
-    file += SheetFile::dataLine({QStringLiteral("丰田")}, "x", '\x81');
+    for (const char *name : {"GBK", "GB18030"}) {
+        const CodePageInForce codePage(name);
+        std::vector<QStringList> data{
+            {QStringLiteral("卡罗拉 E210"), QStringLiteral("2019-2023 315MHz"),
+             QStringLiteral("TPS315A1/TPS433B2"), QStringLiteral("S180052"),
+             QStringLiteral("大陆, Continental"), QStringLiteral("自动学习")},
+            {QStringLiteral("凯美瑞"), QString(), QStringLiteral("TPS433C7"), QString(),
+             QStringLiteral("多行\r\n文本"), QStringLiteral("OBD")},
+        };
+        if (QByteArray(name) == "GB18030")
+            data.push_back({QStringLiteral("\u0080𠀀"), QStringLiteral("𠀀")});
+        QByteArray file = SheetFile::headerLine(titles);
+        for (const QStringList &cells : data)
+            file += SheetFile::dataLine(cells);
+        file += SheetFile::dataLine({QStringLiteral("丰田")}, "x", '\x81');
 
-    const SheetData sheet = SheetFile::OpenCSVFile(write(file), false, kId);
-    ASSERT_EQ(sheet.rows.size(), 4u);
-    EXPECT_EQ(sheet.records, 4);
-    EXPECT_EQ(utf8({sheet.rows[0]}), utf8({titles}));
-    for (size_t r = 0; r < data.size(); ++r)
-        EXPECT_EQ(utf8({sheet.rows[r + 1]}), utf8({QStringList{QString::number(r + 1)} + data[r]}));
-    EXPECT_EQ(sheet.rows[3].at(1), QStringLiteral("丰田"));
+        const SheetData sheet = SheetFile::OpenCSVFile(write(file), false, kId);
+        const size_t rows = data.size() + 2;
+        ASSERT_EQ(sheet.rows.size(), rows) << name;
+        EXPECT_EQ(sheet.records, int(rows)) << name;
+        EXPECT_EQ(utf8({sheet.rows[0]}), utf8({titles})) << name;
+        for (size_t r = 0; r < data.size(); ++r) {
+            QStringList want = QStringList{QString::number(r + 1)} + data[r];
+            while (want.size() < SheetFile::kColumns)
+                want << QString();
+            EXPECT_EQ(utf8({sheet.rows[r + 1]}), utf8({want})) << name;
+        }
+        EXPECT_EQ(sheet.rows[rows - 1].at(1), QStringLiteral("丰田")) << name;
+    }
 
+    const CodePageInForce codePage("GBK");
     EXPECT_EQ(SheetFile::dataLine({QStringLiteral("丰田"), QString(), QStringLiteral("A")}),
               "1,B7E1CCEFH,,41H\r\n");
     EXPECT_EQ(SheetFile::headerLine({QStringLiteral("序号"), QStringLiteral("A")}), "\xD0\xF2\xBA\xC5,A\r\n");
