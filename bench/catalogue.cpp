@@ -118,10 +118,13 @@ SheetStage &sheetStage()
 void releaseFreedMemory(bool cold)
 {
 #ifdef __GLIBC__
-    if (cold)
+    if (cold) {
         malloc_trim(0);
-    else
-        free(malloc(1 << 20));
+    } else {
+        void *block = malloc(1 << 20);
+        benchmark::DoNotOptimize(block);
+        free(block);
+    }
 #else
     Q_UNUSED(cold);
 #endif

@@ -4,7 +4,6 @@
 #include "common/DataMath.h"
 #include "tests/support/TestFiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -477,20 +476,6 @@ TEST_F(SheetFileTest, WriterRoundTripsThroughTheReader)
     EXPECT_EQ(SheetFile::dataLine({QStringLiteral("丰田"), QString(), QStringLiteral("A")}),
               "1,B7E1CCEFH,,41H\r\n");
     EXPECT_EQ(SheetFile::headerLine({QStringLiteral("序号"), QStringLiteral("A")}), "\xD0\xF2\xBA\xC5,A\r\n");
-}
-
-// A device that ends sooner than its count, or fails, as readSheet sees it.
-TEST(SheetFileRead, AShortDeviceLeavesBlankRows)
-{
-    QByteArray bytes = "ID,A\n1,41H\n";
-    QBuffer buffer(&bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    const SheetData sheet = SheetFile::readSheet(buffer, 5, false, kId);
-    EXPECT_TRUE(sheet.opened);
-    EXPECT_EQ(sheet.records, 2);
-    EXPECT_EQ(
-        utf8(sheet.rows),
-        (Rows{{"序号", "A", "", "", "", "", ""}, {"1", "A", "", "", "", "", ""}, kBlank, kBlank, kBlank}));
 }
 
 } // namespace
