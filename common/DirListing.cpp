@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <vector>
 
 namespace DirListing {
 
@@ -37,9 +38,29 @@ QFileInfoList entries(const QString &folder, Kind kind)
         list.removeIf([](const QFileInfo &entry) { return !entry.isFile(); });
     else if (kind == Kind::Folders)
         list.removeIf([](const QFileInfo &entry) { return !entry.isDir(); });
-    std::sort(list.begin(), list.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return lessThan(a.fileName(), b.fileName()); });
-    return list;
+    // Each name is upper-cased once, not at every comparison: a folder of a
+    // thousand sheets is sorted on every scan.
+    struct Keyed
+    {
+        QString upper;
+        QString name;
+        qsizetype index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString name = list[i].fileName();
+        keys.push_back({name.toUpper(), name, i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
+        const int c = QString::compare(a.upper, b.upper, Qt::CaseSensitive);
+        return c != 0 ? c < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    QFileInfoList sorted;
+    sorted.reserve(list.size());
+    for (const Keyed &k : keys)
+        sorted.append(list[k.index]);
+    return sorted;
 }
 
 QString findFile(const QString &folder, const QString &name)

@@ -21,43 +21,11 @@ const QString kDeviceHex = QStringLiteral("313233343536373839414243");
 
 namespace {
 
-QProcessEnvironment toolEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("LANGUAGE"));
-    return env;
-}
-
-// Starts the tool and waits for its end, killing it when the guard runs out.
-void runToEnd(QProcess &process, const QStringList &args, ToolRun &run)
-{
-    process.setProcessEnvironment(toolEnvironment());
-    process.start(QStringLiteral(TPMS_FLASH_PATH), args);
-    if (!process.waitForStarted(kGuardMs))
-        return;
-    process.closeWriteChannel();
-    run.finished = process.waitForFinished(kGuardMs);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished(kGuardMs);
-    }
-    run.crashed = process.exitStatus() == QProcess::CrashExit;
-    run.exitCode = process.exitCode();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-}
-
 } // namespace
 
 ToolRun runFlash(const QStringList &args, const QString &workDir)
 {
-    QProcess process;
-    if (!workDir.isEmpty())
-        process.setWorkingDirectory(workDir);
-    ToolRun run;
-    runToEnd(process, args, run);
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    return run;
+    return TestSupport::runProgram(QStringLiteral(TPMS_FLASH_PATH), args, workDir);
 }
 
 ToolRun runFlashOnTerminal(const QStringList &args)
@@ -93,17 +61,12 @@ ToolRun runFlashOnTerminal(const QStringList &args)
     });
     QProcess process;
     process.setChildProcessModifier([terminal] { ::dup2(terminal, STDOUT_FILENO); });
-    runToEnd(process, args, run);
+    TestSupport::runToEnd(process, QStringLiteral(TPMS_FLASH_PATH), args, run);
     ::close(terminal);
     reader.join();
     ::close(master);
     run.out = QString::fromUtf8(bytes);
     return run;
-}
-
-QString describe(const ToolRun &run)
-{
-    return QStringLiteral("exit %1\nout: %2\nerr: %3").arg(run.exitCode).arg(run.out, run.err);
 }
 
 QByteArray makeImage()

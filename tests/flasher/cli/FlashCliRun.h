@@ -3,6 +3,8 @@
 // Running the real tpms-flash as a script or a shop's terminal would, and what
 // the black-box tests of it share.
 
+#include "tests/support/ToolRun.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,27 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Readable texts in failure messages (found by argument-dependent lookup).
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace FlashCliTest {
 
-// Generous: the machine may be busy with other builds and tests.
-constexpr int kGuardMs = 120000;
-
-struct ToolRun
-{
-    bool finished = false; // false: killed by the guard
-    bool crashed = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+constexpr int kGuardMs = TestSupport::kToolGuardMs;
+using TestSupport::describe;
+using TestSupport::ToolRun;
 
 // Runs tpms-flash with its standard output on a pipe, in `workDir` when given.
 // Standard input is empty, and the C locale's texts make the system's reasons
@@ -39,8 +25,6 @@ ToolRun runFlash(const QStringList &args, const QString &workDir = {});
 // The same with its standard output on a pseudo-terminal in raw mode, as in a
 // shop's terminal window; standard input stays a pipe, so it never waits for Enter.
 ToolRun runFlashOnTerminal(const QStringList &args);
-
-QString describe(const ToolRun &run);
 
 // The image of the firmware files the tests write.
 QByteArray makeImage();

@@ -3,6 +3,8 @@
 // Running the real tpms-catalog as a script would, and the catalogue folders the
 // black-box tests of it write.
 
+#include "tests/support/ToolRun.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -11,36 +13,15 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Readable texts in failure messages (found by argument-dependent lookup).
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace CatalogCliTest {
 
-// Generous: the machine may be busy with other builds and tests.
-constexpr int kGuardMs = 120000;
+constexpr int kGuardMs = TestSupport::kToolGuardMs;
+using TestSupport::describe;
+using TestSupport::outLines;
+using TestSupport::runProgram;
+using TestSupport::ToolRun;
 
-struct ToolRun
-{
-    bool finished = false; // false: killed by the guard
-    bool crashed = false;
-    int exitCode = -1;
-    QString out; // read as UTF-8
-    QString err;
-};
-
-// Runs `program` with standard input empty, in `workDir` when given.
-ToolRun runProgram(const QString &program, const QStringList &args, const QString &workDir = {});
 ToolRun runCatalog(const QStringList &args, const QString &workDir = {});
-
-QString describe(const ToolRun &run);
-
-// The standard output's lines without the last line end.
-QStringList outLines(const ToolRun &run);
 
 // A Carvio folder of its own for each test; sheets are written in GBK, the code
 // page the tool reads with when Carvio.ini names none.
