@@ -1,5 +1,9 @@
 #include "viewer/core/SheetModel.h"
 
+namespace {
+constexpr qsizetype kShownCharacters = 1000;
+}
+
 SheetModel::SheetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void SheetModel::setSheet(SheetData sheet)
@@ -32,8 +36,12 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return cell(index.column(), index.row() + 1);
+    case Qt::DisplayRole: {
+        // A cell is one line of a grid: a broken file's endless line would make
+        // every repaint lay out millions of characters.
+        const QString text = cell(index.column(), index.row() + 1);
+        return text.size() > kShownCharacters ? text.left(kShownCharacters) + QChar(0x2026) : text;
+    }
     case Qt::TextAlignmentRole:
         if (index.column() == 0)
             return int(Qt::AlignRight | Qt::AlignVCenter);
