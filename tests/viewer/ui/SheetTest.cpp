@@ -192,6 +192,24 @@ private slots:
         QCOMPARE(m_starts[2].arguments, QStringList{"T"});
     }
 
+    // A file that is no sheet at all opens as far as it decodes, without a
+    // crash or a hang; the window stays usable.
+    void aFileThatIsNotTextStillOpens()
+    {
+        QByteArray junk;
+        for (int i = 0; i < 200000; ++i)
+            junk += char((i * 7919) % 256);
+        junk += QByteArray(3 << 20, 'A'); // a line of 3 MB without an end
+        write("Europe/Junk.csv", junk);
+        makeForm();
+        QCOMPARE(m_form->groupBar()->items(1), (QStringList{"Audi", "BMW", "Junk"}));
+        TShowForm *form = openSheet(1, 3);
+        QVERIFY(form && form->loaded());
+        QVERIFY(form->model().rowCount() >= 0);
+        QVERIFY(form->model().data(form->model().index(form->model().rowCount() - 1, 1)).toString().size() <=
+                1001);
+    }
+
     void withoutBurnixNothingIsHandedOver()
     {
         makeForm();
