@@ -123,7 +123,7 @@ std::optional<QString> dirError(const QString &dir)
     return std::nullopt;
 }
 
-Request parseCommand(const ToolSpec &tool, const CommandSpec &spec, const QStringList &args,
+Request parseCommand(const ToolSpec &tool, const CommandSpec &commandSpec, const QStringList &args,
                      const QString &programFolder)
 {
     // Asking for help wins over whatever else is on the line.
@@ -131,10 +131,10 @@ Request parseCommand(const ToolSpec &tool, const CommandSpec &spec, const QStrin
         if (a == QLatin1String("--"))
             break;
         if (a == QLatin1String("-h") || a == QLatin1String("--help"))
-            return print(commandHelp(tool, spec));
+            return print(commandHelp(tool, commandSpec));
     }
 
-    std::vector<OptionSpec> options = spec.options;
+    std::vector<OptionSpec> options = commandSpec.options;
     options.push_back(tool.dirOption);
     QCommandLineParser parser;
     // "-dir" is --dir, never -d -i -r.
@@ -148,7 +148,8 @@ Request parseCommand(const ToolSpec &tool, const CommandSpec &spec, const QStrin
     if (!parser.parse(QStringList{QLatin1String(tool.name)} + args)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().first();
-            return usageError(tool, unknownOption(tool, spec, typedOption(args, name), name), &spec);
+            return usageError(tool, unknownOption(tool, commandSpec, typedOption(args, name), name),
+                              &commandSpec);
         }
         // A missing value (only the last argument can lack one) or a value given to a switch.
         QString reason = parser.errorText();
@@ -156,28 +157,28 @@ Request parseCommand(const ToolSpec &tool, const CommandSpec &spec, const QStrin
             reason.chop(1);
         if (!reason.isEmpty())
             reason[0] = reason[0].toLower();
-        return usageError(tool, reason, &spec);
+        return usageError(tool, reason, &commandSpec);
     }
 
     QHash<QString, int> seen;
     for (const QString &name : parser.optionNames()) {
         for (const OptionSpec &o : options) {
             if (name == QLatin1String(o.name) && !o.repeatable && ++seen[name] == 2)
-                return usageError(tool, QStringLiteral("%1 given twice").arg(dashed(name)), &spec);
+                return usageError(tool, QStringLiteral("%1 given twice").arg(dashed(name)), &commandSpec);
         }
     }
 
     Request r;
     r.kind = Request::Kind::Run;
-    r.command = &spec;
+    r.command = &commandSpec;
     r.dir = programFolder;
     const QString dirName = QLatin1String(tool.dirOption.name);
     if (parser.isSet(dirName)) {
         r.dir = parser.value(dirName);
         if (const auto error = dirError(r.dir))
-            return usageError(tool, *error, &spec);
+            return usageError(tool, *error, &commandSpec);
     }
-    for (const OptionSpec &o : spec.options) {
+    for (const OptionSpec &o : commandSpec.options) {
         const QString name = QLatin1String(o.name);
         if (parser.isSet(name))
             r.options.insert(name, o.valueName ? parser.values(name) : QStringList());

@@ -20,7 +20,7 @@ using CommandLine::ToolSpec;
 
 const ToolSpec &tool()
 {
-    static const ToolSpec spec{
+    static const ToolSpec toolSpec{
         "tpms-flash",
         TPMS_BURNIX_VERSION,
         "Burnix's flasher core from the command line. It reads Burnix.ini and the\n"
@@ -94,7 +94,7 @@ const ToolSpec &tool()
              "0 every sensor programmed, 1 failure (an identifier that cannot be sent, no\n"
              "firmware, no device, a failed sensor), 2 usage error"},
         }};
-    return spec;
+    return toolSpec;
 }
 
 // --count: a whole number of sensors, 1 or more, that fits an int.
@@ -138,9 +138,9 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
     const CommandLine::Request shared = CommandLine::parse(tool(), args, programFolder);
     if (shared.kind != CommandLine::Request::Kind::Run)
         return fromShared(shared);
-    const CommandSpec *spec = shared.command;
+    const CommandSpec *commandSpec = shared.command;
 
-    const QString command = QLatin1String(spec->name);
+    const QString command = QLatin1String(commandSpec->name);
     FlashRequest r;
     r.kind = FlashRequest::Kind::Run;
     r.command = command;
@@ -150,22 +150,22 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
     QStringList positional = shared.positional;
     if (command == QLatin1String("inspect")) {
         if (positional.isEmpty())
-            return usageError(QStringLiteral("inspect needs a firmware file or name"), spec);
+            return usageError(QStringLiteral("inspect needs a firmware file or name"), commandSpec);
         o.target = positional.takeFirst();
         o.json = shared.isSet("json");
     }
     if (!positional.isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), spec);
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), commandSpec);
     if (command == QLatin1String("connect") || command == QLatin1String("flash")) {
         o.ports = shared.values("port");
         if (o.ports.contains(QString()))
-            return usageError(QStringLiteral("--port needs a port name, not an empty one"), spec);
+            return usageError(QStringLiteral("--port needs a port name, not an empty one"), commandSpec);
     }
     if (command != QLatin1String("flash"))
         return r;
 
     if (!shared.isSet("firmware"))
-        return usageError(QStringLiteral("flash needs --firmware"), spec);
+        return usageError(QStringLiteral("flash needs --firmware"), commandSpec);
     // An empty name is no usage error: it is a firmware that is not found.
     o.target = shared.value("firmware");
     if (shared.isSet("id"))
@@ -173,7 +173,7 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
     o.decimal = shared.isSet("decimal");
     if (shared.isSet("count")) {
         if (const auto error = countError(shared.value("count"), &o.count))
-            return usageError(*error, spec);
+            return usageError(*error, commandSpec);
     }
     if (shared.isSet("journal"))
         o.journal = shared.value("journal");

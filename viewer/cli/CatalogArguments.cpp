@@ -12,7 +12,7 @@ using CommandLine::ToolSpec;
 
 const ToolSpec &tool()
 {
-    static const ToolSpec spec{
+    static const ToolSpec toolSpec{
         "tpms-catalog",
         Carvio::kProductVersion,
         "Carvio's catalogue from the command line. It reads Carvio.ini, the language\n"
@@ -41,7 +41,7 @@ const ToolSpec &tool()
              {{"json", nullptr, "print one JSON object: header (7 texts) and rows (7 texts each)"}},
              "0 the sheet was read, 1 it is not found or cannot be read, 2 usage error"},
         }};
-    return spec;
+    return toolSpec;
 }
 
 CatalogRequest fromShared(const CommandLine::Request &shared)
@@ -70,11 +70,11 @@ CatalogRequest parse(const QStringList &args, const QString &programFolder)
     const CommandLine::Request shared = CommandLine::parse(tool(), args, programFolder);
     if (shared.kind != CommandLine::Request::Kind::Run)
         return fromShared(shared);
-    const CommandSpec *spec = shared.command;
+    const CommandSpec *commandSpec = shared.command;
 
     CatalogRequest r;
     r.kind = CatalogRequest::Kind::Run;
-    r.command = QLatin1String(spec->name);
+    r.command = QLatin1String(commandSpec->name);
     CatalogOptions &o = r.options;
     o.dir = shared.dir;
     o.json = shared.isSet("json");
@@ -82,14 +82,14 @@ CatalogRequest parse(const QStringList &args, const QString &programFolder)
     QStringList positional = shared.positional;
     if (r.command == QLatin1String("sheet")) {
         if (positional.isEmpty())
-            return usageError(QStringLiteral("sheet needs a sheet file or REGION/MAKER"), spec);
+            return usageError(QStringLiteral("sheet needs a sheet file or REGION/MAKER"), commandSpec);
         o.target = positional.takeFirst();
         if (o.target.isEmpty())
             return usageError(QStringLiteral("sheet needs a sheet file or REGION/MAKER, not an empty name"),
-                              spec);
+                              commandSpec);
     }
     if (!positional.isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), spec);
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), commandSpec);
     return r;
 }
 

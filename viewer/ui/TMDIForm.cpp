@@ -241,15 +241,15 @@ void TMDIForm::FormCreate()
 
 void TMDIForm::buildActions()
 {
-    for (const ActionSpec &spec : kActions) {
-        auto *a = new QAction(menuCaption(spec.menuItem), this);
-        a->setObjectName(QLatin1String(spec.name));
-        const QString hint = QString::fromUtf16(spec.hint);
+    for (const ActionSpec &entry : kActions) {
+        auto *a = new QAction(menuCaption(entry.menuItem), this);
+        a->setObjectName(QLatin1String(entry.name));
+        const QString hint = QString::fromUtf16(entry.hint);
         a->setToolTip(hint.isEmpty() ? a->text().remove(u'&') : hint);
         a->setStatusTip(hint);
-        if (*spec.shortcut)
-            a->setShortcut(QKeySequence(QLatin1String(spec.shortcut)));
-        a->setProperty(kCategory, QString::fromUtf16(spec.category));
+        if (*entry.shortcut)
+            a->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
+        a->setProperty(kCategory, QString::fromUtf16(entry.category));
         addAction(a); // shortcuts work wherever the focus is in the window
     }
     action("ZB_CreatDataBase")->setIcon(ToolGlyphs::rebuild());
