@@ -22,8 +22,12 @@ QString programFolder()
 
 QString settingsPathFor(const QString &executablePath)
 {
+    // Found in any letter case, as on the shop's Windows machines; a file that is
+    // not there yet is made under the exact name.
     const QFileInfo exe(executablePath);
-    return exe.dir().filePath(exe.completeBaseName() + QStringLiteral(".ini"));
+    const QString name = exe.completeBaseName() + QStringLiteral(".ini");
+    const QString found = DirListing::findFile(exe.path(), name);
+    return found.isEmpty() ? exe.dir().filePath(name) : found;
 }
 
 QString settingsPath()

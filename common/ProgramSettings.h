@@ -8,7 +8,8 @@
 // and follows the language the viewer chose last.
 namespace ProgramSettings {
 
-// The program's folder, and its settings file "<folder>/<executable name>.ini".
+// The program's folder, and its settings file "<folder>/<executable name>.ini"
+// (an existing one in any letter case).
 QString programFolder();
 QString settingsPath();
 QString settingsPathFor(const QString &executablePath);

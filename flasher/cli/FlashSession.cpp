@@ -39,7 +39,7 @@ FlashSession::FlashSession(const FlashOptions &options, bool admin)
     : m_terminal(FlashTool::isTerminal(stdout))
 {
     const QString folder = QDir(options.dir).absolutePath();
-    const QString iniPath = QDir(folder).filePath(QStringLiteral("Burnix.ini"));
+    const QString iniPath = ProgramSettings::settingsPathFor(QDir(folder).filePath(QStringLiteral("Burnix")));
     ProgramSettings::useCodePageOf(iniPath);
     BurnixSettings settings = BurnixSettings::read(iniPath, folder);
     settings.Admin = settings.Admin || admin;

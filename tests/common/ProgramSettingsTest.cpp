@@ -14,6 +14,10 @@ TEST(ProgramSettings, SettingsFileIsNamedAfterTheExecutable)
               QStringLiteral("/opt/shop/Carvio.ini"));
     EXPECT_EQ(ProgramSettings::settingsPathFor(QStringLiteral("/opt/shop/Burnix.exe")),
               QStringLiteral("/opt/shop/Burnix.ini"));
+    QTemporaryDir dir;
+    const QString lower = QDir(dir.path()).filePath(QStringLiteral("carvio.INI"));
+    ASSERT_TRUE(TestSupport::writeFile(lower, "[System]\r\n"));
+    EXPECT_EQ(ProgramSettings::settingsPathFor(QDir(dir.path()).filePath(QStringLiteral("Carvio"))), lower);
 }
 
 // The viewer writes the language; the flasher reads it from the viewer's file,
