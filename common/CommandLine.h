@@ -57,6 +57,21 @@ struct Request
     QStringList values(const char *name) const { return options.value(QLatin1String(name)); }
 };
 
+// What a tool's command line asks for, in the tool's own terms: a command to
+// run with the tool's options, a text to print, or a usage error.
+template <typename Options> struct ToolRequest
+{
+    using Kind = Request::Kind;
+
+    Kind kind = Kind::UsageError;
+    QString command; // Run: the command's name
+    Options options; // Run
+    QString text;    // Print: for standard output; UsageError: the reason and a short usage
+
+    // A request that runs nothing: the text to print or the usage error.
+    static ToolRequest notRun(const Request &shared) { return {shared.kind, {}, {}, shared.text}; }
+};
+
 // `args` without the program's own name. `programFolder` is the default of --dir.
 // Help wins over everything else on a command's line; an unknown or repeated
 // option, a missing value and a --dir that is no folder are usage errors.

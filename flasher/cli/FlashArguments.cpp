@@ -112,18 +112,9 @@ std::optional<QString> countError(const QString &text, int *count)
     return std::nullopt;
 }
 
-FlashRequest fromShared(const CommandLine::Request &shared)
-{
-    FlashRequest r;
-    r.kind = shared.kind == CommandLine::Request::Kind::Print ? FlashRequest::Kind::Print
-                                                              : FlashRequest::Kind::UsageError;
-    r.text = shared.text;
-    return r;
-}
-
 FlashRequest usageError(const QString &reason, const CommandSpec *command)
 {
-    return fromShared(CommandLine::usageError(tool(), reason, command));
+    return FlashRequest::notRun(CommandLine::usageError(tool(), reason, command));
 }
 
 } // namespace
@@ -137,7 +128,7 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
 {
     const CommandLine::Request shared = CommandLine::parse(tool(), args, programFolder);
     if (shared.kind != CommandLine::Request::Kind::Run)
-        return fromShared(shared);
+        return FlashRequest::notRun(shared);
     const CommandSpec *commandSpec = shared.command;
 
     const QString command = QLatin1String(commandSpec->name);

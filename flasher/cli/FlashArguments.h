@@ -1,21 +1,13 @@
 #pragma once
 
+#include "common/CommandLine.h"
 #include "flasher/cli/FlashTool.h"
 
 #include <QString>
 #include <QStringList>
 
-// What a tpms-flash command line asks for: a command to run with its options, a
-// text to print (help, version), or a usage error.
-struct FlashRequest
-{
-    enum class Kind { Run, Print, UsageError };
-
-    Kind kind = Kind::UsageError;
-    QString command;      // Run: inspect, ports, connect or flash
-    FlashOptions options; // Run
-    QString text;         // Print: for standard output; UsageError: the reason and a short usage
-};
+// What a command line of the tool asks for.
+using FlashRequest = CommandLine::ToolRequest<FlashOptions>;
 
 namespace FlashArguments {
 

@@ -44,18 +44,9 @@ const ToolSpec &tool()
     return toolSpec;
 }
 
-CatalogRequest fromShared(const CommandLine::Request &shared)
-{
-    CatalogRequest r;
-    r.kind = shared.kind == CommandLine::Request::Kind::Print ? CatalogRequest::Kind::Print
-                                                              : CatalogRequest::Kind::UsageError;
-    r.text = shared.text;
-    return r;
-}
-
 CatalogRequest usageError(const QString &reason, const CommandSpec *command)
 {
-    return fromShared(CommandLine::usageError(tool(), reason, command));
+    return CatalogRequest::notRun(CommandLine::usageError(tool(), reason, command));
 }
 
 } // namespace
@@ -69,7 +60,7 @@ CatalogRequest parse(const QStringList &args, const QString &programFolder)
 {
     const CommandLine::Request shared = CommandLine::parse(tool(), args, programFolder);
     if (shared.kind != CommandLine::Request::Kind::Run)
-        return fromShared(shared);
+        return CatalogRequest::notRun(shared);
     const CommandSpec *commandSpec = shared.command;
 
     CatalogRequest r;

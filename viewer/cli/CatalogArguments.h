@@ -1,21 +1,13 @@
 #pragma once
 
+#include "common/CommandLine.h"
 #include "viewer/cli/CatalogTool.h"
 
 #include <QString>
 #include <QStringList>
 
-// What a tpms-catalog command line asks for: a command to run with its options,
-// a text to print (help, version), or a usage error.
-struct CatalogRequest
-{
-    enum class Kind { Run, Print, UsageError };
-
-    Kind kind = Kind::UsageError;
-    QString command;        // Run: regions or sheet
-    CatalogOptions options; // Run
-    QString text;           // Print: for standard output; UsageError: the reason and a short usage
-};
+// What a command line of the tool asks for.
+using CatalogRequest = CommandLine::ToolRequest<CatalogOptions>;
 
 namespace CatalogArguments {
 
