@@ -67,10 +67,12 @@ QString findFile(const QString &folder, const QString &name)
 {
     if (name.isEmpty())
         return {};
+    // Only regular files: a picture, settings or language file that is really a
+    // FIFO or a device would block whoever reads it.
     const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(name)))
+    if (QFileInfo(dir.filePath(name)).isFile())
         return dir.filePath(name);
-    for (const QFileInfo &entry : entries(folder)) {
+    for (const QFileInfo &entry : entries(folder, Kind::Files)) {
         if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
             return entry.filePath();
     }

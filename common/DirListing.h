@@ -17,9 +17,10 @@ QFileInfoList entries(const QString &folder, Kind kind = Kind::All);
 // True when `a` sorts before `b` in listing order.
 bool lessThan(const QString &a, const QString &b);
 
-// The path of `name` in `folder`: the exact name when it exists, otherwise the
-// first entry whose name matches without regard to case, as Windows finds it.
-// Empty when neither exists.
+// The path of the regular file `name` in `folder`: the exact name when it
+// exists, otherwise the first file whose name matches without regard to case,
+// as Windows finds it. Empty when neither exists (a folder, FIFO or device of
+// that name does not count).
 QString findFile(const QString &folder, const QString &name);
 
 } // namespace DirListing

@@ -4,6 +4,7 @@
 #include <SimpleIni.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 struct IniFile::Data
@@ -30,6 +31,10 @@ IniFile::IniFile(const QString &path, const QByteArray &codePage)
     : d(std::make_unique<Data>()), m_path(path), m_codePage(codePage)
 {
     d->ini.SetSpaces(false);
+    // A FIFO or device named like a settings or language file would block the
+    // program's start for good: only a regular file is read, else the defaults.
+    if (!QFileInfo(path).isFile())
+        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;

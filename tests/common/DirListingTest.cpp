@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 void touch(const QString &path)
 {
@@ -46,4 +48,7 @@ TEST(DirListing, FindFilePrefersTheExactNameThenAnyCase)
     EXPECT_EQ(DirListing::findFile(dir.path(), "logo.jpg"), dir.filePath("logo.jpg"));
     EXPECT_EQ(DirListing::findFile(dir.path(), "other.jpg"), QString());
     EXPECT_EQ(DirListing::findFile(dir.path(), ""), QString());
+    // Only a regular file is found: a FIFO named like one would block its reader.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("Carvio.dat")).constData(), 0600), 0);
+    EXPECT_EQ(DirListing::findFile(dir.path(), "carvio.dat"), QString());
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -142,4 +144,15 @@ TEST(IniFile, SaveCreatesAMissingFileAndReportsAnUnwritableOne)
     QString error;
     EXPECT_FALSE(nowhere.save(&error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A FIFO named like the file must not block the reader: it reads as missing.
+TEST(IniFile, OnlyARegularFileIsRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("Carvio.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const IniFile ini(fifo);
+    EXPECT_FALSE(ini.loaded());
+    EXPECT_EQ(ini.readInteger("System", "Interval", 200), 200);
 }
