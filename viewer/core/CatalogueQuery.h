@@ -1,0 +1,59 @@
+#pragma once
+
+#include "viewer/core/CatalogueDatabase.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+// The rows of one catalogue statement as a table: the statement runs while the
+// view scrolls, fetching a screenful or so at a time, so that the first rows
+// show before a large result has been read. The ten columns of the table, headed
+// by their display labels. Closes (and empties) itself when the database is
+// about to disconnect.
+class CatalogueQuery : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kFetchRows = 256;
+
+    explicit CatalogueQuery(CatalogueDatabase *database, QObject *parent = nullptr);
+
+    // Runs the statement in place of the current one; false (and empty) when it
+    // could not be started (the database is not connected, or the table is gone).
+    bool openAll();
+    bool search(std::span<const bool> ticks, const QString &keyword);
+    void close();
+    bool isActive() const;
+
+    // Display labels, by column; the language files replace them.
+    void setDisplayLabel(int column, const QString &label);
+    QString displayLabel(int column) const;
+
+    // The current text of a cell; an integer column gives its digits.
+    QString cell(int row, int column) const;
+    QString partNumber(int row) const { return cell(row, 6); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
+
+signals:
+    // A step of the statement failed (the file changed under it): the rows read
+    // so far stay, the rest is not read.
+    void readFailed(const QString &message);
+
+private:
+    bool start(Database::Statement statement);
+
+    CatalogueDatabase *m_database;
+    Database::Statement m_statement;
+    bool m_more = false;
+    std::vector<std::array<QString, CatalogueSql::kFieldCount>> m_rows;
+    std::array<QString, CatalogueSql::kFieldCount> m_labels;
+};
