@@ -48,7 +48,7 @@ bool isMakerFile(const QString &name, const QStringList &extensions)
 } // namespace
 
 void Catalogue::SearDirCreat(const QString &root, const QStringList &excludeDirs,
-                             const QStringList &extensions)
+                             const QStringList &extensions, int maxFiles)
 {
     m_dirs.assign(1, TTpmsDataDir());
     const QString rootPath = withSeparator(root);
@@ -73,7 +73,7 @@ void Catalogue::SearDirCreat(const QString &root, const QStringList &excludeDirs
         const QString regionPath = rootPath + region.DirName + QDir::separator();
         region.FileList.assign(1, TFileData());
         for (const QFileInfo &entry : DirListing::entries(regionPath, DirListing::Kind::Files)) {
-            if (region.ExcelFileNum >= kMaxFiles)
+            if (region.ExcelFileNum >= maxFiles)
                 break;
             const QString name = entry.fileName();
             if (!isMakerFile(name, extensions))

@@ -36,9 +36,10 @@ public:
     // Scans `root`: every folder in listing order that is not excluded (exact
     // case) is a region, up to 100; in each, every file whose extension in
     // upper case is in `extensions` (".CSV") and whose name without extension is
-    // neither empty nor begins with "~" is a maker file, up to 1000. Reads only
-    // folder listings. A folder that cannot be listed gives nothing.
-    void SearDirCreat(const QString &root, const QStringList &excludeDirs, const QStringList &extensions);
+    // neither empty nor begins with "~" is a maker file, up to `maxFiles`. Reads
+    // only folder listings. A folder that cannot be listed gives nothing.
+    void SearDirCreat(const QString &root, const QStringList &excludeDirs, const QStringList &extensions,
+                      int maxFiles = kMaxFiles);
 
     int DataDirCount() const { return int(m_dirs.size()) - 1; }
     // Regions numbered from 1: DataDirs()[0] is never used.

@@ -121,7 +121,11 @@ signals:
     void progress(int percent); // Rsp_Progress; emitted only when the value changes
 
 private:
+    void setProgress(int percent);
+
     Database::Connection m_connection;
+    Database::Statement m_insert; // prepared once per build
     std::atomic<bool> m_stop = false;
+    qint64 m_stored = 0; // rows the running build stored
     int m_lastPercent = -1;
 };

@@ -104,9 +104,12 @@ qint64 readLine(QIODevice &device, QByteArray &line)
     return -1;
 }
 
-// r * 100 / n, a half rounded to the even neighbour.
-int percent(qint64 r, qint64 n)
+} // namespace
+
+int progressPercent(qint64 r, qint64 n)
 {
+    if (n <= 0)
+        return 0;
     const qint64 scaled = r * 100;
     qint64 q = scaled / n;
     const qint64 twice = 2 * (scaled % n);
@@ -114,6 +117,8 @@ int percent(qint64 r, qint64 n)
         ++q;
     return int(q);
 }
+
+namespace {
 
 struct HexTable
 {
@@ -572,7 +577,7 @@ SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QStrin
             field = comma + 1;
         }
         if (progress)
-            progress(percent(r, lines));
+            progress(progressPercent(r, lines));
     }
     hexFields.flush();
     batch.flush();

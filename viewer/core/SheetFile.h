@@ -46,6 +46,10 @@ bool CountCsvLines(const QString &path, int *lines);
 SheetData OpenCSVFile(const QString &PathFilename, bool DecryptFlag, const QString &idText,
                       const std::function<void(int percent)> &progress = {});
 
+// r * 100 / n taken to the nearest whole number, a half to the even neighbour:
+// the percentage a reader reports after r of n lines.
+int progressPercent(qint64 r, qint64 n);
+
 // The reading step of OpenCSVFile, on a device open at the start of the sheet:
 // reads at most `lines` lines, the count taken before. Lines past it are left
 // unread; when the device ends sooner the rows it did not reach stay blank, and a
