@@ -4,9 +4,12 @@
 #include "viewer/core/CarvioVersion.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/WelcomePage.h"
+#include "viewer/ui/DatabaseBuild.h"
 #include "viewer/ui/GroupBar.h"
 #include "viewer/ui/KeyStates.h"
 #include "viewer/ui/TAboutForm.h"
+#include "viewer/ui/TDM.h"
+#include "viewer/ui/TSearchForm.h"
 #include "viewer/ui/TShowForm.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "viewer/ui/WelcomeView.h"
@@ -150,9 +153,42 @@ TMDIForm::TMDIForm(const QString &programFolder, const QString &settingsPath, QW
     loadCarvioPictures();
     setObjectName(QStringLiteral("MDIForm"));
     FormCreate();
+    // The data module right after the window, as at the program's start. The
+    // database is named after the executable, beside the catalogue.
+    const QString executable =
+        QDir(m_programFolder).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    m_dm = new TDM(m_settingsPath, executable, this);
+    m_build = new DatabaseBuild(m_dm, {StatusBar, Rsp_Txt, Rsp_Progress}, this);
+    connect(m_build, &DatabaseBuild::finished, this, [this](const CatalogueDatabase::BuildResult &result) {
+        setInputLocked(false);
+        if (m_closeAfterBuild) {
+            // Stopped on the way out: nothing more to tell.
+            emit databaseBuildFinished(result.created, result.rows);
+            close();
+            return;
+        }
+        if (!result.created)
+            ErrorBox::show(this, m_texts[CarvioText::CreatDBTxt], QMessageBox::Yes);
+        else if (!result.error.isEmpty())
+            ErrorBox::show(this, result.error);
+        // Also after a failure: the search window shows the new data or its hint.
+        for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+            if (auto *form = qobject_cast<TSearchForm *>(child->widget())) {
+                child->show();
+                form->Reinit();
+            }
+        }
+        emit databaseBuildFinished(result.created, result.rows);
+    });
 }
 
-TMDIForm::~TMDIForm() = default;
+TMDIForm::~TMDIForm()
+{
+    // A build's worker uses the data module: it ends before anything goes.
+    delete m_build;
+    if (!m_lockedActions.isEmpty()) // the window went while it was locked
+        QApplication::restoreOverrideCursor();
+}
 
 // --- Creation ---------------------------------------------------------------
 
@@ -262,6 +298,8 @@ void TMDIForm::buildActions()
     action("BZ_UserSurvey")->setVisible(false);
     action("BZ_OperationLog")->setEnabled(false); // nothing behind it
     // F1 is taken and does nothing: there is no help file.
+    connect(action("ZB_CreatDataBase"), &QAction::triggered, this, &TMDIForm::ZB_CreatDataBaseExecute);
+    connect(action("TpmsSearch"), &QAction::triggered, this, &TMDIForm::TpmsSearchExecute);
     connect(action("Carvio"), &QAction::triggered, this, &TMDIForm::CarvioExecute);
     connect(action("Exit1"), &QAction::triggered, this, &TMDIForm::Exit1Execute);
     connect(action("BZ_About"), &QAction::triggered, this, &TMDIForm::BZ_AboutExecute);
@@ -559,6 +597,68 @@ void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
 
 // --- Actions ----------------------------------------------------------------
 
+void TMDIForm::ZB_CreatDataBaseExecute()
+{
+    if (m_build->isRunning())
+        return;
+    setInputLocked(true);
+    m_build->start();
+}
+
+bool TMDIForm::databaseBuildRunning() const
+{
+    return m_build->isRunning();
+}
+
+void TMDIForm::setInputLocked(bool locked)
+{
+    // While the database is built the frame takes no input: no action (nor its
+    // shortcut), menu, toolbar button, navigator or child window. The build's
+    // status bar stays out of this, so that it reads as usual.
+    if (locked) {
+        m_lockedActions.clear();
+        for (QAction *a : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+            m_lockedActions.push_back({a, a->isEnabled()});
+            a->setEnabled(false);
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        for (const auto &[a, enabled] : std::as_const(m_lockedActions))
+            a->setEnabled(enabled);
+        m_lockedActions.clear();
+        QApplication::restoreOverrideCursor();
+        updateWindowActions();
+    }
+    menuBar()->setEnabled(!locked);
+    tMToolbar->setEnabled(!locked);
+    m_splitter->setEnabled(!locked);
+}
+
+void TMDIForm::TpmsSearchExecute()
+{
+    ShowWebPage(false);
+    if (!m_searchFormOpen) {
+        RzSizePanel1->hide();
+        const TSearchForm::Context context{m_dm, &m_texts, m_settingsPath, m_burnixExecutable};
+        auto *form = new TSearchForm(context);
+        connect(form, &TSearchForm::closing, this, [this] { m_searchFormOpen = false; });
+        QMdiSubWindow *child = addChild(form);
+        child->setWindowIcon(form->windowIcon());
+        m_searchFormOpen = true;
+        child->showMaximized();
+        return;
+    }
+    // The open one comes forward with the stored ticks and widths and all rows.
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        if (auto *form = qobject_cast<TSearchForm *>(child->widget())) {
+            if (child->isMinimized())
+                child->showMaximized();
+            m_mdi->setActiveSubWindow(child);
+            form->Reinit();
+        }
+    }
+}
+
 void TMDIForm::CarvioExecute()
 {
     if (RzSizePanel1->isVisible())
@@ -720,6 +820,13 @@ void TMDIForm::arrangeIcons()
 
 void TMDIForm::closeEvent(QCloseEvent *event)
 {
+    if (m_build->isRunning()) {
+        // The build is asked to stop; the window closes once its worker ended.
+        m_closeAfterBuild = true;
+        m_build->stop();
+        event->ignore();
+        return;
+    }
     // Every child is asked first (a sheet saves its column widths then); one
     // that refuses keeps the program open.
     m_mdi->closeAllSubWindows();

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class DatabaseBuild;
 class GroupBar;
 class QAction;
 class QComboBox;
@@ -21,6 +22,7 @@ class QProgressBar;
 class QSplitter;
 class QTimer;
 class QToolBar;
+class TDM;
 class WelcomePage;
 class WelcomeView;
 
@@ -49,6 +51,11 @@ public:
     // A click on a maker item: opens its sheet, or brings the open one forward.
     void GroupItemsClick(int groupTag, int itemTag);
 
+    // The data module: the catalogue database and the search query.
+    TDM *DM() const { return m_dm; }
+    bool SearchFormOpen() const { return m_searchFormOpen; }
+    bool databaseBuildRunning() const;
+
     bool BurnixFlag() const { return m_burnixFlag; }
     const QString &burnixExecutable() const { return m_burnixExecutable; }
     bool TopMost() const { return m_topMost; }
@@ -63,6 +70,9 @@ public:
 signals:
     // The one-time catalogue scan starts: 100 ms after the window was first shown.
     void catalogueScanStarted(const QString &root);
+    // A database build ended (the search windows are set up again by then):
+    // whether the file and its table were made, and the rows stored.
+    void databaseBuildFinished(bool created, qint64 rows);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -82,6 +92,9 @@ private:
     QWidget *buildNavigator();
     void buildStatusBars();
 
+    void ZB_CreatDataBaseExecute();
+    void setInputLocked(bool locked);
+    void TpmsSearchExecute();
     void CarvioExecute();
     void Exit1Execute();
     void BZ_AboutExecute();
@@ -106,9 +119,14 @@ private:
     bool m_topMost = false;
     bool m_shownOnce = false;
     bool m_placementRestored = false;
+    bool m_searchFormOpen = false;
+    bool m_closeAfterBuild = false;
+    QList<std::pair<QAction *, bool>> m_lockedActions;
     int GroupTag = -1;
     int ItemTag = -1;
 
+    TDM *m_dm = nullptr;
+    DatabaseBuild *m_build = nullptr;
     WelcomePage *m_welcome = nullptr;
     WelcomeView *WebBrowser1 = nullptr;
     QMdiArea *m_mdi = nullptr;

@@ -1,0 +1,477 @@
+// The catalogue database built from the main window and the search window over
+// it: a small catalogue made with the sheet writer, the build through the frame's
+// action, the window without a database, the search table, the stored ticks and
+// widths, and the firmware handed to Burnix from a result row.
+
+#include "common/IniFile.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/widgets/WindowTests.h"
+#include "viewer/core/CarvioTexts.h"
+#include "viewer/core/CatalogueQuery.h"
+#include "viewer/core/FlasherHandOff.h"
+#include "viewer/core/SheetFile.h"
+#include "viewer/ui/TDM.h"
+#include "viewer/ui/TMDIForm.h"
+#include "viewer/ui/TSearchForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Start
+{
+    QString program;
+    QStringList arguments;
+};
+
+const QStringList kTitles{"No", "车型", "年份频率", "配件号", "印刷号", "原厂", "学习类型"};
+const QList<int> kDefaultWidths{5, 9, 6, 5, 15, 36, 21, 25, 14, 8};
+constexpr int kCarModel = 4;
+constexpr int kBuildTimeoutMs = 30000;
+
+QByteArray sheet(const QList<QStringList> &rows)
+{
+    QByteArray text = SheetFile::headerLine(kTitles);
+    for (const QStringList &row : rows)
+        text += SheetFile::dataLine(row);
+    return text;
+}
+
+QString text(CarvioText id)
+{
+    return CarvioTexts()[id];
+}
+
+} // namespace
+
+class SearchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_spy = std::make_unique<TestSupport::ErrorBoxSpy>();
+        m_starts.clear();
+        FlasherHandOff::setStarter(
+            [this](const QString &program, const QStringList &arguments, const QString &) {
+                m_starts.push_back({program, arguments});
+                return true;
+            });
+        const QDir root(m_dir->path());
+        for (const char *folder : {"Europe", "中国", "image"})
+            QVERIFY(root.mkpath(QString::fromUtf8(folder)));
+        write("Europe/Audi.csv", sheet({{"A4", "2016 433MHz", "A/B", "S-1", "VDO", "自学习"},
+                                        {"Q5", "2017 315MHz", "", "S-2", "O'Neil", "OBD"}}));
+        write("Europe/BMW.CSV", sheet({{"X5", "2019 433MHz", "TPS433C7", "B-9", "Schrader", "手动"},
+                                       {"X3", "2018 433MHz", "X", "B-8", "Schrader", "手动"}}));
+        write("中国/Audi.csv", sheet({{"A6L", "2018 433MHz", "TPS433B2", "C-1", "VDO", "自学习"}}));
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n");
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        FlasherHandOff::setStarter(nullptr);
+        QVERIFY2(m_spy->messages.isEmpty(), qPrintable(m_spy->messages.join(u'\n')));
+        m_spy.reset();
+        m_dir.reset();
+    }
+
+    // Without a database: the red hint, no searching, and closing keeps the
+    // settings file as it was.
+    void firstOpeningWithoutDatabase()
+    {
+        makeForm();
+        TSearchForm *form = openSearch();
+        QCOMPARE(form->objectName(), QStringLiteral("SearchForm"));
+        QCOMPARE(form->windowTitle(), text(CarvioText::SearchTitle));
+        QVERIFY(m_form->clientArea()->activeSubWindow()->isMaximized());
+        QVERIFY(m_form->SearchFormOpen());
+        QVERIFY(!m_form->findChild<QWidget *>(QStringLiteral("RzSizePanel1"))->isVisible());
+        QCOMPARE(title(form)->text(), text(CarvioText::TitleHint));
+        QCOMPARE(title(form)->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(!button(form)->isEnabled());
+        QCOMPARE(grid(form)->model()->rowCount(), 0);
+        // The conditions' captions keep their padding.
+        QCOMPARE(form->findChild<QGroupBox *>(QStringLiteral("ChkGupSearchCondition"))->title(),
+                 QStringLiteral("查询条件"));
+        QCOMPARE(check(form, 2)->text(), QStringLiteral("按车型    "));
+        QCOMPARE(check(form, 7)->text(), QStringLiteral("按学习类型   "));
+
+        // A second TpmsSearch brings the same window forward.
+        m_form->action("TpmsSearch")->trigger();
+        QCOMPARE(m_form->childCount(), 1);
+
+        const QByteArray before = TestSupport::readFile(settingsPath());
+        check(form, 0)->setChecked(true);
+        grid(form)->horizontalHeader()->resizeSection(3, 200);
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        QVERIFY(!m_form->SearchFormOpen());
+        QCOMPARE(TestSupport::readFile(settingsPath()), before);
+    }
+
+    // The build empties the open window's grid at once and takes the frame's
+    // input; at its end the window shows every row with the stored set-up.
+    void buildReinitialisesTheOpenWindow()
+    {
+        makeForm();
+        TSearchForm *form = openSearch();
+        QVERIFY(!button(form)->isEnabled());
+        QCOMPARE(build(), 5);
+        QVERIFY(button(form)->isEnabled());
+        QCOMPARE(title(form)->text(), text(CarvioText::SearchTitle));
+        QVERIFY(title(form)->palette().color(QPalette::WindowText) != QColor(Qt::red));
+        QCOMPARE(rows(form).size(), 5);
+        QVERIFY(!m_form->findChild<QWidget *>(QStringLiteral("StatusBar"))->isVisible());
+
+        write("Europe/Ford.csv", sheet({{"Focus", "2015 433MHz", "F-1", "F", "Ford", "OBD"}}));
+        QSignalSpy finished(m_form.get(), &TMDIForm::databaseBuildFinished);
+        m_form->action("ZB_CreatDataBase")->trigger();
+        QVERIFY(m_form->databaseBuildRunning());
+        QCOMPARE(grid(form)->model()->rowCount(), 0);
+        QVERIFY(!m_form->action("TpmsSearch")->isEnabled());
+        QVERIFY(!m_form->action("ZB_CreatDataBase")->isEnabled());
+        QVERIFY(!m_form->menuBar()->isEnabled());
+        QVERIFY(!m_form->clientArea()->isEnabled());
+        QVERIFY(finished.wait(kBuildTimeoutMs));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(finished.at(0).at(1).toLongLong(), 6);
+        QCOMPARE(rows(form).size(), 6);
+        QVERIFY(m_form->action("TpmsSearch")->isEnabled());
+        QVERIFY(m_form->clientArea()->isEnabled());
+        QVERIFY(m_form->menuBar()->isEnabled());
+        QVERIFY(!m_form->action("BZ_About")->isEnabled()); // as it was before the build
+        QVERIFY(m_form->action("WindowClose1")->isEnabled());
+
+        // Without Burnix nothing is offered or handed over.
+        grid(form)->setCurrentIndex(grid(form)->model()->index(0, 0));
+        QVERIFY(form->popupMenu()->isEmpty());
+        emit grid(form)->doubleClicked(grid(form)->model()->index(0, 0));
+        QVERIFY(m_starts.isEmpty());
+    }
+
+    void searchTable_data()
+    {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("models");
+        const QStringList all{"A4", "A6L", "Q5", "X3", "X5"};
+        QTest::newRow("blanks around the keyword")
+            << QList<int>{1} << "  udi  " << QStringList{"A4", "A6L", "Q5"};
+        QTest::newRow("only blanks: all rows") << QList<int>{4} << "   " << all;
+        QTest::newRow("no box ticked: all rows") << QList<int>{} << "Schrader" << all;
+        QTest::newRow("% is a wildcard") << QList<int>{4} << "TPS%B2" << QStringList{"A6L"};
+        QTest::newRow("_ is a wildcard") << QList<int>{4} << "TPS433_7" << QStringList{"X5"};
+        QTest::newRow("a quote is found literally") << QList<int>{6} << "O'Neil" << QStringList{"Q5"};
+        QTest::newRow("a lone quote over all columns")
+            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << "'" << QStringList{"Q5"};
+        QTest::newRow("two boxes: either column") << QList<int>{2, 4} << "X" << QStringList{"X3", "X5"};
+        QTest::newRow("no row matches") << QList<int>{4} << "nothing" << QStringList{};
+    }
+    void searchTable()
+    {
+        QFETCH(QList<int>, ticked);
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, models);
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
+            check(form, i)->setChecked(ticked.contains(i));
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("RE_Search"));
+        edit->setText(keyword);
+        // Enter in the keyword box searches: the button is the window's default.
+        QTest::keyClick(edit, Qt::Key_Return);
+        QStringList found;
+        for (const QStringList &row : rows(form))
+            found << row.at(kCarModel);
+        found.sort();
+        QCOMPARE(found, models);
+    }
+
+    // Built-in ticks and widths the first time; the user's after the window
+    // closed, in the next window and when TpmsSearch brings the open one back.
+    void ticksAndWidthsAreKept()
+    {
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QCOMPARE(ticks(form), (QList<bool>{false, false, false, false, true, false, false, false}));
+        QCOMPARE(widths(form), kDefaultWidths);
+
+        check(form, 1)->setChecked(true);
+        check(form, 4)->setChecked(false);
+        grid(form)->horizontalHeader()->resizeSection(5, 10 * charWidth(form));
+        // A new result keeps the widths the user gave.
+        QTest::mouseClick(button(form), Qt::LeftButton);
+        QCOMPARE(widths(form).at(5), 10);
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        const IniFile ini(settingsPath());
+        QCOMPARE(ini.readInteger(QStringLiteral("Search"), QStringLiteral("Col5"), 0), 10);
+        QCOMPARE(ini.readInteger(QStringLiteral("Search"), QStringLiteral("Col6"), 0), 21);
+        QVERIFY(ini.readBool(QStringLiteral("Search"), QStringLiteral("Sel1"), false));
+        QVERIFY(!ini.readBool(QStringLiteral("Search"), QStringLiteral("Sel4"), true));
+        QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("DbPassword")),
+                 QStringLiteral("test-only secret"));
+
+        form = openSearch();
+        const QList<bool> stored{false, true, false, false, false, false, false, false};
+        QCOMPARE(ticks(form), stored);
+        QCOMPARE(widths(form).at(5), 10);
+
+        // Changed again and searched: TpmsSearch brings back the stored set-up and all rows.
+        check(form, 6)->setChecked(true);
+        grid(form)->horizontalHeader()->resizeSection(0, 30 * charWidth(form));
+        form->findChild<QLineEdit *>(QStringLiteral("RE_Search"))->setText(QStringLiteral("BMW"));
+        QTest::mouseClick(button(form), Qt::LeftButton);
+        QCOMPARE(rows(form).size(), 2);
+        m_form->action("TpmsSearch")->trigger();
+        QCOMPARE(m_form->childCount(), 1);
+        QCOMPARE(ticks(form), stored);
+        QCOMPARE(widths(form).at(0), 5);
+        QCOMPARE(rows(form).size(), 5);
+    }
+
+    void brokenStoredWidthsFallBack()
+    {
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n[Search]\r\n"
+                      "Col0=abc\r\nCol1=-3\r\nCol2=0\r\nCol3=100000\r\nCol4=255\r\nCol5=1\r\nSel4=0\r\n");
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QList<int> expected = kDefaultWidths;
+        expected[4] = 255;
+        expected[5] = 1;
+        QCOMPARE(widths(form), expected);
+        QCOMPARE(ticks(form), QList<bool>(CatalogueSql::kConditionCount, false));
+    }
+
+    void firmwareGoesToBurnix()
+    {
+        write("Burnix", "#!/bin/sh\n");
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\nBurnixExe=Burnix\r\n");
+        makeForm();
+        QVERIFY(m_form->BurnixFlag());
+        build();
+        TSearchForm *form = openSearch();
+        const QString burnix = m_dir->filePath(QStringLiteral("Burnix"));
+
+        // A result has a current row from the start.
+        QCOMPARE(current(form).row(), 0);
+        select(form, "A6L");
+        QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:TPS433B2"});
+        form->popupMenu()->actions().at(0)->trigger();
+        QCOMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts[0].program, burnix);
+        QCOMPARE(m_starts[0].arguments, QStringList{"TPS433B2"});
+
+        // Two names, each of one character: listed, but only a double-click hands one over.
+        select(form, "A4");
+        QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:A", "PopMenuItem1=写入:B"}));
+        form->popupMenu()->actions().at(1)->trigger();
+        QCOMPARE(m_starts.size(), 1);
+        emit grid(form)->doubleClicked(current(form));
+        QCOMPARE(m_starts.size(), 2);
+        QCOMPARE(m_starts[1].arguments, QStringList{"A"});
+
+        // An empty part number: one entry that does nothing, and no double-click.
+        select(form, "Q5");
+        QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:"});
+        form->popupMenu()->actions().at(0)->trigger();
+        emit grid(form)->doubleClicked(current(form));
+        QCOMPARE(m_starts.size(), 2);
+
+        // A one-character name alone: the same.
+        select(form, "X3");
+        QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:X"});
+        form->popupMenu()->actions().at(0)->trigger();
+        QCOMPARE(m_starts.size(), 2);
+        emit grid(form)->doubleClicked(current(form));
+        QCOMPARE(m_starts.size(), 3);
+        QCOMPARE(m_starts[2].arguments, QStringList{"X"});
+    }
+
+    // The database path taken by a folder, which no one can delete as a file:
+    // the error box, and the open window re-initialised to its hint.
+    void buildFailureShowsItsText()
+    {
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QCOMPARE(rows(form).size(), 5);
+        const QString path = m_form->DM()->databasePath();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(QDir(path).filePath(QStringLiteral("inside"))));
+        QSignalSpy finished(m_form.get(), &TMDIForm::databaseBuildFinished);
+        m_form->action("ZB_CreatDataBase")->trigger();
+        QVERIFY(finished.wait(kBuildTimeoutMs));
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(m_spy->messages, QStringList{text(CarvioText::CreatDBTxt)});
+        m_spy->messages.clear();
+        QCOMPARE(title(form)->text(), text(CarvioText::TitleHint));
+        QVERIFY(!button(form)->isEnabled());
+        QCOMPARE(grid(form)->model()->rowCount(), 0);
+        QVERIFY(m_form->action("ZB_CreatDataBase")->isEnabled());
+    }
+
+    // The password is read anew at every connection.
+    void wrongPasswordShowsTheHint()
+    {
+        makeForm();
+        build();
+        writeSettings("[System]\r\nDbPassword=another one\r\n");
+        TSearchForm *form = openSearch();
+        QCOMPARE(title(form)->text(), text(CarvioText::TitleHint));
+        QVERIFY(!button(form)->isEnabled());
+        QCOMPARE(grid(form)->model()->rowCount(), 0);
+
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n");
+        m_form->action("TpmsSearch")->trigger();
+        QVERIFY(button(form)->isEnabled());
+        QCOMPARE(rows(form).size(), 5);
+    }
+
+    // Closing the frame while the database is built stops the build and closes
+    // once the worker has ended.
+    void closingDuringTheBuild()
+    {
+        makeForm();
+        QSignalSpy finished(m_form.get(), &TMDIForm::databaseBuildFinished);
+        m_form->action("ZB_CreatDataBase")->trigger();
+        m_form->close();
+        QVERIFY(m_form->isVisible());
+        QVERIFY(finished.wait(kBuildTimeoutMs));
+        QTRY_VERIFY(!m_form->isVisible());
+        QVERIFY(!m_form->databaseBuildRunning());
+    }
+
+private:
+    void write(const char *name, const QByteArray &bytes)
+    {
+        QVERIFY(TestSupport::writeFile(m_dir->filePath(QString::fromUtf8(name)), bytes));
+    }
+    void writeSettings(const QByteArray &bytes) { QVERIFY(TestSupport::writeFile(settingsPath(), bytes)); }
+    QString settingsPath() const { return m_dir->filePath(QStringLiteral("Carvio.ini")); }
+
+    void makeForm()
+    {
+        m_form = std::make_unique<TMDIForm>(m_dir->path(), settingsPath());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    // Builds through the frame's action; the rows stored.
+    qint64 build()
+    {
+        QSignalSpy finished(m_form.get(), &TMDIForm::databaseBuildFinished);
+        m_form->action("ZB_CreatDataBase")->trigger();
+        if (!finished.wait(kBuildTimeoutMs) || !finished.at(0).at(0).toBool())
+            return -1;
+        return finished.at(0).at(1).toLongLong();
+    }
+    TSearchForm *openSearch()
+    {
+        m_form->action("TpmsSearch")->trigger();
+        QMdiSubWindow *active = m_form->clientArea()->activeSubWindow();
+        return active ? qobject_cast<TSearchForm *>(active->widget()) : nullptr;
+    }
+
+    static QLabel *title(TSearchForm *form) { return form->findChild<QLabel *>(QStringLiteral("RzTitle")); }
+    static QPushButton *button(TSearchForm *form)
+    {
+        return form->findChild<QPushButton *>(QStringLiteral("BtnSearch"));
+    }
+    static QTableView *grid(TSearchForm *form)
+    {
+        return form->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    }
+    static QCheckBox *check(TSearchForm *form, int i)
+    {
+        return form->findChild<QCheckBox *>(QStringLiteral("ChkGupSearchCondition%1").arg(i));
+    }
+    static int charWidth(TSearchForm *form) { return grid(form)->fontMetrics().averageCharWidth(); }
+
+    // Every row of the result, read to its end.
+    static QList<QStringList> rows(TSearchForm *form)
+    {
+        QAbstractItemModel *model = grid(form)->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        QList<QStringList> all;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < model->columnCount(); ++c)
+                row << model->index(r, c).data().toString();
+            all << row;
+        }
+        return all;
+    }
+    static QList<bool> ticks(TSearchForm *form)
+    {
+        QList<bool> t;
+        for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
+            t << check(form, i)->isChecked();
+        return t;
+    }
+    // The column widths in characters.
+    static QList<int> widths(TSearchForm *form)
+    {
+        QList<int> w;
+        for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
+            w << grid(form)->columnWidth(i) / charWidth(form);
+        return w;
+    }
+    static void select(TSearchForm *form, const char *model)
+    {
+        const QList<QStringList> all = rows(form);
+        for (int r = 0; r < all.size(); ++r) {
+            if (all[r].at(kCarModel) == QLatin1String(model))
+                grid(form)->setCurrentIndex(grid(form)->model()->index(r, 1));
+        }
+    }
+    static QModelIndex current(TSearchForm *form) { return grid(form)->currentIndex(); }
+    static QStringList popup(TSearchForm *form)
+    {
+        QStringList items;
+        for (QAction *a : form->popupMenu()->actions())
+            items << a->objectName() + u'=' + a->data().toString();
+        return items;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ErrorBoxSpy> m_spy;
+    std::unique_ptr<TMDIForm> m_form;
+    QList<Start> m_starts;
+};
+
+int main(int argc, char **argv)
+{
+    TestSupport::prepareWindowEnvironment();
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    SearchTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SearchTest.moc"

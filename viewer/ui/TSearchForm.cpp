@@ -1,0 +1,392 @@
+#include "viewer/ui/TSearchForm.h"
+
+#include "common/IniFile.h"
+#include "viewer/core/CarvioTexts.h"
+#include "viewer/core/CatalogueQuery.h"
+#include "viewer/core/FlasherHandOff.h"
+#include "viewer/ui/TDM.h"
+#include "viewer/ui/ToolGlyphs.h"
+#include "widgets/ErrorBox.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kSection = QStringLiteral("Search");
+const char *const kCaptions = "CarvioSearch";
+constexpr int kPartNumberCondition = 4;
+// A stored width outside this range (in characters) is a broken value, not a
+// choice: the column gets its built-in width. 255 is the widest text a field holds.
+constexpr int kMinWidth = 1;
+constexpr int kMaxWidth = 255;
+
+QString caption(const char *name)
+{
+    return builtInCaption(kCaptions, name);
+}
+
+} // namespace
+
+TSearchForm::TSearchForm(const Context &context, QWidget *parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("SearchForm"));
+    FormCreate();
+}
+
+TSearchForm::~TSearchForm() = default;
+
+void TSearchForm::FormCreate()
+{
+    setWindowTitle((*m_context.texts)[CarvioText::SearchTitle]);
+    setWindowIcon(ToolGlyphs::search());
+
+    PanTitle = new QFrame(this);
+    PanTitle->setObjectName(QStringLiteral("PanTitle"));
+    PanTitle->setFixedHeight(33);
+    PanTitle->setStyleSheet(QStringLiteral("#PanTitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                           "stop:0 #f4f4f4, stop:1 #c0c0c0); }"));
+    RzTitle = new QLabel(PanTitle);
+    RzTitle->setObjectName(QStringLiteral("RzTitle"));
+    QFont title = RzTitle->font();
+    title.setFamilies({QStringLiteral("Tahoma"), title.family()});
+    title.setBold(true);
+    title.setPixelSize(16);
+    RzTitle->setFont(title);
+    auto *titleRow = new QHBoxLayout(PanTitle);
+    titleRow->setContentsMargins(8, 0, 8, 0);
+    titleRow->addWidget(RzTitle);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(m_context.dm->FDQuery1());
+    DBGrid1->setFrameShape(QFrame::NoFrame);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setShowGrid(true);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 8);
+    QHeaderView *header = DBGrid1->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setSectionsMovable(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    // One character is the narrowest column, so that every stored width comes
+    // back as it was written.
+    header->setMinimumSectionSize(charWidth());
+    DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
+    DBGrid1->viewport()->installEventFilter(this);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(PanTitle);
+    column->addWidget(buildSearchPanel());
+    column->addWidget(DBGrid1, 1);
+
+    CatalogueQuery *query = m_context.dm->FDQuery1();
+    // After the view's own handling of a new result, which resets the widths.
+    connect(query, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnWidths();
+        selectFirstRow();
+        currentRowChanged();
+    });
+    connect(query, &QAbstractItemModel::rowsInserted, this, &TSearchForm::selectFirstRow);
+    connect(query, &QAbstractItemModel::dataChanged, this, &TSearchForm::currentRowChanged);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TSearchForm::currentRowChanged);
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int logical, int, int newSize) { columnResized(logical, newSize); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TSearchForm::DBGrid1DblClick);
+    // Shown after the step that failed has returned, never from inside the
+    // view's fetch; once for each result.
+    connect(
+        query, &CatalogueQuery::readFailed, this,
+        [this](const QString &message) {
+            if (m_readFailShown)
+                return;
+            m_readFailShown = true;
+            ErrorBox::show(this, message);
+        },
+        Qt::QueuedConnection);
+    for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
+        connect(m_context.dm->field(i), &TField::changed, this, &TSearchForm::applyColumnWidths);
+}
+
+QWidget *TSearchForm::buildSearchPanel()
+{
+    PanSearch = new QFrame(this);
+    PanSearch->setObjectName(QStringLiteral("PanSearch"));
+    PanSearch->setFixedHeight(56);
+
+    ChkGupSearchCondition = new QGroupBox(caption("ChkGupSearchCondition"), PanSearch);
+    ChkGupSearchCondition->setObjectName(QStringLiteral("ChkGupSearchCondition"));
+    ChkGupSearchCondition->setFixedWidth(401);
+    auto *grid = new QGridLayout(ChkGupSearchCondition);
+    grid->setContentsMargins(6, 0, 2, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(0);
+    // The captions keep the blanks that pad some of them; the boxes fill the
+    // four columns top to bottom, as the check group lays them out.
+    const QStringList captions = caption("ChkGupSearchConditionItem").split(u',');
+    for (int i = 0; i < CatalogueSql::kConditionCount; ++i) {
+        auto *box = new QCheckBox(captions.value(i), ChkGupSearchCondition);
+        box->setObjectName(QStringLiteral("ChkGupSearchCondition%1").arg(i));
+        grid->addWidget(box, i % 2, i / 2);
+        m_conditions[size_t(i)] = box;
+    }
+
+    LabQueryKeywords = new QLabel(caption("LabQueryKeywords"), PanSearch);
+    LabQueryKeywords->setObjectName(QStringLiteral("LabQueryKeywords"));
+    RE_Search = new QLineEdit(PanSearch);
+    RE_Search->setObjectName(QStringLiteral("RE_Search"));
+    RE_Search->setMinimumWidth(160);
+    BtnSearch = new QPushButton(caption("BtnSearch"), PanSearch);
+    BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
+    BtnSearch->setDefault(true);
+    connect(BtnSearch, &QPushButton::clicked, this, &TSearchForm::BtnSearchClick);
+
+    auto *row = new QHBoxLayout(PanSearch);
+    row->setContentsMargins(4, 0, 8, 2);
+    row->setSpacing(8);
+    row->addWidget(ChkGupSearchCondition);
+    row->addWidget(LabQueryKeywords);
+    row->addWidget(RE_Search, 1);
+    row->addWidget(BtnSearch);
+    row->addStretch(1);
+    return PanSearch;
+}
+
+// --- Connection and set-up ----------------------------------------------------
+
+void TSearchForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        Reinit();
+    }
+}
+
+bool TSearchForm::Conn()
+{
+    m_readFailShown = false;
+    return m_context.dm->Conn();
+}
+
+void TSearchForm::Reinit()
+{
+    const CarvioTexts &texts = *m_context.texts;
+    setWindowTitle(texts[CarvioText::SearchTitle]);
+    QPalette palette = PanTitle->palette();
+    if (Conn()) {
+        BtnSearch->setEnabled(true);
+        RzTitle->setText(texts[CarvioText::SearchTitle]);
+        initGrid();
+    } else {
+        RzTitle->setText(texts[CarvioText::TitleHint]);
+        palette.setColor(QPalette::WindowText, Qt::red);
+        BtnSearch->setEnabled(false);
+    }
+    RzTitle->setPalette(palette);
+}
+
+void TSearchForm::initGrid()
+{
+    const IniFile ini(m_context.settingsPath);
+    for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
+        TField *field = m_context.dm->field(i);
+        int width = ini.readInteger(kSection, QStringLiteral("Col%1").arg(i), field->DefaultWidth());
+        if (width < kMinWidth || width > kMaxWidth)
+            width = field->DefaultWidth();
+        field->setDisplayWidth(width);
+    }
+    applyColumnWidths();
+    for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
+        m_conditions[size_t(i)]->setChecked(
+            ini.readBool(kSection, QStringLiteral("Sel%1").arg(i), i == kPartNumberCondition));
+}
+
+int TSearchForm::charWidth() const
+{
+    return qMax(1, DBGrid1->fontMetrics().averageCharWidth());
+}
+
+void TSearchForm::applyColumnWidths()
+{
+    m_applyingWidths = true;
+    const int unit = charWidth();
+    for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
+        DBGrid1->setColumnWidth(i, m_context.dm->field(i)->DisplayWidth() * unit);
+    m_applyingWidths = false;
+}
+
+void TSearchForm::columnResized(int column, int newSize)
+{
+    // Only the user's drags change a field's width; the view's own resets and
+    // the widths set here do not.
+    if (m_applyingWidths || column < 0 || column >= CatalogueSql::kFieldCount || newSize <= 0)
+        return;
+    const int width = qBound(kMinWidth, int(std::lround(double(newSize) / charWidth())), kMaxWidth);
+    TField *field = m_context.dm->field(column);
+    const QSignalBlocker quiet(field); // the column already has its size
+    field->setDisplayWidth(width);
+}
+
+// --- Searching ----------------------------------------------------------------
+
+std::array<bool, CatalogueSql::kConditionCount> TSearchForm::ticks() const
+{
+    std::array<bool, CatalogueSql::kConditionCount> t{};
+    for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
+        t[size_t(i)] = m_conditions[size_t(i)]->isChecked();
+    return t;
+}
+
+void TSearchForm::BtnSearchClick()
+{
+    m_readFailShown = false;
+    const auto t = ticks();
+    if (!m_context.dm->FDQuery1()->search(t, RE_Search->text()))
+        showQueryFailed();
+}
+
+void TSearchForm::showQueryFailed()
+{
+    // The file went away or changed under the window: say so where the window
+    // says it at start, and keep the button, so that a rebuilt database can be
+    // searched and the ticks and widths are still kept at closing.
+    QPalette palette = PanTitle->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    RzTitle->setPalette(palette);
+    RzTitle->setText((*m_context.texts)[CarvioText::TitleHint]);
+}
+
+void TSearchForm::keyPressEvent(QKeyEvent *event)
+{
+    // The search button is the window's default button: Enter anywhere in it
+    // searches (the keyword box and the grid pass the key on).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        BtnSearch->click(); // does nothing while the button is disabled
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// --- Firmware hand-off from the current row ----------------------------------------
+
+void TSearchForm::selectFirstRow()
+{
+    // Like a data set's cursor, a result has a current row from its first row on.
+    CatalogueQuery *query = m_context.dm->FDQuery1();
+    if (!DBGrid1->currentIndex().isValid() && query->rowCount() > 0)
+        DBGrid1->setCurrentIndex(query->index(0, 0));
+}
+
+void TSearchForm::currentRowChanged()
+{
+    const QModelIndex current = DBGrid1->currentIndex();
+    std::optional<QString> partNumber;
+    if (current.isValid())
+        partNumber = m_context.dm->FDQuery1()->partNumber(current.row());
+    if (partNumber == m_popupFor)
+        return;
+    m_popupFor = partNumber;
+    CreateFlashPopupMenu();
+}
+
+void TSearchForm::CreateFlashPopupMenu()
+{
+    PopupMenu1->clear();
+    if (m_context.burnixExecutable.isEmpty() || !m_popupFor)
+        return;
+    const QStringList names = FlasherHandOff::firmwareNames(*m_popupFor);
+    const QString lead = (*m_context.texts)[CarvioText::WriteTxt];
+    for (int i = 0; i < names.size(); ++i) {
+        // Built as it stands: no access-key marker may enter the caption.
+        const QString text = lead + u':' + names[i];
+        QAction *item = PopupMenu1->addAction(QString(text).replace(u'&', QLatin1String("&&")));
+        item->setObjectName(QStringLiteral("PopMenuItem%1").arg(i));
+        item->setData(text);
+        connect(item, &QAction::triggered, this, [this, text] { PopItemClick(text); });
+    }
+}
+
+void TSearchForm::PopItemClick(const QString &caption)
+{
+    if (const QString name = FlasherHandOff::popupName(caption); !name.isEmpty())
+        FlasherHandOff::LoadBurnix(m_context.burnixExecutable, name);
+}
+
+void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
+{
+    if (m_context.burnixExecutable.isEmpty() || !index.isValid())
+        return;
+    const QString partNumber = m_context.dm->FDQuery1()->partNumber(index.row());
+    if (const QString name = FlasherHandOff::doubleClickName(partNumber); !name.isEmpty())
+        FlasherHandOff::LoadBurnix(m_context.burnixExecutable, name);
+}
+
+bool TSearchForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A right-click makes the row under the mouse current first, then opens the
+    // pop-up built for it; outside any row it changes nothing.
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QModelIndex index = DBGrid1->indexAt(mouse->position().toPoint());
+            if (index.isValid()) {
+                DBGrid1->setCurrentIndex(index);
+                currentRowChanged();
+                if (!PopupMenu1->isEmpty())
+                    PopupMenu1->popup(mouse->globalPosition().toPoint());
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Closing --------------------------------------------------------------------
+
+void TSearchForm::FormCloseQuery()
+{
+    // Without a database the window shows nothing of its own: what is stored stays.
+    if (!BtnSearch->isEnabled())
+        return;
+    IniFile ini(m_context.settingsPath);
+    for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
+        ini.writeInteger(kSection, QStringLiteral("Col%1").arg(i), m_context.dm->field(i)->DisplayWidth());
+    for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
+        ini.writeBool(kSection, QStringLiteral("Sel%1").arg(i), m_conditions[size_t(i)]->isChecked());
+    ini.save(); // a settings file that cannot be written only loses the widths and ticks
+}
+
+void TSearchForm::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    emit closing();
+    event->accept();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "viewer/core/CatalogueDatabase.h"
+
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class CarvioTexts;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class TDM;
+
+// The search window: the catalogue database's rows, all of them or those in
+// which a keyword occurs in the ticked columns, and the firmware hand-off from
+// the current row. Its grid shows the data module's query, shared with the
+// database build, which empties it while it runs.
+class TSearchForm : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Context
+    {
+        TDM *dm;
+        const CarvioTexts *texts; // read when used, so a language change shows
+        QString settingsPath;     // Carvio.ini: section Search
+        QString burnixExecutable; // empty: no hand-off
+    };
+
+    explicit TSearchForm(const Context &context, QWidget *parent = nullptr);
+    ~TSearchForm() override;
+
+    // Connects to the database and opens all rows; false when it cannot be read.
+    bool Conn();
+    // Connects and sets the window up for the result: the stored ticks and
+    // widths and all rows, or the red hint with searching disabled.
+    void Reinit();
+    QMenu *popupMenu() const { return PopupMenu1; }
+    // Rebuilds the pop-up from the current row's part number.
+    void CreateFlashPopupMenu();
+
+signals:
+    // The window is closing: the frame may open a new one.
+    void closing();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    QWidget *buildSearchPanel();
+    void initGrid();
+    void applyColumnWidths();
+    void columnResized(int column, int newSize);
+    void BtnSearchClick();
+    void showQueryFailed();
+    void selectFirstRow();
+    void currentRowChanged();
+    void PopItemClick(const QString &caption);
+    void DBGrid1DblClick(const QModelIndex &index);
+    void FormCloseQuery();
+    int charWidth() const;
+    std::array<bool, CatalogueSql::kConditionCount> ticks() const;
+
+    Context m_context;
+    bool m_shownOnce = false;
+    bool m_applyingWidths = false;
+    bool m_readFailShown = false;
+    // The current row's part number as the pop-up was last built for it;
+    // no value when there was no current row.
+    std::optional<QString> m_popupFor;
+
+    QFrame *PanTitle = nullptr;
+    QLabel *RzTitle = nullptr;
+    QFrame *PanSearch = nullptr;
+    QGroupBox *ChkGupSearchCondition = nullptr;
+    std::array<QCheckBox *, CatalogueSql::kConditionCount> m_conditions{};
+    QLabel *LabQueryKeywords = nullptr;
+    QLineEdit *RE_Search = nullptr;
+    QPushButton *BtnSearch = nullptr;
+    QTableView *DBGrid1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+};
