@@ -49,11 +49,14 @@ QString fileFor(const QString &folder, const QString &language)
 
 CatalogSession::CatalogSession(const QString &dir) : m_folder(QDir(dir).absolutePath())
 {
-    QString iniPath = ProgramSettings::viewerSettingsIn(m_folder);
-    if (iniPath.isEmpty())
-        iniPath = QDir(m_folder).filePath(QStringLiteral("Carvio.ini"));
-    ProgramSettings::useCodePageOf(iniPath);
-    m_settings = CarvioSettings::read(iniPath, m_folder);
+    m_settingsPath = ProgramSettings::viewerSettingsIn(m_folder);
+    if (m_settingsPath.isEmpty())
+        m_settingsPath = QDir(m_folder).filePath(QStringLiteral("Carvio.ini"));
+    ProgramSettings::useCodePageOf(m_settingsPath);
+    m_settings = CarvioSettings::read(m_settingsPath, m_folder);
+    const auto fields = CatalogueSql::fields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        m_labels[i] = QString::fromUtf16(fields[i].label);
 
     // A setting that names no offered file applies nothing and says nothing.
     const QString languagePath = CatalogLanguage::fileFor(m_folder, m_settings.Language);
@@ -69,6 +72,13 @@ CatalogSession::CatalogSession(const QString &dir) : m_folder(QDir(dir).absolute
          {CarvioText::Title, CarvioText::CreatDBTxt, CarvioText::ResFileMiss, CarvioText::SearchTitle,
           CarvioText::TitleHint, CarvioText::WriteTxt, CarvioText::IDTxt})
         m_texts.readFrom(file, id);
+    // The search window takes a field's title from the file only when it is not empty.
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QString label =
+            file.readString(QStringLiteral("CarvioSearch"), QLatin1String(fields[i].component));
+        if (!label.isEmpty())
+            m_labels[i] = label;
+    }
 }
 
 const Catalogue &CatalogSession::catalogue()

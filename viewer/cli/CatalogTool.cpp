@@ -1,6 +1,8 @@
 #include "viewer/cli/CatalogTool.h"
 
+#include "common/IniFile.h"
 #include "viewer/cli/CatalogSession.h"
+#include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/SheetFile.h"
 
 #include <QDir>
@@ -11,6 +13,16 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace CatalogTool {
 
@@ -96,6 +108,149 @@ SheetTarget findSheet(CatalogSession &s, const QString &target)
     return {{}, error};
 }
 
+// --- the database ----------------------------------------------------------------------
+
+// The database Carvio beside its executable in `folder` would use.
+QString databasePath(const CatalogSession &s)
+{
+    return CatalogueSql::databasePath(QDir(s.folder()).filePath(QStringLiteral("Carvio")));
+}
+
+// Without a password the file could only be written in the clear, which the
+// database code refuses; say which setting is missing rather than failing later.
+bool hasPassword(CatalogSession &s)
+{
+    if (!s.settings().DbPassword.isEmpty())
+        return true;
+    s.err << kPrefix
+          << QStringLiteral("DbPassword in section System of %1 is missing or empty; the catalogue "
+                            "database is encrypted with it")
+                 .arg(QDir::toNativeSeparators(s.settingsPath()))
+          << Qt::endl;
+    return false;
+}
+
+bool isTerminal(FILE *stream)
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stream));
+#else
+    return ::isatty(::fileno(stream));
+#endif
+}
+
+// The build's status pane and percentage bar as one line on a terminal,
+// redrawn in place.
+class ProgressLine
+{
+public:
+    explicit ProgressLine(QTextStream &stream) : m_stream(stream) {}
+    ~ProgressLine() { clear(); }
+
+    void setText(const QString &text)
+    {
+        m_text = text;
+        draw();
+    }
+    void setPercent(int percent)
+    {
+        m_percent = percent;
+        draw();
+    }
+    void clear()
+    {
+        if (!m_drawn)
+            return;
+        m_stream << "\r\x1b[K";
+        m_stream.flush();
+        m_drawn = false;
+    }
+
+private:
+    void draw()
+    {
+        if (m_text.isEmpty())
+            return clear();
+        // Carriage return, the line, then erase what a longer line left.
+        m_stream << '\r' << tsvCell(m_text) << ' ' << qMax(m_percent, 0) << '%' << "\x1b[K";
+        m_stream.flush();
+        m_drawn = true;
+    }
+
+    QTextStream &m_stream;
+    QString m_text;
+    int m_percent = 0;
+    bool m_drawn = false;
+};
+
+// An interrupt or terminate signal during a build asks it to end after the row
+// it is storing, so that what was stored is committed; a second one ends the
+// program at once (the handler resets itself).
+std::atomic<CatalogueDatabase *> g_building{nullptr};
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void interruptBuild(int)
+{
+    g_interrupted = 1;
+    if (CatalogueDatabase *database = g_building.load())
+        database->requestStop();
+}
+
+class InterruptGuard
+{
+public:
+    explicit InterruptGuard(CatalogueDatabase &database)
+    {
+        g_interrupted = 0;
+        g_building = &database;
+#ifndef Q_OS_WIN
+        struct sigaction action = {};
+        action.sa_handler = interruptBuild;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_oldInt);
+        sigaction(SIGTERM, &action, &m_oldTerm);
+#endif
+    }
+    ~InterruptGuard()
+    {
+#ifndef Q_OS_WIN
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+#endif
+        g_building = nullptr;
+    }
+    InterruptGuard(const InterruptGuard &) = delete;
+    InterruptGuard &operator=(const InterruptGuard &) = delete;
+
+private:
+#ifndef Q_OS_WIN
+    struct sigaction m_oldInt = {};
+    struct sigaction m_oldTerm = {};
+#endif
+};
+
+QString rowCount(qint64 rows)
+{
+    return rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
+}
+
+// The search window's ticks as Carvio.ini keeps them: only the part number when unset.
+std::array<bool, CatalogueSql::kConditionCount> storedTicks(const CatalogSession &s)
+{
+    const IniFile ini(s.settingsPath());
+    std::array<bool, CatalogueSql::kConditionCount> ticks{};
+    for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
+        ticks[size_t(i)] = ini.readBool(QStringLiteral("Search"), QStringLiteral("Sel%1").arg(i), i == 4);
+    return ticks;
+}
+
+// The columns that hold numbers: ID and OldId.
+bool isIntegerColumn(int column)
+{
+    return CatalogueSql::fields()[size_t(column)].size == 0;
+}
+
 } // namespace
 
 int regions(const CatalogOptions &options)
@@ -167,6 +322,132 @@ int sheet(const CatalogOptions &options)
         for (size_t r = 1; r < end; ++r)
             line(shownCells(data.rows[r]));
     }
+    s.out.flush();
+    return 0;
+}
+
+int build(const CatalogOptions &options)
+{
+    CatalogSession s(options.dir);
+    if (!hasPassword(s))
+        return 1;
+    const QFileInfo database(databasePath(s));
+
+    CatalogueDatabase db;
+    std::optional<ProgressLine> line;
+    if (isTerminal(stderr)) {
+        line.emplace(s.err);
+        QObject::connect(&db, &CatalogueDatabase::statusText, &db,
+                         [&line](const QString &text) { line->setText(text); });
+        QObject::connect(&db, &CatalogueDatabase::progress, &db,
+                         [&line](int percent) { line->setPercent(percent); });
+    }
+    CatalogueDatabase::BuildResult result;
+    {
+        const InterruptGuard guard(db);
+        result = db.BuildDataBase(QDir::toNativeSeparators(database.absolutePath()) + QDir::separator(),
+                                  database.fileName(), s.settings().DbPassword);
+    }
+    line.reset();
+
+    if (!result.created) {
+        s.err << s.texts()[CarvioText::CreatDBTxt] << Qt::endl;
+        return 1;
+    }
+    if (!result.error.isEmpty()) {
+        s.err << kPrefix
+              << QStringLiteral("the build stopped after %1: %2").arg(rowCount(result.rows), result.error)
+              << Qt::endl;
+        return 1;
+    }
+    if (g_interrupted) {
+        s.err << kPrefix << QStringLiteral("the build was interrupted after %1").arg(rowCount(result.rows))
+              << Qt::endl;
+        return 1;
+    }
+    if (options.json)
+        s.out << QJsonDocument(QJsonObject{{QStringLiteral("rows"), result.rows}})
+                     .toJson(QJsonDocument::Compact)
+              << '\n';
+    else
+        s.out << rowCount(result.rows) << '\n';
+    s.out.flush();
+    return 0;
+}
+
+int search(const CatalogOptions &options)
+{
+    CatalogSession s(options.dir);
+    if (!hasPassword(s))
+        return 1;
+    const QString path = databasePath(s);
+    CatalogueDatabase db;
+    // Only a regular file: SQLite would wait for ever on the first read of a FIFO.
+    if (!QFileInfo(path).isFile() || !db.Conn(path, s.settings().DbPassword)) {
+        s.err << s.texts()[CarvioText::TitleHint] << Qt::endl;
+        return 1;
+    }
+    const std::array<bool, CatalogueSql::kConditionCount> ticks =
+        options.columnsGiven ? options.columns : storedTicks(s);
+
+    // Rows are printed as the statement gives them, never gathered first: a
+    // search may match every row of a large catalogue.
+    bool open = false;
+    try {
+        Database::Statement rows = db.select(ticks, options.keyword);
+        if (rows.columnCount() != CatalogueSql::kFieldCount) {
+            s.err << kPrefix
+                  << QStringLiteral("the database's table has %1 columns, not %2")
+                         .arg(rows.columnCount())
+                         .arg(CatalogueSql::kFieldCount)
+                  << Qt::endl;
+            return 1;
+        }
+        if (options.json) {
+            s.out << "{\"rows\": [";
+        } else {
+            QStringList header;
+            for (const QString &label : s.displayLabels())
+                header << tsvCell(label);
+            s.out << header.join(u'\t') << '\n';
+        }
+        open = true;
+        const char *separator = "\n";
+        while (rows.step()) {
+            if (options.json) {
+                QJsonArray row;
+                for (int c = 0; c < CatalogueSql::kFieldCount; ++c) {
+                    if (isIntegerColumn(c))
+                        row.append(rows.integer(c));
+                    else
+                        row.append(rows.text(c));
+                }
+                s.out << separator << QJsonDocument(row).toJson(QJsonDocument::Compact);
+                separator = ",\n";
+            } else {
+                for (int c = 0; c < CatalogueSql::kFieldCount; ++c) {
+                    if (c > 0)
+                        s.out << '\t';
+                    if (isIntegerColumn(c))
+                        s.out << rows.integer(c);
+                    else
+                        s.out << tsvCell(rows.text(c));
+                }
+                s.out << '\n';
+            }
+        }
+    } catch (const Database::Error &error) {
+        s.out.flush();
+        if (open)
+            s.err << kPrefix << QStringLiteral("the rows could not all be read: ")
+                  << QString::fromUtf8(error.what()) << Qt::endl;
+        else
+            s.err << kPrefix << QStringLiteral("cannot search the database: ")
+                  << QString::fromUtf8(error.what()) << Qt::endl;
+        return 1;
+    }
+    if (options.json)
+        s.out << "\n]}\n";
     s.out.flush();
     return 0;
 }

@@ -21,5 +21,9 @@ int main(int argc, char *argv[])
     }
     if (request.command == QLatin1String("regions"))
         return CatalogTool::regions(request.options);
+    if (request.command == QLatin1String("build"))
+        return CatalogTool::build(request.options);
+    if (request.command == QLatin1String("search"))
+        return CatalogTool::search(request.options);
     return CatalogTool::sheet(request.options);
 }

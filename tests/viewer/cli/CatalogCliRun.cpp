@@ -15,6 +15,16 @@ ToolRun runCatalog(const QStringList &args, const QString &workDir)
     return runProgram(QStringLiteral(TPMS_CATALOG_PATH), args, workDir);
 }
 
+ToolRun runCatalogWith(const QStringList &args, const std::function<void()> &inChild)
+{
+    QProcess process;
+    process.setChildProcessModifier(inChild);
+    ToolRun run;
+    TestSupport::runToEnd(process, QStringLiteral(TPMS_CATALOG_PATH), args, run);
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    return run;
+}
+
 void CatalogCli::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());

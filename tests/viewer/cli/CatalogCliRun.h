@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace CatalogCliTest {
@@ -22,6 +24,10 @@ using TestSupport::runProgram;
 using TestSupport::ToolRun;
 
 ToolRun runCatalog(const QStringList &args, const QString &workDir = {});
+
+// The same with `inChild` run in the tool's process just before it starts: a
+// limit, a signal disposition, a terminal as standard error.
+ToolRun runCatalogWith(const QStringList &args, const std::function<void()> &inChild);
 
 // A Carvio folder of its own for each test; sheets are written in GBK, the code
 // page the tool reads with when Carvio.ini names none.

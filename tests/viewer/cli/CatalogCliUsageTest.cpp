@@ -37,8 +37,17 @@ TEST_P(CatalogCliHelp, printsHelpOnStandardOutput)
                                             << run.out.toStdString();
 }
 
-const QStringList kToolHelp{"usage: tpms-catalog COMMAND", "regions", "sheet", "--version"};
+const QStringList kToolHelp{
+    "usage: tpms-catalog COMMAND", "regions", "sheet", "build", "search", "--version"};
 const QStringList kSheetHelp{"usage: tpms-catalog sheet [--dir D] [--json] FILE", "REGION/MAKER", "--json"};
+const QStringList kBuildHelp{"usage: tpms-catalog build [--dir D] [--json]", "DbPassword", "CreatDBTxt",
+                             "{\"rows\": N}"};
+const QStringList kSearchHelp{"usage: tpms-catalog search [--dir D] [--columns LIST] [--json] KEYWORD",
+                              "--columns LIST",
+                              "Sel0",
+                              "TitleHint",
+                              "LIKE",
+                              "OE_Part_Number"};
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CatalogCliHelp,
@@ -48,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Asking for help wins over a mistake on the same line.
                       HelpCase{"sheetHelpAfterAMistake", {"sheet", "--bogus", "-h"}, kSheetHelp},
                       HelpCase{
-                          "regionsHelp", {"regions", "--help"}, {"usage: tpms-catalog regions", "--json"}}),
+                          "regionsHelp", {"regions", "--help"}, {"usage: tpms-catalog regions", "--json"}},
+                      HelpCase{"helpBuild", {"help", "build"}, kBuildHelp},
+                      HelpCase{"searchHelp", {"search", "--help"}, kSearchHelp}),
     [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.name); });
 
 TEST(CatalogCliVersion, printsCarviosVersion)
@@ -114,7 +125,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"sheetWithTwoFiles", {"sheet", "a.csv", "b.csv"}, "unexpected argument 'b.csv'"},
         UsageCase{"dirThatDoesNotExist", {"regions", "--dir", "%D/missing"}, "does not exist"},
         UsageCase{"dirThatIsAFile", {"sheet", "--dir", "%D/Carvio.ini", "R/M"}, "is not a folder"},
-        UsageCase{"emptyDir", {"regions", "--dir", ""}, "--dir needs a folder"}),
+        UsageCase{"emptyDir", {"regions", "--dir", ""}, "--dir needs a folder"},
+        UsageCase{"buildWithAnArgument", {"build", "Europe"}, "unexpected argument 'Europe'"},
+        UsageCase{"searchWithoutKeyword", {"search", "--json"}, "search needs a KEYWORD"},
+        UsageCase{"searchWithTwoKeywords", {"search", "TPS", "433"}, "unexpected argument '433'"},
+        UsageCase{"columnsWithoutValue", {"search", "A4", "--columns"}, "missing value after '--columns'"},
+        UsageCase{
+            "columnsTwice", {"search", "--columns", "1", "--columns", "2", "A4"}, "--columns given twice"},
+        UsageCase{"columnsOnBuild", {"build", "--columns", "1"}, "--columns is not an option of build"},
+        UsageCase{"columnBeyondSeven", {"search", "--columns", "2,8", "A4"}, "not '8'"},
+        UsageCase{"columnNine", {"search", "--columns", "9", "A4"}, "not '9'"},
+        UsageCase{"negativeColumn", {"search", "--columns", "-1", "A4"}, "not '-1'"},
+        UsageCase{"columnNotANumber", {"search", "--columns", "x", "A4"}, "not 'x'"},
+        UsageCase{"columnWithLeadingZero", {"search", "--columns", "04", "A4"}, "not '04'"},
+        UsageCase{"columnByName", {"search", "--columns", "CarModel", "A4"}, "not 'CarModel'"},
+        UsageCase{"emptyColumnEntry", {"search", "--columns", "1,,2", "A4"}, "'1,,2' has an empty entry"},
+        UsageCase{"trailingComma", {"search", "--columns", "4,", "A4"}, "'4,' has an empty entry"}),
     [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 } // namespace
