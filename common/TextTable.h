@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -84,3 +85,53 @@ template <typename Id> constexpr TextEntry<Id> resFileInva(Id id)
 }
 
 } // namespace SharedTexts
+
+// What applying a language file did; the window shows the error box and the
+// captions, the message texts are already set.
+struct LanguageResult
+{
+    enum class Status { NoneChosen, Applied, FileMissing } status = Status::NoneChosen;
+    bool versionMismatch = false;       // the file's Ver is not the program's version (or is missing)
+    QString title;                      // main window caption (only when Applied)
+    std::shared_ptr<LanguageFile> file; // the open file, for the captions (only when Applied)
+
+    // The caption the file gives a control in `section`, by its component name;
+    // "" keeps the control's caption.
+    QString caption(const QString &section, const QString &componentName) const
+    {
+        if (!file || componentName.isEmpty())
+            return {};
+        return file->readString(section, componentName);
+    }
+};
+
+// Applies "<language>.lng" from `folder` to `texts`: ResFileInva first (the
+// version warning needs it), the version check against `version` in `section`,
+// then the title and every other text in table order, a missing key giving its
+// default. FileMissing leaves `texts` as they were. A file that exists but cannot
+// be read applies like an empty one: defaults everywhere and the version warning,
+// as the Windows profile reader behaves.
+template <typename Id>
+LanguageResult applyLanguage(const QString &folder, const QString &language, const QString &section,
+                             const QString &version, TextTable<Id> &texts, Id title, Id resFileInva)
+{
+    LanguageResult result;
+    const QString path = LanguageFile::pathFor(folder, language);
+    if (path.isEmpty()) {
+        result.status = LanguageResult::Status::FileMissing;
+        return result;
+    }
+    result.file = std::make_shared<LanguageFile>(path);
+    const LanguageFile &file = *result.file;
+    result.status = LanguageResult::Status::Applied;
+
+    texts.readFrom(file, resFileInva);
+    result.versionMismatch = file.readString(section, QStringLiteral("Ver")) != version;
+    texts.readFrom(file, title);
+    result.title = texts[title];
+    for (const auto &e : texts.entries()) {
+        if (e.id != title && e.id != resFileInva)
+            texts.readFrom(file, e.id);
+    }
+    return result;
+}

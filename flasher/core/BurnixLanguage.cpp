@@ -2,8 +2,6 @@
 
 #include "common/ProgramSettings.h"
 
-#include <algorithm>
-
 namespace {
 
 const QString kSection = QStringLiteral("Burnix");
@@ -12,9 +10,7 @@ const QString kSection = QStringLiteral("Burnix");
 
 QString BurnixLanguageResult::caption(const QString &componentName) const
 {
-    if (!file || componentName.isEmpty())
-        return {};
-    return file->readString(kSection, componentName);
+    return LanguageResult::caption(kSection, componentName);
 }
 
 namespace BurnixLanguage {
@@ -36,30 +32,8 @@ BurnixLanguageResult LanguageSearch(const QString &programFolder, const QString 
 
 BurnixLanguageResult LanguageClick(const QString &programFolder, const QString &language, BurnixTexts &texts)
 {
-    BurnixLanguageResult result;
-    const QString path = LanguageFile::pathFor(programFolder, language);
-    if (path.isEmpty()) {
-        result.status = BurnixLanguageResult::Status::FileMissing;
-        return result;
-    }
-
-    // A file that exists but cannot be read applies like an empty one: defaults
-    // everywhere and the version warning, as the Windows profile reader behaves.
-    result.file = std::make_shared<LanguageFile>(path);
-    const LanguageFile &file = *result.file;
-    result.status = BurnixLanguageResult::Status::Applied;
-
-    texts.readFrom(file, BurnixText::ResFileInva);
-    result.versionMismatch = file.readString(kSection, QStringLiteral("Ver")) != kProductVersion;
-    texts.readFrom(file, BurnixText::Title);
-    result.title = texts[BurnixText::Title];
-
-    // The table lists the rest in the order the file is read.
-    for (const BurnixTextEntry &e : burnixTextTable()) {
-        if (e.id != BurnixText::Title && e.id != BurnixText::ResFileInva)
-            texts.readFrom(file, e.id);
-    }
-    return result;
+    return applyLanguage(programFolder, language, kSection, kProductVersion, texts, BurnixText::Title,
+                         BurnixText::ResFileInva);
 }
 
 } // namespace BurnixLanguage

@@ -8,13 +8,12 @@
 #include <memory>
 
 // What applying a language means for the flasher's window: the window shows the
-// error box, the red status text and the captions; the texts are already set.
-struct BurnixLanguageResult
+// error box, the red status text (versionMismatch) and the captions of section
+// Burnix; the texts are already set.
+struct BurnixLanguageResult : LanguageResult
 {
-    enum class Status { NoneChosen, Applied, FileMissing } status = Status::NoneChosen;
-    bool versionMismatch = false;       // show texts[ResFileInva] in red in the status line
-    QString title;                      // window caption to set (only when Applied)
-    std::shared_ptr<LanguageFile> file; // open file for the caption walk (only when Applied)
+    BurnixLanguageResult() = default;
+    BurnixLanguageResult(LanguageResult result) : LanguageResult(std::move(result)) {}
     // The caption the file gives a control, by its component name; "" keeps the caption.
     QString caption(const QString &componentName) const;
 };

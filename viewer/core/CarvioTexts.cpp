@@ -67,7 +67,7 @@ const ControlCaption kCaptions[] = {
     {kTool, "ToolExit",   u"退出(&X)"},
 
     {kToolHint, "ToolBrowse", u"浏览数据"},
-    {kToolHint, "ToolSearch", u""},
+    {kToolHint, "ToolSearch", u"数据检索查询"},
     {kToolHint, "ToolAbout",  u"关于"},
     {kToolHint, "ToolExit",   u"退出"},
 

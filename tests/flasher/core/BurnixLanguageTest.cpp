@@ -402,3 +402,26 @@ TEST_F(ShippedEnglish, HasEveryViewerKey)
 }
 
 } // namespace
+
+namespace {
+
+// The shipped Chinese file gives the built-in texts back, so that a shop that
+// chose another language can return from the menu.
+TEST(ShippedChinese, GivesBackTheFlashersBuiltInTexts)
+{
+    BurnixTexts texts;
+    const BurnixLanguageResult result =
+        BurnixLanguage::LanguageClick(assetsDir(), QStringLiteral("Chinese"), texts);
+    ASSERT_EQ(result.status, Status::Applied);
+    EXPECT_FALSE(result.versionMismatch);
+    for (const BurnixTextEntry &e : burnixTextTable()) {
+        const QString builtIn = QString::fromUtf16(e.id == BurnixText::ResFileInva ? e.ifMissing : e.startup);
+        EXPECT_EQ(texts[e.id], builtIn) << e.key;
+    }
+    for (const QString &key : kControlKeys) {
+        EXPECT_TRUE(result.file->hasKey(QStringLiteral("Burnix"), key)) << key.toStdString();
+        EXPECT_EQ(result.caption(key).isEmpty(), kRunTimeControlKeys.contains(key)) << key.toStdString();
+    }
+}
+
+} // namespace

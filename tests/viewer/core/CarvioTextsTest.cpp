@@ -102,7 +102,7 @@ TEST(CarvioCaptions, BuiltInCaptionBySectionAndName)
         {"CarvioMDITool",     "ToolAbout",                 "关于(&A)"},
         {"CarvioMDITool",     "ToolSearch",                "查询"},
         {"CarvioMDIToolHint", "ToolBrowse",                "浏览数据"},
-        {"CarvioMDIToolHint", "ToolSearch",                ""},
+        {"CarvioMDIToolHint", "ToolSearch",                "数据检索查询"},
         {"CarvioMDIToolHint", "ToolExit",                  "退出"},
         {"CarvioSearch",      "LabQueryKeywords",          "查询关键字："},
         {"CarvioSearch",      "ChkGupSearchConditionItem", "按市场分类,按车商,按车型    ,按年份频率    ,"
