@@ -1,0 +1,481 @@
+// The catalogue database on catalogues larger than any shop's.
+//
+// Build: a catalogue of 100,000 rows (4 regions of 10 makers, 2,500 lines each,
+// cells hex-coded in GBK, Chinese and Latin) made once per run.
+//   BM_BareInsert: the same rows, decoded before the clock starts, stored in a
+//     new keyed file through one prepared statement in one transaction: the
+//     floor under a build (open with the key and CREATE TABLE included, as the
+//     build has them too).
+//   BM_PerRowCommit: each INSERT its own transaction, the way rows were first
+//     stored, on 3,000 rows; per_row_100k_s scales it to the 100,000 rows.
+//   BM_BuildDataBase: CatalogueDatabase::BuildDataBase on the region folders
+//     (listing, counting, reading, decoding, storing). x_bare is its time over
+//     the bare insert's best in the same run, x_faster_than_per_row the scaled
+//     per-row time over it.
+//
+// Search: a database of 1,000,000 rows made once per run through the bare
+// insert; every 100th row holds the part-number fragment searched for, so the
+// result is 10,000 rows (1 %).
+//   BM_SearchFirstScreen: CatalogueQuery::search up to its first batch of rows,
+//     what a grid shows first.
+//   BM_SearchWhole: the same fetched until canFetchMore() is false, beside the
+//     sqlcipher shell running the same statement (the pattern as a literal,
+//     PRAGMA key first, rows to /dev/null). x_shell is the whole result's time
+//     over the shell's best; shell_key_ms is the shell's start and key
+//     derivation alone, part of shell_ms.
+#include "common/CodePage.h"
+#include "viewer/core/CatalogueDatabase.h"
+#include "viewer/core/CatalogueQuery.h"
+#include "viewer/core/Database.h"
+#include "viewer/core/SheetFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-only-key");
+const QString kDbName = QStringLiteral("Carvio.tpms");
+
+constexpr int kBuildRows = 100000;
+constexpr int kPerRowRows = 3000;
+constexpr int kSearchRows = 1000000;
+constexpr int kMatchEvery = 100;
+const QString kFragment = QStringLiteral("ZQ7731"); // no generated cell holds it by chance
+
+// One stored row: region, maker, OldId, then the six cells, as UTF-8.
+struct Row
+{
+    QByteArray dirName;
+    QByteArray fileName;
+    qint64 oldId = 0;
+    std::array<QByteArray, 6> cells;
+};
+
+// Cells like the demo catalogue's: Chinese and Latin model names with variants,
+// years and frequency, two to four part numbers, the sensor's printed number,
+// its maker and the learning type.
+class CellMaker
+{
+public:
+    explicit CellMaker(unsigned seed) : m_random(seed) {}
+
+    QStringList next()
+    {
+        const int start = 2004 + below(20);
+        QStringList oe{m_firmware.at(below(3))};
+        for (int n = 1 + below(3); n > 0; --n)
+            oe << QStringLiteral("3641100") + QChar(u'A' + below(26)) + digits(3);
+        return {m_models.at(below(int(m_models.size()))) + m_variants.at(below(int(m_variants.size()))),
+                QStringLiteral("%1-%2 %3MHz").arg(start).arg(start + 3).arg(below(2) ? 433 : 315),
+                oe.join(u'/'),
+                QStringLiteral("HG") + digits(3) + u'-' + digits(4),
+                m_makers.at(below(3)),
+                m_learn.at(below(3))};
+    }
+
+private:
+    int below(int n) { return int(m_random() % unsigned(n)); }
+    QString digits(int n)
+    {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QChar(u'0' + below(10));
+        return s;
+    }
+
+    std::mt19937 m_random;
+    const QStringList m_models{QStringLiteral("哈弗H6"),   QStringLiteral("坦克300"),
+                               QStringLiteral("驱逐舰05"), QStringLiteral("Grand Cherokee"),
+                               QStringLiteral("5 Series"), QStringLiteral("帝豪")};
+    const QStringList m_variants{QString(), QStringLiteral(" 1.5T"), QStringLiteral(" 四驱"),
+                                 QStringLiteral(" 新能源"), QStringLiteral(" Hybrid")};
+    const QStringList m_makers{QStringLiteral("华感电子"), QStringLiteral("川野精工"),
+                               QStringLiteral("Veltrix")};
+    const QStringList m_learn{QStringLiteral("自学习"), QStringLiteral("OBD"), QStringLiteral("手动")};
+    const QStringList m_firmware{QStringLiteral("TPS315A1"), QStringLiteral("TPS433B2"),
+                                 QStringLiteral("TPS433C7")};
+};
+
+void removeDatabase(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// A new keyed database file with the table, as a build makes it.
+void createDatabase(Database::Connection &connection, const QString &path)
+{
+    removeDatabase(path);
+    connection.open(path, kPassword, true);
+    connection.exec(CatalogueSql::createTable());
+}
+
+// Rows through one prepared statement, bound from their UTF-8 bytes in place:
+// nothing of the program's own between the rows and the library.
+class BareInsert
+{
+public:
+    explicit BareInsert(Database::Connection &connection)
+    {
+        const QByteArray sql = CatalogueSql::insertRow().toUtf8();
+        if (sqlite3_prepare_v2(connection.handle(), sql.constData(), int(sql.size()), &m_stmt, nullptr) !=
+            SQLITE_OK)
+            throw Database::Error(sqlite3_errmsg(connection.handle()));
+    }
+    ~BareInsert() { sqlite3_finalize(m_stmt); }
+    BareInsert(const BareInsert &) = delete;
+    BareInsert &operator=(const BareInsert &) = delete;
+
+    void insert(const Row &row)
+    {
+        const auto text = [this](int index, const QByteArray &bytes) {
+            sqlite3_bind_text(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        };
+        text(1, row.dirName);
+        text(2, row.fileName);
+        sqlite3_bind_int64(m_stmt, 3, row.oldId);
+        for (int i = 0; i < 6; ++i)
+            text(4 + i, row.cells[size_t(i)]);
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            throw Database::Error(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// --- build --------------------------------------------------------------------------
+
+struct BuildStage
+{
+    BuildStage()
+    {
+        CodePage::setCurrent("GBK");
+        const QStringList regions{QStringLiteral("Asia"), QStringLiteral("Europe"),
+                                  QStringLiteral("North America"), QStringLiteral("中国")};
+        const QStringList makers{QStringLiteral("Audi"), QStringLiteral("BMW"),    QStringLiteral("Ford"),
+                                 QStringLiteral("Jeep"), QStringLiteral("Toyota"), QStringLiteral("比亚迪"),
+                                 QStringLiteral("长城"), QStringLiteral("吉利"),   QStringLiteral("奇瑞"),
+                                 QStringLiteral("红旗")};
+        const int lines = kBuildRows / int(regions.size() * makers.size());
+        CellMaker cells(42);
+        const QDir root(catalogue.path());
+        for (const QString &region : regions) {
+            if (!root.mkdir(region))
+                return;
+            for (const QString &maker : makers) {
+                QByteArray sheet = SheetFile::headerLine(
+                    {QStringLiteral("序号"), QStringLiteral("车型"), QStringLiteral("年份频率"),
+                     QStringLiteral("配件号"), QStringLiteral("印刷号"), QStringLiteral("原厂"),
+                     QStringLiteral("学习类型")});
+                for (int l = 0; l < lines; ++l)
+                    sheet += SheetFile::dataLine(cells.next());
+                const QString path = root.filePath(region + u'/' + maker + QStringLiteral(".csv"));
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(sheet) != sheet.size())
+                    return;
+                file.close();
+                bytes += sheet.size();
+
+                // Decoded here, before any clock runs, by the reader the build uses.
+                const SheetData data = SheetFile::OpenCSVFile(path, false, QString());
+                for (int r = 1; r < data.records; ++r) {
+                    Row row{region.toUtf8(), maker.toUtf8(), r, {}};
+                    for (int c = 1; c < SheetFile::kColumns; ++c)
+                        row.cells[size_t(c - 1)] = data.rows[size_t(r)].value(c).toUtf8();
+                    rows.push_back(std::move(row));
+                }
+            }
+        }
+        ok = int(rows.size()) == kBuildRows;
+    }
+
+    QTemporaryDir catalogue; // the region folders, and the build's database
+    QTemporaryDir scratch;   // the other databases
+    std::vector<Row> rows;
+    qint64 bytes = 0;
+    bool ok = false;
+};
+
+BuildStage &buildStage()
+{
+    static BuildStage stage;
+    return stage;
+}
+
+qint64 bareInsertNs(const std::vector<Row> &rows, const QString &path)
+{
+    removeDatabase(path);
+    QElapsedTimer t;
+    t.start();
+    Database::Connection connection;
+    createDatabase(connection, path);
+    {
+        Database::Transaction transaction(connection);
+        BareInsert insert(connection);
+        for (const Row &row : rows)
+            insert.insert(row);
+        transaction.commit();
+    }
+    connection.close();
+    return t.nsecsElapsed();
+}
+
+qint64 bestBareInsertNs(int runs)
+{
+    BuildStage &stage = buildStage();
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, bareInsertNs(stage.rows, stage.scratch.filePath(QStringLiteral("bare.tpms"))));
+    return best;
+}
+
+// Nanoseconds per row with each INSERT committed on its own; measured once.
+double perRowCommitNs()
+{
+    static std::optional<double> measured;
+    if (!measured) {
+        BuildStage &stage = buildStage();
+        const QString path = stage.scratch.filePath(QStringLiteral("per-row.tpms"));
+        Database::Connection connection;
+        createDatabase(connection, path);
+        BareInsert insert(connection);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kPerRowRows; ++i)
+            insert.insert(stage.rows[size_t(i)]);
+        measured = double(t.nsecsElapsed()) / kPerRowRows;
+        connection.close();
+        removeDatabase(path);
+    }
+    return *measured;
+}
+
+void BM_BareInsert(benchmark::State &state)
+{
+    BuildStage &stage = buildStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot write the catalogue");
+    for (auto _ : state)
+        state.SetIterationTime(
+            double(bareInsertNs(stage.rows, stage.scratch.filePath(QStringLiteral("bare.tpms")))) / 1e9);
+    state.SetItemsProcessed(state.iterations() * kBuildRows);
+}
+BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_PerRowCommit(benchmark::State &state)
+{
+    if (!buildStage().ok)
+        return state.SkipWithError("cannot write the catalogue");
+    for (auto _ : state)
+        state.SetIterationTime(perRowCommitNs() * kPerRowRows / 1e9);
+    state.SetItemsProcessed(state.iterations() * kPerRowRows);
+    state.counters["rows"] = kPerRowRows;
+    state.counters["per_row_100k_s"] = perRowCommitNs() * kBuildRows / 1e9;
+}
+BENCHMARK(BM_PerRowCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_BuildDataBase(benchmark::State &state)
+{
+    BuildStage &stage = buildStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot write the catalogue");
+    // Taken here, so that all three figures come from the same machine state.
+    const qint64 bareNs = bestBareInsertNs(3);
+    const double perRowNs = perRowCommitNs();
+    const QString root = QDir(stage.catalogue.path()).absolutePath() + u'/';
+    qint64 totalNs = 0;
+    for (auto _ : state) {
+        CatalogueDatabase database;
+        QElapsedTimer t;
+        t.start();
+        const CatalogueDatabase::BuildResult result = database.BuildDataBase(root, kDbName, kPassword);
+        database.disconnect();
+        const qint64 ns = t.nsecsElapsed();
+        totalNs += ns;
+        state.SetIterationTime(double(ns) / 1e9);
+        if (!result.created || !result.error.isEmpty() || result.rows != kBuildRows)
+            return state.SkipWithError("the build did not store every row");
+    }
+    const double buildNs = double(totalNs) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kBuildRows);
+    state.SetBytesProcessed(state.iterations() * stage.bytes);
+    state.counters["bare_ms"] = double(bareNs) / 1e6;
+    state.counters["x_bare"] = buildNs / double(bareNs);
+    state.counters["x_faster_than_per_row"] = perRowNs * kBuildRows / buildNs;
+}
+BENCHMARK(BM_BuildDataBase)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// --- search -------------------------------------------------------------------------
+
+struct SearchStage
+{
+    SearchStage()
+    {
+        path = dir.filePath(kDbName);
+        try {
+            Database::Connection connection;
+            createDatabase(connection, path);
+            Database::Transaction transaction(connection);
+            BareInsert insert(connection);
+            CellMaker cells(7);
+            const QList<QByteArray> regions{"Asia", "Europe", "North America",
+                                            QStringLiteral("中国").toUtf8()};
+            Row row;
+            for (int i = 0; i < kSearchRows; ++i) {
+                row.dirName = regions.at(i / (kSearchRows / int(regions.size())));
+                row.fileName = QStringLiteral("Maker%1").arg(i / 2500 % 40, 2, 10, QLatin1Char('0')).toUtf8();
+                row.oldId = i % 2500 + 1;
+                const QStringList next = cells.next();
+                for (int c = 0; c < 6; ++c)
+                    row.cells[size_t(c)] = next.at(c).toUtf8();
+                if (i % kMatchEvery == kMatchEvery / 2)
+                    row.cells[2] += "/36106" + kFragment.toUtf8();
+                insert.insert(row);
+            }
+            transaction.commit();
+            ok = database.Conn(path, kPassword);
+        } catch (const Database::Error &) {
+            ok = false;
+        }
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    CatalogueDatabase database;
+    bool ok = false;
+};
+
+SearchStage &searchStage()
+{
+    static SearchStage stage;
+    return stage;
+}
+
+// The part-number box alone, as the window ticks it by default.
+constexpr std::array<bool, CatalogueSql::kConditionCount> kPartNumber{false, false, false, false,
+                                                                      true,  false, false, false};
+
+void BM_SearchFirstScreen(benchmark::State &state)
+{
+    SearchStage &stage = searchStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot make the database");
+    int rows = 0;
+    for (auto _ : state) {
+        CatalogueQuery query(&stage.database);
+        QElapsedTimer t;
+        t.start();
+        bool started = query.search(kPartNumber, kFragment);
+        if (started && query.rowCount() == 0 && query.canFetchMore())
+            query.fetchMore();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows = query.rowCount();
+        if (!started || rows == 0)
+            return state.SkipWithError("no rows");
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_SearchFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// The shell's best time for `statements` after PRAGMA key, its rows to /dev/null;
+// -1 when it could not run.
+qint64 shellNs(const QString &shell, const QString &database, const QString &statements, int runs)
+{
+    const QByteArray script = QStringLiteral("PRAGMA key='%1';\n%2\n").arg(kPassword, statements).toUtf8();
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < runs; ++i) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
+        t.start();
+        process.start(shell, {database});
+        if (!process.waitForStarted())
+            return -1;
+        process.write(script);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(-1) || process.exitCode() != 0 ||
+            !process.readAllStandardError().isEmpty())
+            return -1;
+        best = std::min(best, t.nsecsElapsed());
+    }
+    return best;
+}
+
+void BM_SearchWhole(benchmark::State &state)
+{
+    SearchStage &stage = searchStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot make the database");
+    int rows = 0;
+    qint64 totalNs = 0;
+    for (auto _ : state) {
+        CatalogueQuery query(&stage.database);
+        QElapsedTimer t;
+        t.start();
+        const bool started = query.search(kPartNumber, kFragment);
+        while (query.canFetchMore())
+            query.fetchMore();
+        const qint64 ns = t.nsecsElapsed();
+        totalNs += ns;
+        state.SetIterationTime(double(ns) / 1e9);
+        rows = query.rowCount();
+        if (!started || rows != kSearchRows / kMatchEvery)
+            return state.SkipWithError("not every matching row was read");
+    }
+    state.counters["rows"] = rows;
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (shell.isEmpty()) {
+        // The figures above stand; only the comparison is missing.
+        state.SetLabel("no sqlcipher shell (Debian package sqlcipher): x_shell not measured");
+        return;
+    }
+    const QString statement =
+        CatalogueSql::selectAll() + QStringLiteral(" where ") +
+        CatalogueSql::searchCondition(kPartNumber)
+            .replace(QStringLiteral(":Text"), QStringLiteral("'%") + kFragment + QStringLiteral("%'")) +
+        u';';
+    const qint64 whole = shellNs(shell, stage.path, statement, 3);
+    const qint64 keyOnly =
+        shellNs(shell, stage.path, QStringLiteral("SELECT count(*) FROM sqlite_master;"), 3);
+    if (whole < 0 || keyOnly < 0)
+        return state.SkipWithError("the sqlcipher shell failed");
+    state.counters["shell_ms"] = double(whole) / 1e6;
+    state.counters["shell_key_ms"] = double(keyOnly) / 1e6;
+    state.counters["x_shell"] = double(totalNs) / double(state.iterations()) / double(whole);
+}
+BENCHMARK(BM_SearchWhole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // QProcess and QObject's signals
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
