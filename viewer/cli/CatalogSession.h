@@ -42,16 +42,3 @@ private:
     Catalogue m_catalogue;
     bool m_scanned = false;
 };
-
-namespace CatalogLanguage {
-
-// How many language files Carvio's language menu offers.
-constexpr int kMaxLanguages = 12;
-
-// The language file that Carvio applies at its start for the setting `language`:
-// among the first 12 ".lng" files of `folder` in listing order (extension in any
-// case), the one whose name before the extension equals `language` exactly.
-// Empty when there is none.
-QString fileFor(const QString &folder, const QString &language);
-
-} // namespace CatalogLanguage
