@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -91,7 +92,7 @@ void TSearchForm::FormCreate()
     header->setStretchLastSection(false);
     // One character is the narrowest column, so that every stored width comes
     // back as it was written.
-    header->setMinimumSectionSize(charWidth());
+    header->setMinimumSectionSize(columnPixels(kMinWidth));
     DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
     DBGrid1->viewport()->installEventFilter(this);
 
@@ -132,6 +133,8 @@ void TSearchForm::FormCreate()
         Qt::QueuedConnection);
     for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
         connect(m_context.dm->field(i), &TField::changed, this, &TSearchForm::applyColumnWidths);
+    // The fields' widths also head an empty grid, before any database was read.
+    applyColumnWidths();
 }
 
 QWidget *TSearchForm::buildSearchPanel()
@@ -228,17 +231,37 @@ void TSearchForm::initGrid()
             ini.readBool(kSection, QStringLiteral("Sel%1").arg(i), i == kPartNumberCondition));
 }
 
-int TSearchForm::charWidth() const
+int TSearchForm::columnPixels(int characters) const
 {
-    return qMax(1, DBGrid1->fontMetrics().averageCharWidth());
+    // A digit's advance stands for the font's average character: a CJK font's
+    // own average counts its ideographs and comes out twice as wide.
+    const int unit = qMax(1, DBGrid1->fontMetrics().horizontalAdvance(u'0'));
+    const int margins =
+        2 * (DBGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid1) + 1) + 1;
+    return characters * unit + margins;
+}
+
+int TSearchForm::columnCharacters(int pixels) const
+{
+    const int unit = columnPixels(1) - columnPixels(0);
+    return int(std::lround(double(pixels - columnPixels(0)) / unit));
+}
+
+void TSearchForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The window takes the frame's font when it is put in it: the unit changes.
+    if (event->type() == QEvent::FontChange && DBGrid1) {
+        DBGrid1->horizontalHeader()->setMinimumSectionSize(columnPixels(kMinWidth));
+        applyColumnWidths();
+    }
 }
 
 void TSearchForm::applyColumnWidths()
 {
     m_applyingWidths = true;
-    const int unit = charWidth();
     for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
-        DBGrid1->setColumnWidth(i, m_context.dm->field(i)->DisplayWidth() * unit);
+        DBGrid1->setColumnWidth(i, columnPixels(m_context.dm->field(i)->DisplayWidth()));
     m_applyingWidths = false;
 }
 
@@ -248,7 +271,7 @@ void TSearchForm::columnResized(int column, int newSize)
     // the widths set here do not.
     if (m_applyingWidths || column < 0 || column >= CatalogueSql::kFieldCount || newSize <= 0)
         return;
-    const int width = qBound(kMinWidth, int(std::lround(double(newSize) / charWidth())), kMaxWidth);
+    const int width = qBound(kMinWidth, columnCharacters(newSize), kMaxWidth);
     TField *field = m_context.dm->field(column);
     const QSignalBlocker quiet(field); // the column already has its size
     field->setDisplayWidth(width);

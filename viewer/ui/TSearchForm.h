@@ -43,6 +43,10 @@ public:
     // widths and all rows, or the red hint with searching disabled.
     void Reinit();
     QMenu *popupMenu() const { return PopupMenu1; }
+    // A column's width in pixels for a width in characters, and back: the
+    // characters at the advance of a digit, with the cell's margins around.
+    int columnPixels(int characters) const;
+    int columnCharacters(int pixels) const;
     // Rebuilds the pop-up from the current row's part number.
     void CreateFlashPopupMenu();
 
@@ -54,6 +58,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -69,7 +74,6 @@ private:
     void PopItemClick(const QString &caption);
     void DBGrid1DblClick(const QModelIndex &index);
     void FormCloseQuery();
-    int charWidth() const;
     std::array<bool, CatalogueSql::kConditionCount> ticks() const;
 
     Context m_context;

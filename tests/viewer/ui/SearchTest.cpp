@@ -112,6 +112,7 @@ private slots:
         QCOMPARE(title(form)->palette().color(QPalette::WindowText), QColor(Qt::red));
         QVERIFY(!button(form)->isEnabled());
         QCOMPARE(grid(form)->model()->rowCount(), 0);
+        QCOMPARE(widths(form), kDefaultWidths); // an empty grid is headed as a full one
         // The conditions' captions keep their padding.
         QCOMPARE(form->findChild<QGroupBox *>(QStringLiteral("ChkGupSearchCondition"))->title(),
                  QStringLiteral("查询条件"));
@@ -222,7 +223,7 @@ private slots:
 
         check(form, 1)->setChecked(true);
         check(form, 4)->setChecked(false);
-        grid(form)->horizontalHeader()->resizeSection(5, 10 * charWidth(form));
+        grid(form)->horizontalHeader()->resizeSection(5, form->columnPixels(10));
         // A new result keeps the widths the user gave.
         QTest::mouseClick(button(form), Qt::LeftButton);
         QCOMPARE(widths(form).at(5), 10);
@@ -243,7 +244,7 @@ private slots:
 
         // Changed again and searched: TpmsSearch brings back the stored set-up and all rows.
         check(form, 6)->setChecked(true);
-        grid(form)->horizontalHeader()->resizeSection(0, 30 * charWidth(form));
+        grid(form)->horizontalHeader()->resizeSection(0, form->columnPixels(30));
         form->findChild<QLineEdit *>(QStringLiteral("RE_Search"))->setText(QStringLiteral("BMW"));
         QTest::mouseClick(button(form), Qt::LeftButton);
         QCOMPARE(rows(form).size(), 2);
@@ -353,6 +354,31 @@ private slots:
         QCOMPARE(rows(form).size(), 5);
     }
 
+    // The file changed under a result still being read: the rows read stay, and
+    // one error box says why the rest is missing.
+    void aFailedReadIsShownOnce()
+    {
+        QList<QStringList> many;
+        for (int i = 0; i < 3 * CatalogueQuery::kFetchRows; ++i)
+            many << QStringList{QStringLiteral("Model %1").arg(i), "2020 433MHz", "P", "S", "M", "OBD"};
+        write("Europe/Many.csv", sheet(many));
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QAbstractItemModel *model = grid(form)->model();
+        QVERIFY(model->canFetchMore({}));
+        const int before = model->rowCount();
+        QFile file(m_form->DM()->databasePath());
+        QVERIFY(file.resize(0));
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        // What was read stays; the pages still in memory may give a few rows more.
+        QVERIFY(model->rowCount() >= before);
+        QVERIFY(model->rowCount() < 5 + many.size());
+        QTRY_COMPARE(m_spy->messages.size(), 1);
+        m_spy->messages.clear();
+    }
+
     // Closing the frame while the database is built stops the build and closes
     // once the worker has ended.
     void closingDuringTheBuild()
@@ -410,7 +436,6 @@ private:
     {
         return form->findChild<QCheckBox *>(QStringLiteral("ChkGupSearchCondition%1").arg(i));
     }
-    static int charWidth(TSearchForm *form) { return grid(form)->fontMetrics().averageCharWidth(); }
 
     // Every row of the result, read to its end.
     static QList<QStringList> rows(TSearchForm *form)
@@ -439,7 +464,7 @@ private:
     {
         QList<int> w;
         for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
-            w << grid(form)->columnWidth(i) / charWidth(form);
+            w << form->columnCharacters(grid(form)->columnWidth(i));
         return w;
     }
     static void select(TSearchForm *form, const char *model)
