@@ -20,6 +20,10 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::WriteTxt,    "Carvio", "WriteTxt",   u"写入", u"写入"},
     {T::IDTxt,       "Carvio", "IDTxt",      u"序号", u"序号"},
     SharedTexts::resFileInva(T::ResFileInva),
+    // The database is never written in the clear: without its password the
+    // build does not start.
+    {T::NoPasswordTxt, "Carvio", "NoPasswordTxt", u"Carvio.ini 中没有设置资料库密码 DbPassword，无法整理资料。",
+                                                  u"Carvio.ini 中没有设置资料库密码 DbPassword，无法整理资料。"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -19,6 +19,7 @@ enum class CarvioText {
     WriteTxt,
     IDTxt,
     ResFileInva,
+    NoPasswordTxt,
     Count
 };
 

@@ -601,6 +601,12 @@ void TMDIForm::ZB_CreatDataBaseExecute()
 {
     if (m_build->isRunning())
         return;
+    // Without its password the database could only be written in the clear:
+    // nothing is touched, the old file stays.
+    if (m_dm->password().isEmpty()) {
+        ErrorBox::show(this, m_texts[CarvioText::NoPasswordTxt], QMessageBox::Yes);
+        return;
+    }
     setInputLocked(true);
     m_build->start();
 }

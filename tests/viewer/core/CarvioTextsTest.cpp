@@ -19,8 +19,9 @@ using T = CarvioText;
 // The keys in the order a language file is read, Title twice.
 TEST(CarvioTexts, TableKeysInReadingOrder)
 {
-    const std::vector<std::string> keys = {"Title",     "CreatDBTxt", "ResFileMiss", "Title",
-                                           "TitleHint", "WriteTxt",   "IDTxt",       "ResFileInva"};
+    const std::vector<std::string> keys = {"Title", "CreatDBTxt",  "ResFileMiss",
+                                           "Title", "TitleHint",   "WriteTxt",
+                                           "IDTxt", "ResFileInva", "NoPasswordTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

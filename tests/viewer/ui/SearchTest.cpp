@@ -337,6 +337,23 @@ private slots:
         QVERIFY(m_form->action("ZB_CreatDataBase")->isEnabled());
     }
 
+    // Without a password nothing is built and the old database stays.
+    void noPasswordTouchesNothing()
+    {
+        makeForm();
+        QCOMPARE(build(), 5);
+        const QByteArray before = TestSupport::readFile(m_form->DM()->databasePath());
+        writeSettings("[System]\r\nDbPassword=\r\n");
+        QSignalSpy finished(m_form.get(), &TMDIForm::databaseBuildFinished);
+        m_form->action("ZB_CreatDataBase")->trigger();
+        QVERIFY(!m_form->databaseBuildRunning());
+        QCOMPARE(m_spy->messages, QStringList{text(CarvioText::NoPasswordTxt)});
+        m_spy->messages.clear();
+        QVERIFY(m_form->menuBar()->isEnabled());
+        QCOMPARE(TestSupport::readFile(m_form->DM()->databasePath()), before);
+        QVERIFY(finished.isEmpty());
+    }
+
     // The password is read anew at every connection.
     void wrongPasswordShowsTheHint()
     {
