@@ -123,6 +123,9 @@ void Connection::open(const QString &path, const QString &password, bool create)
         sqlite3_close_v2(db);
         throw Error(message);
     }
+    // Another program reading the file holds it for a moment; wait for it
+    // rather than failing at once.
+    sqlite3_busy_timeout(db, 5000);
     QByteArray key = password.toUtf8();
     const int keyed = sqlite3_key(db, key.constData(), int(key.size()));
     key.fill('\0');
