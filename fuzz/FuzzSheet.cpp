@@ -115,13 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QByteArray codePages[] = {"GBK", "GB18030", "UTF-8", "CP1252", "SHIFT_JIS", "BIG5", "UTF-7"};
     const QByteArray content = fuzz::bytes(data, size);
     const int lines = lineCount(content);
-    for (const QByteArray &codePage : codePages) {
-        if (CodePage::isKnown(codePage))
-            readAndCompare(content, lines, false, codePage);
+    // One reading per input, chosen by its size, as the code page converters
+    // are slow to open: every input is read in one of the code pages, or with
+    // the hex coding off, or after the file grew or shrank since its count.
+    const size_t choice = size % 10;
+    if (choice < 7) {
+        if (CodePage::isKnown(codePages[choice]))
+            readAndCompare(content, lines, false, codePages[choice]);
+    } else if (choice == 7) {
+        readAndCompare(content, lines, true, "GBK");
+    } else if (choice == 8) {
+        readAndCompare(content, lines / 2, false, "GB18030");
+    } else {
+        readAndCompare(content, lines + 3, false, "GBK");
     }
-    readAndCompare(content, lines, true, "GBK");
-    // The file changed after it was counted.
-    readAndCompare(content, lines / 2, false, "GB18030");
-    readAndCompare(content, lines + 3, false, "GBK");
     return 0;
 }
