@@ -7,6 +7,7 @@
 #include "viewer/ui/DatabaseBuild.h"
 #include "viewer/ui/GroupBar.h"
 #include "viewer/ui/KeyStates.h"
+#include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TAboutForm.h"
 #include "viewer/ui/TDM.h"
 #include "viewer/ui/TSearchForm.h"
@@ -68,7 +69,7 @@ struct ActionSpec
 const ActionSpec kActions[] = {
     {"ZB_CreatDataBase",      "MenuDataCollation",    u"重新生成资料库", QKeySequence::UnknownKey, "Ctrl+O", u"资料库"},
     {"Carvio",                "MenuBrowse",           u"浏览数据",       QKeySequence::UnknownKey, "",       u""},
-    {"TpmsSearch",            "MenuSearch",           u"",               QKeySequence::UnknownKey, "",       u""},
+    {"TpmsSearch",            "MenuSearch",           u"数据检索查询",   QKeySequence::UnknownKey, "",       u""},
     {"Exit1",                 "MenuExit",             u"退出",           QKeySequence::UnknownKey, "",       u""},
     {"BZ_Help",               "MenuHelpList",         u"",               QKeySequence::UnknownKey, "F1",     u"帮助"},
     {"BZ_UserSurvey",         "MenuUserSurvey",       u"",               QKeySequence::UnknownKey, "",       u"帮助"},
@@ -244,6 +245,12 @@ void TMDIForm::FormCreate()
     m_settings = CarvioSettings::read(m_settingsPath, m_programFolder);
     stsWelcome->setText(m_settings.Welcome);
     stsWelcome->setToolTip(m_settings.Welcome); // a long text is cut by the clock pane
+
+    // The languages beside the program, the saved one applied.
+    m_languages = new LanguageMenu({this, menuBar(), MenuLng, tMToolbar, LabMarketClassSelect, m_mdi,
+                                    &m_texts, m_programFolder, m_settingsPath},
+                                   this);
+    m_languages->LanguageSearch(m_settings.Language);
     m_dataExtensions = {QStringLiteral(".CSV")};
 
     // A Logo.Jpg beside the program takes the built-in logo's place when it is a
@@ -343,10 +350,10 @@ void TMDIForm::buildMenu()
     item(model, "Exit1", "MenuExit");
 
     QMenu *help = menu("MenuHelp");
-    QMenu *languages = help->addMenu(menuCaption("MenuLng"));
-    languages->setObjectName(QStringLiteral("MenuLng"));
-    languages->menuAction()->setObjectName(QStringLiteral("MenuLng"));
-    languages->menuAction()->setEnabled(false); // no language entries yet
+    MenuLng = help->addMenu(menuCaption("MenuLng"));
+    MenuLng->setObjectName(QStringLiteral("MenuLng"));
+    MenuLng->menuAction()->setObjectName(QStringLiteral("MenuLng"));
+    MenuLng->menuAction()->setEnabled(false); // until a language file is found
     item(help, "BZ_Help", "MenuHelpList");
     item(help, "BZ_UserSurvey", "MenuUserSurvey");
     item(help, "BZ_OperationLog", "MenuLog");
@@ -645,7 +652,7 @@ void TMDIForm::TpmsSearchExecute()
     ShowWebPage(false);
     if (!m_searchFormOpen) {
         RzSizePanel1->hide();
-        const TSearchForm::Context context{m_dm, &m_texts, m_settingsPath, m_burnixExecutable};
+        const TSearchForm::Context context{m_dm, &m_texts, m_settingsPath, m_burnixExecutable, m_languages};
         auto *form = new TSearchForm(context);
         connect(form, &TSearchForm::closing, this, [this] { m_searchFormOpen = false; });
         QMdiSubWindow *child = addChild(form);

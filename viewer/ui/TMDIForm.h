@@ -11,6 +11,7 @@
 
 class DatabaseBuild;
 class GroupBar;
+class LanguageMenu;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -62,6 +63,8 @@ public:
 
     // The menu and toolbar actions, by name.
     QAction *action(const char *name) const;
+    // The language entries of MenuLng and the language in force.
+    LanguageMenu *languages() const { return m_languages; }
 
     // The welcome page panel and the check after a child window has gone.
     void ShowWebPage(bool Show);
@@ -126,6 +129,7 @@ private:
     int ItemTag = -1;
 
     TDM *m_dm = nullptr;
+    LanguageMenu *m_languages = nullptr;
     DatabaseBuild *m_build = nullptr;
     WelcomePage *m_welcome = nullptr;
     WelcomeView *WebBrowser1 = nullptr;
@@ -142,6 +146,7 @@ private:
     QComboBox *cbxDirName = nullptr;
     GroupBar *RzGroupBar1 = nullptr;
     Catalogue m_catalogue;
+    QMenu *MenuLng = nullptr;
     QMenu *MenuWin = nullptr;
     QList<QAction *> m_windowListItems;
     QLabel *stsWelcome = nullptr;

@@ -1,9 +1,11 @@
 #include "viewer/ui/TSearchForm.h"
 
 #include "common/IniFile.h"
+#include "viewer/core/CarvioLanguage.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/FlasherHandOff.h"
+#include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TDM.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "widgets/ErrorBox.h"
@@ -145,20 +147,14 @@ QWidget *TSearchForm::buildSearchPanel()
 
     ChkGupSearchCondition = new QGroupBox(caption("ChkGupSearchCondition"), PanSearch);
     ChkGupSearchCondition->setObjectName(QStringLiteral("ChkGupSearchCondition"));
-    ChkGupSearchCondition->setFixedWidth(401);
+    // 401 pixels hold the built-in captions; longer ones widen the group.
+    ChkGupSearchCondition->setMinimumWidth(401);
     auto *grid = new QGridLayout(ChkGupSearchCondition);
     grid->setContentsMargins(6, 0, 2, 0);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(0);
-    // The captions keep the blanks that pad some of them; the boxes fill the
-    // four columns top to bottom, as the check group lays them out.
-    const QStringList captions = caption("ChkGupSearchConditionItem").split(u',');
-    for (int i = 0; i < CatalogueSql::kConditionCount; ++i) {
-        auto *box = new QCheckBox(captions.value(i), ChkGupSearchCondition);
-        box->setObjectName(QStringLiteral("ChkGupSearchCondition%1").arg(i));
-        grid->addWidget(box, i % 2, i / 2);
-        m_conditions[size_t(i)] = box;
-    }
+    // The captions keep the blanks that pad some of them.
+    rebuildConditions(caption("ChkGupSearchConditionItem").split(u','));
 
     LabQueryKeywords = new QLabel(caption("LabQueryKeywords"), PanSearch);
     LabQueryKeywords->setObjectName(QStringLiteral("LabQueryKeywords"));
@@ -183,12 +179,28 @@ QWidget *TSearchForm::buildSearchPanel()
 
 // --- Connection and set-up ----------------------------------------------------
 
+void TSearchForm::rebuildConditions(const QStringList &captions)
+{
+    qDeleteAll(m_conditions);
+    m_conditions.clear();
+    // The boxes fill two rows column by column, as the check group lays out its
+    // eight in four columns.
+    auto *grid = static_cast<QGridLayout *>(ChkGupSearchCondition->layout());
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *box = new QCheckBox(captions[i], ChkGupSearchCondition);
+        box->setObjectName(QStringLiteral("ChkGupSearchCondition%1").arg(i));
+        grid->addWidget(box, i % 2, i / 2);
+        m_conditions << box;
+    }
+}
+
 void TSearchForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
         Reinit();
+        ChangLanguage();
     }
 }
 
@@ -203,7 +215,8 @@ void TSearchForm::Reinit()
     const CarvioTexts &texts = *m_context.texts;
     setWindowTitle(texts[CarvioText::SearchTitle]);
     QPalette palette = PanTitle->palette();
-    if (Conn()) {
+    m_titleShowsHint = !Conn();
+    if (!m_titleShowsHint) {
         BtnSearch->setEnabled(true);
         RzTitle->setText(texts[CarvioText::SearchTitle]);
         initGrid();
@@ -226,9 +239,57 @@ void TSearchForm::initGrid()
         field->setDisplayWidth(width);
     }
     applyColumnWidths();
-    for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
-        m_conditions[size_t(i)]->setChecked(
+    for (int i = 0; i < m_conditions.size(); ++i)
+        m_conditions[i]->setChecked(
             ini.readBool(kSection, QStringLiteral("Sel%1").arg(i), i == kPartNumberCondition));
+}
+
+// --- Language -------------------------------------------------------------------
+
+void TSearchForm::ChangLanguage()
+{
+    if (!m_context.languages)
+        return;
+    const LanguageResult language = m_context.languages->openLanguageInForce();
+    if (language.status != LanguageResult::Status::Applied)
+        return;
+    const CarvioTexts &texts = *m_context.texts;
+    setWindowTitle(texts[CarvioText::SearchTitle]);
+    // Without a database the title keeps telling how to get one, in the new
+    // language.
+    RzTitle->setText(texts[m_titleShowsHint ? CarvioText::TitleHint : CarvioText::SearchTitle]);
+
+    const QString section = CarvioLanguage::kSearchSection;
+    for (QWidget *control : PanSearch->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString text = language.caption(section, control->objectName());
+        if (text.isEmpty())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(control))
+            label->setText(text);
+        else if (auto *button = qobject_cast<QPushButton *>(control))
+            button->setText(text);
+        else if (auto *group = qobject_cast<QGroupBox *>(control))
+            group->setTitle(text);
+    }
+    if (const QStringList items = CarvioLanguage::conditionItems(language); !items.isEmpty()) {
+        // The ticks go by position through the settings file: box i of the new
+        // captions is ticked as box i was. Without a database the boxes show no
+        // stored ticks, and the stored ones are not overwritten with them.
+        IniFile ini(m_context.settingsPath);
+        if (BtnSearch->isEnabled()) {
+            for (int i = 0; i < m_conditions.size(); ++i)
+                ini.writeBool(kSection, QStringLiteral("Sel%1").arg(i), m_conditions[i]->isChecked());
+            ini.save(); // a settings file that cannot be written still carries them here
+        }
+        rebuildConditions(items);
+        for (int i = 0; i < m_conditions.size(); ++i)
+            m_conditions[i]->setChecked(ini.readBool(kSection, QStringLiteral("Sel%1").arg(i), false));
+    }
+    for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
+        TField *field = m_context.dm->field(i);
+        if (const QString label = language.caption(section, field->objectName()); !label.isEmpty())
+            field->setDisplayLabel(label);
+    }
 }
 
 int TSearchForm::columnPixels(int characters) const
@@ -281,9 +342,10 @@ void TSearchForm::columnResized(int column, int newSize)
 
 std::array<bool, CatalogueSql::kConditionCount> TSearchForm::ticks() const
 {
+    // Boxes past the eighth stand for no column.
     std::array<bool, CatalogueSql::kConditionCount> t{};
-    for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
-        t[size_t(i)] = m_conditions[size_t(i)]->isChecked();
+    for (int i = 0; i < CatalogueSql::kConditionCount && i < m_conditions.size(); ++i)
+        t[size_t(i)] = m_conditions[i]->isChecked();
     return t;
 }
 
@@ -304,6 +366,7 @@ void TSearchForm::showQueryFailed()
     palette.setColor(QPalette::WindowText, Qt::red);
     RzTitle->setPalette(palette);
     RzTitle->setText((*m_context.texts)[CarvioText::TitleHint]);
+    m_titleShowsHint = true;
 }
 
 void TSearchForm::keyPressEvent(QKeyEvent *event)
@@ -402,8 +465,8 @@ void TSearchForm::FormCloseQuery()
     IniFile ini(m_context.settingsPath);
     for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
         ini.writeInteger(kSection, QStringLiteral("Col%1").arg(i), m_context.dm->field(i)->DisplayWidth());
-    for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
-        ini.writeBool(kSection, QStringLiteral("Sel%1").arg(i), m_conditions[size_t(i)]->isChecked());
+    for (int i = 0; i < m_conditions.size(); ++i)
+        ini.writeBool(kSection, QStringLiteral("Sel%1").arg(i), m_conditions[i]->isChecked());
     ini.save(); // a settings file that cannot be written only loses the widths and ticks
 }
 

@@ -2,12 +2,14 @@
 
 #include "viewer/core/CatalogueDatabase.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <array>
 #include <optional>
 
 class CarvioTexts;
+class LanguageMenu;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -29,9 +31,10 @@ public:
     struct Context
     {
         TDM *dm;
-        const CarvioTexts *texts; // read when used, so a language change shows
-        QString settingsPath;     // Carvio.ini: section Search
-        QString burnixExecutable; // empty: no hand-off
+        const CarvioTexts *texts;                // read when used, so a language change shows
+        QString settingsPath;                    // Carvio.ini: section Search
+        QString burnixExecutable;                // empty: no hand-off
+        const LanguageMenu *languages = nullptr; // the language in force; none without it
     };
 
     explicit TSearchForm(const Context &context, QWidget *parent = nullptr);
@@ -49,6 +52,9 @@ public:
     int columnCharacters(int pixels) const;
     // Rebuilds the pop-up from the current row's part number.
     void CreateFlashPopupMenu();
+    // Puts the captions of the language in force on the window; nothing while no
+    // language is in force or when its file has gone.
+    void ChangLanguage();
 
 signals:
     // The window is closing: the frame may open a new one.
@@ -65,6 +71,7 @@ private:
     void FormCreate();
     QWidget *buildSearchPanel();
     void initGrid();
+    void rebuildConditions(const QStringList &captions);
     void applyColumnWidths();
     void columnResized(int column, int newSize);
     void BtnSearchClick();
@@ -80,6 +87,7 @@ private:
     bool m_shownOnce = false;
     bool m_applyingWidths = false;
     bool m_readFailShown = false;
+    bool m_titleShowsHint = false; // RzTitle tells how to get a database
     // The current row's part number as the pop-up was last built for it;
     // no value when there was no current row.
     std::optional<QString> m_popupFor;
@@ -88,7 +96,8 @@ private:
     QLabel *RzTitle = nullptr;
     QFrame *PanSearch = nullptr;
     QGroupBox *ChkGupSearchCondition = nullptr;
-    std::array<QCheckBox *, CatalogueSql::kConditionCount> m_conditions{};
+    // One per caption a language file lists; only the first eight search.
+    QList<QCheckBox *> m_conditions;
     QLabel *LabQueryKeywords = nullptr;
     QLineEdit *RE_Search = nullptr;
     QPushButton *BtnSearch = nullptr;

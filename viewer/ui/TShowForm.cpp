@@ -43,6 +43,32 @@ public:
 
 } // namespace
 
+// The sheet with the numbering column's title of the language in force: a new
+// language reaches the header without the grid being read again.
+class NumberedSheetModel : public SheetModel
+{
+public:
+    using SheetModel::SheetModel;
+
+    void setIdText(const QString &idText)
+    {
+        m_idText = idText;
+        if (sheet().records > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, 0);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        // The title stands only where the file had a header record.
+        if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole && sheet().records > 0)
+            return m_idText;
+        return SheetModel::headerData(section, orientation, role);
+    }
+
+private:
+    QString m_idText;
+};
+
 TShowForm::TShowForm(const Sheet &sheet, const Context &context, QWidget *parent)
     : QWidget(parent), m_sheet(sheet), m_context(context)
 {
@@ -79,7 +105,8 @@ void TShowForm::FormCreate()
     titleRow->setContentsMargins(8, 0, 8, 0);
     titleRow->addWidget(RzTitle);
 
-    m_model = new SheetModel(this);
+    m_model = new NumberedSheetModel(this);
+    m_model->setIdText(m_context.idText);
     RzGReadList = new QTableView(this);
     RzGReadList->setObjectName(QStringLiteral("RzGReadList"));
     RzGReadList->setModel(m_model);
@@ -137,6 +164,17 @@ void TShowForm::FormCreate()
     });
 
     initGrid();
+}
+
+SheetModel &TShowForm::model()
+{
+    return *m_model;
+}
+
+void TShowForm::setIdText(const QString &idText)
+{
+    m_context.idText = idText;
+    m_model->setIdText(idText);
 }
 
 void TShowForm::initGrid()

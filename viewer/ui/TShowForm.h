@@ -11,6 +11,7 @@ class QMenu;
 class QProgressBar;
 class QTableView;
 class QTimer;
+class NumberedSheetModel;
 class SheetModel;
 
 // A maker's sheet in a window of its own: the grid of its catalogue file, read
@@ -40,12 +41,14 @@ public:
     ~TShowForm() override;
 
     const Sheet &sheet() const { return m_sheet; }
-    SheetModel &model() { return *m_model; }
+    SheetModel &model();
     bool loaded() const { return m_loaded; }
     int SelRow() const { return m_selRow; }
     QMenu *popupMenu() const { return PopupMenu1; }
     // Rebuilds the pop-up for row `SelRow`: one entry per firmware name.
     void CreateFlashPopupMenu();
+    // The numbering column's title, at once and for a sheet still being read.
+    void setIdText(const QString &idText);
 
 signals:
     // The file was read and the grid filled.
@@ -75,7 +78,7 @@ private:
     bool m_loaded = false;
     int m_selRow = 0;
     int m_selCol = 0;
-    SheetModel *m_model = nullptr;
+    NumberedSheetModel *m_model = nullptr;
     QFutureWatcher<SheetData> m_reading;
 
     QFrame *RzPanel1 = nullptr;

@@ -1,0 +1,237 @@
+#include "viewer/ui/LanguageMenu.h"
+
+#include "common/LanguageFile.h"
+#include "common/ProgramSettings.h"
+#include "viewer/core/CarvioLanguage.h"
+#include "viewer/core/CarvioTexts.h"
+#include "viewer/ui/TSearchForm.h"
+#include "viewer/ui/TShowForm.h"
+#include "widgets/ErrorBox.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QString kSearchFormName = QStringLiteral("SearchForm");
+
+// The captions of a menu's own items (those with a component name that are
+// shown), given access keys where they have none.
+void assignAccessKeys(const QList<QAction *> &actions)
+{
+    QList<QAction *> items;
+    QStringList captions;
+    for (QAction *a : actions) {
+        if (a->objectName().isEmpty() || a->isSeparator() || !a->isVisible())
+            continue;
+        items << a;
+        captions << a->text();
+    }
+    const QStringList keyed = AccessKeys::assign(captions);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (keyed[i] != captions[i])
+            items[i]->setText(keyed[i]);
+    }
+}
+
+} // namespace
+
+LanguageMenu::LanguageMenu(const Frame &frame, QObject *parent) : QObject(parent), m_frame(frame)
+{
+    m_group = new QActionGroup(this);
+    m_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+}
+
+void LanguageMenu::LanguageSearch(const QString &language)
+{
+    m_frame.texts->reset();
+    QAction *chosen = nullptr;
+    for (const QString &name : CarvioLanguage::languageNames(m_frame.programFolder)) {
+        // The name is shown as it stands: an "&" in a file name is no access key.
+        auto *entry = new QAction(QString(name).replace(u'&', QLatin1String("&&")), m_frame.menuLng);
+        entry->setData(name);
+        entry->setToolTip(name);
+        entry->setStatusTip(name);
+        entry->setCheckable(true);
+        m_group->addAction(entry);
+        m_frame.menuLng->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, entry] { LanguageClick(entry); });
+        if (!chosen && !language.isEmpty() && name == language)
+            chosen = entry;
+    }
+    m_frame.menuLng->menuAction()->setEnabled(!m_group->actions().isEmpty());
+    if (chosen)
+        LanguageClick(chosen, true);
+}
+
+void LanguageMenu::LanguageClick(QAction *entry, bool atStart)
+{
+    if (!entry)
+        return;
+    CarvioTexts &texts = *m_frame.texts;
+    const QString name = entry->data().toString();
+    const LanguageResult language = CarvioLanguage::LanguageClick(m_frame.programFolder, name, texts);
+    if (language.status != LanguageResult::Status::Applied) {
+        // The click has moved the check mark already: it goes back to the
+        // language in force.
+        if (m_inForce)
+            m_inForce->setChecked(true);
+        else
+            entry->setChecked(false);
+        ErrorBox::show(m_frame.window, texts[CarvioText::ResFileMiss], QMessageBox::Yes);
+        return;
+    }
+    if (language.versionMismatch)
+        ErrorBox::show(m_frame.window, texts[CarvioText::ResFileInva], QMessageBox::Yes);
+
+    m_frame.window->setWindowTitle(language.title);
+    // Unlike the other captions, a present but empty key empties the label.
+    m_frame.marketClassSelect->setText(
+        language.file->readString(CarvioLanguage::kMenuSection, QStringLiteral("LabMarketClassSelect"),
+                                  builtInCaption("CarvioMDIMenu", "LabMarketClassSelect")));
+    applyMainMenu(language);
+    applyToolbar(language);
+
+    entry->setChecked(true);
+    m_frame.menuLng->setDefaultAction(entry);
+    m_inForce = entry;
+    applyChildren();
+
+    if (atStart)
+        return;
+    if (QString error; !ProgramSettings::writeLanguage(m_frame.settingsPath, name, &error))
+        ErrorBox::show(m_frame.window, error);
+}
+
+void LanguageMenu::applyMainMenu(const LanguageResult &language)
+{
+    // Two levels: the menu bar's menus and their items (MenuLng among them);
+    // the language entries keep their names.
+    const QList<QAction *> menus = m_frame.mainMenu->actions();
+    for (QAction *top : menus) {
+        if (const QString caption = language.caption(CarvioLanguage::kMenuSection, top->objectName());
+            !caption.isEmpty())
+            top->setText(caption);
+        QMenu *menu = top->menu();
+        if (!menu)
+            continue;
+        for (QAction *item : menu->actions()) {
+            const QString caption = language.caption(CarvioLanguage::kMenuSection, item->objectName());
+            if (caption.isEmpty())
+                continue;
+            item->setSeparator(false); // a separator given a caption is an item that does nothing
+            item->setText(caption);
+        }
+        // Separators side by side, or at either end once items turned into
+        // separators' neighbours, are not drawn.
+        menu->setSeparatorsCollapsible(true);
+        assignAccessKeys(menu->actions());
+    }
+    assignAccessKeys(menus);
+}
+
+void LanguageMenu::applyToolbar(const LanguageResult &language)
+{
+    for (QToolButton *button : m_frame.toolbar->findChildren<QToolButton *>()) {
+        const QString name = button->objectName();
+        if (const QString caption = language.caption(CarvioLanguage::kToolSection, name); !caption.isEmpty())
+            button->setText(caption);
+        if (const QString hint = language.caption(CarvioLanguage::kToolHintSection, name); !hint.isEmpty())
+            button->setToolTip(hint);
+    }
+}
+
+void LanguageMenu::applyChildren()
+{
+    const QString idText = (*m_frame.texts)[CarvioText::IDTxt];
+    for (QMdiSubWindow *child : m_frame.clientArea->subWindowList()) {
+        QWidget *widget = child->widget();
+        if (auto *search = qobject_cast<TSearchForm *>(widget);
+            search && search->objectName() == kSearchFormName)
+            search->ChangLanguage();
+        else if (auto *sheet = qobject_cast<TShowForm *>(widget))
+            sheet->setIdText(idText);
+    }
+}
+
+QList<QAction *> LanguageMenu::entries() const
+{
+    return m_group->actions();
+}
+
+QString LanguageMenu::languageInForce() const
+{
+    const QAction *checked = m_group->checkedAction();
+    return checked ? checked->data().toString() : QString();
+}
+
+LanguageResult LanguageMenu::openLanguageInForce() const
+{
+    LanguageResult result;
+    const QString name = languageInForce();
+    if (name.isEmpty())
+        return result;
+    const QString path = LanguageFile::pathFor(m_frame.programFolder, name);
+    if (path.isEmpty()) {
+        result.status = LanguageResult::Status::FileMissing;
+        return result;
+    }
+    result.status = LanguageResult::Status::Applied;
+    result.file = std::make_shared<LanguageFile>(path);
+    return result;
+}
+
+namespace AccessKeys {
+
+QChar marked(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] != u'&')
+            return caption[i + 1].toUpper();
+        ++i; // "&&": a plain ampersand
+    }
+    return {};
+}
+
+QStringList assign(const QStringList &captions)
+{
+    QSet<QChar> used;
+    for (const QString &caption : captions) {
+        if (const QChar key = marked(caption); !key.isNull())
+            used.insert(key);
+    }
+    QStringList keyed = captions;
+    for (QString &caption : keyed) {
+        if (caption.isEmpty() || !marked(caption).isNull())
+            continue;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            const QChar c = caption[i];
+            if (c == u'&') {
+                ++i; // the second half of a plain "&&"
+                continue;
+            }
+            const bool letterOrDigit = c.unicode() < 0x80 && c.isLetterOrNumber();
+            if (letterOrDigit && !used.contains(c.toUpper())) {
+                used.insert(c.toUpper());
+                caption.insert(i, u'&');
+                break;
+            }
+        }
+    }
+    return keyed;
+}
+
+} // namespace AccessKeys
