@@ -122,11 +122,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].first.compare(u"FuzzProbe", Qt::CaseInsensitive) == 0)
             continue; // written over above
-        // Bytes the code page cannot read come back as "?" after a save: known,
-        // and left so (the file is read as text, not kept as bytes).
-        if (values[i].contains(QChar(QChar::ReplacementCharacter)))
+        // Bytes the code page cannot read come back as "?" after a save, in
+        // names and values: known, and left so (the file is read as text, not
+        // kept as bytes).
+        const QChar unreadable(QChar::ReplacementCharacter);
+        if (values[i].contains(unreadable) || keys[i].first.contains(unreadable) ||
+            keys[i].second.contains(unreadable))
             continue;
-        FUZZ_CHECK(again.readString(keys[i].first, keys[i].second, QStringLiteral("<none>")) == values[i]);
+        const QString after = again.readString(keys[i].first, keys[i].second, QStringLiteral("<none>"));
+        if (after != values[i])
+            std::fprintf(stderr, "[%s] %s: \"%s\" before the save, \"%s\" after\n",
+                         qUtf8Printable(keys[i].first), qUtf8Printable(keys[i].second),
+                         qUtf8Printable(values[i]), qUtf8Printable(after));
+        FUZZ_CHECK(after == values[i]);
     }
     return 0;
 }

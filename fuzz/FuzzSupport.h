@@ -25,12 +25,13 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 // readers under test open files by path, and every input is written once.
 inline const QString &scratchFolder()
 {
-    static QTemporaryDir *dir = [] {
+    // Removed when the run ends normally; a crash leaves it, with the input in it.
+    static QTemporaryDir dir([] {
         const QString shm = QStringLiteral("/dev/shm");
         const bool inMemory = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable();
-        return new QTemporaryDir((inMemory ? shm : QDir::tempPath()) + QStringLiteral("/tpms-fuzz-XXXXXX"));
-    }();
-    static const QString path = dir->path();
+        return (inMemory ? shm : QDir::tempPath()) + QStringLiteral("/tpms-fuzz-XXXXXX");
+    }());
+    static const QString path = dir.path();
     return path;
 }
 
