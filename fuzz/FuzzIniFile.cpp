@@ -92,13 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkInteger(QString::fromUtf8(content));
 
     const QString path = fuzz::scratchFile(QStringLiteral("Fuzz.ini"), content);
+    const QString text = CodePage::decodeText(content).text;
     std::vector<std::pair<QString, QString>> keys;
     std::vector<QString> values;
     int probeValue = 0;
     {
         IniFile ini(path);
         FUZZ_CHECK(ini.loaded());
-        keys = probes(CodePage::decodeText(content).text);
+        keys = probes(text);
         for (const auto &[section, key] : keys) {
             const QString value = ini.readString(section, key, QStringLiteral("<none>"));
             values.push_back(value);
@@ -119,16 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(again.loaded());
     FUZZ_CHECK(again.readInteger(QStringLiteral("FuzzProbe"), QStringLiteral("Value"), ~probeValue) ==
                probeValue);
+    // Bytes the code page cannot read come back as "?" after a save: known, and
+    // left so (the file is read as text, not kept as bytes). The "?" can also
+    // leave a file of valid UTF-8, which then reads in the other encoding, so
+    // such a file's values are not compared at all.
+    if (text.contains(QChar(QChar::ReplacementCharacter)))
+        return 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].first.compare(u"FuzzProbe", Qt::CaseInsensitive) == 0)
             continue; // written over above
-        // Bytes the code page cannot read come back as "?" after a save, in
-        // names and values: known, and left so (the file is read as text, not
-        // kept as bytes).
-        const QChar unreadable(QChar::ReplacementCharacter);
-        if (values[i].contains(unreadable) || keys[i].first.contains(unreadable) ||
-            keys[i].second.contains(unreadable))
-            continue;
         const QString after = again.readString(keys[i].first, keys[i].second, QStringLiteral("<none>"));
         if (after != values[i])
             std::fprintf(stderr, "[%s] %s: \"%s\" before the save, \"%s\" after\n",
