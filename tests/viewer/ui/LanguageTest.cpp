@@ -328,6 +328,9 @@ private slots:
             QVERIFY2(!hasChinese(it.value()), qPrintable(it.key() + u'=' + it.value()));
         QCOMPARE(english.value("title"), QStringLiteral("TPMS Sensor Lookup"));
         QCOMPARE(english.value("search:caption"), QStringLiteral("TPMS Sensor Lookup"));
+        // Without a database the title still says how to get one.
+        QCOMPARE(english.value("search:RzTitle"),
+                 QStringLiteral("Open the menu [Catalogue], run [Rebuild database], then open [Search]."));
         QCOMPARE(english.value("menu:MenuModelData"), QStringLiteral("&Catalogue"));
         QCOMPARE(english.value("menu:MenuDataCollation"), QStringLiteral("&Rebuild database"));
         QCOMPARE(english.value("menu:N1"), QStringLiteral("-"));
@@ -429,6 +432,24 @@ private slots:
         QTRY_COMPARE(m_form->childCount(), 0);
         const IniFile ini(settingsPath());
         QVERIFY(ini.readBool(QStringLiteral("Search"), QStringLiteral("Sel9"), false));
+    }
+
+    // Without a database the boxes were never set from the settings file: a
+    // new list takes the stored ticks and leaves them stored as they were.
+    void conditionsWithoutDatabase()
+    {
+        write("Three.lng", languageFile("Shop", "[CarvioSearch]\r\nChkGupSearchConditionItem=a,b,c\r\n"));
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n[Search]\r\nSel2=1\r\n");
+        makeForm();
+        TSearchForm *search = openSearch();
+        QVERIFY(search);
+        QVERIFY(!search->findChild<QPushButton *>(QStringLiteral("BtnSearch"))->isEnabled());
+        check(search, 0)->setChecked(true);
+        entry("Three")->trigger();
+        QCOMPARE(ticks(search), (QList<bool>{false, false, true}));
+        const IniFile ini(settingsPath());
+        QVERIFY(!ini.hasKey(QStringLiteral("Search"), QStringLiteral("Sel0")));
+        QVERIFY(ini.readBool(QStringLiteral("Search"), QStringLiteral("Sel2"), false));
     }
 
 private:
