@@ -1,14 +1,11 @@
 #include "flasher/cli/FlashArguments.h"
 
 #include "common/CommandLine.h"
+#include "flasher/core/BurnixTexts.h"
 
 #include <QRegularExpression>
 
 #include <optional>
-
-#ifndef TPMS_BURNIX_VERSION
-#define TPMS_BURNIX_VERSION "unknown"
-#endif
 
 namespace FlashArguments {
 
@@ -22,7 +19,7 @@ const ToolSpec &tool()
 {
     static const ToolSpec toolSpec{
         "tpms-flash",
-        TPMS_BURNIX_VERSION,
+        kBurnixVersion,
         "Burnix's flasher core from the command line. It reads Burnix.ini and the\n"
         "language files of Burnix's folder and prints the messages Burnix would show.",
         {"dir", "D",

@@ -114,7 +114,7 @@ int flash(const FlashOptions &options)
     if (options.id)
         f.setUidText(*options.id);
     SentIdentifier sent;
-    QObject::connect(&s.programmer(), &Programmer::sensorProgrammed,
+    QObject::connect(&f, &Flasher::sensorProgrammed,
                      [&sent](const QByteArray &idHex, bool ok, const QString &result) {
                          sent = {true, idHex, ok, result};
                      });

@@ -20,7 +20,7 @@ struct BurnixLanguageResult : LanguageResult
 
 namespace BurnixLanguage {
 
-inline const QString kProductVersion = QStringLiteral("2.0.4");
+inline const QString kProductVersion = QString::fromLatin1(kBurnixVersion);
 
 // Resets `texts` to the start-up texts, then applies the language last chosen in
 // the viewer ("Language" in section System of Carvio.ini beside the flasher);

@@ -6,7 +6,7 @@ using T = BurnixText;
 
 // clang-format off
 const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
-    {T::Title,           "Burnix", "Title",           u"Tpms固件刷机",                  u"TPMS 固件刷机"},
+    {T::Title,           "Burnix", "Title",           kBurnixTitle,                     u"TPMS 固件刷机"},
     {T::ConnTo,          "Burnix", "ConnTo",          u"连接到",                        u"连接到"},
     {T::NoFound,         "Burnix", "NoFound",         u"未发现",                        u"未发现"},
     {T::Equipment,       "Burnix", "Equipment",       u"TPMS刷机设备 ",                 u"TPMS刷机设备:"},
@@ -31,9 +31,49 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::InvalidID,       "Burnix", "InvalidID",       u"设备ID无效：",                  u"设备ID无效："},
     {T::JournalFail,     "Burnix", "JournalFail",     u"刷机记录无法写入：",            u"刷机记录无法写入："},
 }};
+
+const std::array<BurnixControlCaption, 23> kCaptions{{
+    {"LabTitle",           u"TPMS 固件刷机"},
+    {"GBSelectFir",        u"1、选择固件文件"},
+    {"RL_FileName",        u""},
+    {"RL_FirmwareFile",    u""},
+    {"RBB_SelectFirmware", u"选择固件"},
+    {"GBDevID",            u"2、设置设备ID"},
+    {"RE_OLDUID",          u""},
+    {"LabOldID",           u"初始码："},
+    {"LabNewID",           u"新 ID号："},
+    {"RBB_Generate",       u"生成 ID"},
+    {"RCB_UIDType",        u"Hex格式"},
+    {"RCB_AutoGen",        u"自动生成"},
+    {"GBFlash",            u"3、刷机操作"},
+    {"RBB_ConnCom",        u"连接设备"},
+    {"RBB_AutoProgram",    u"自动刷机"},
+    {"RBB_CheckLib",       u"校库"},
+    {"RBB_Program",        u"刷机"},
+    {"RCB_AutoProgram",    u"自动"},
+    {"RBB_Write32B",       u"下发"},
+    {"SPanDataSend",       u"数据下发"},
+    {"SPanFlashProgress",  u"刷机进度"},
+    {"LabEMail",           u""},
+    {"LabWelcome",         u""},
+}};
 // clang-format on
 
 } // namespace
+
+const std::array<BurnixControlCaption, 23> &burnixControlCaptions()
+{
+    return kCaptions;
+}
+
+QString burnixControlCaption(const QString &name)
+{
+    for (const BurnixControlCaption &c : kCaptions) {
+        if (name == QLatin1String(c.name))
+            return QString::fromUtf16(c.caption);
+    }
+    return {};
+}
 
 const std::array<BurnixTextEntry, static_cast<size_t>(BurnixText::Count)> &burnixTextTable()
 {

@@ -39,6 +39,27 @@ enum class BurnixText {
 
 using BurnixTextEntry = TextEntry<BurnixText>;
 
+// Burnix's version: the status line, --version, and the "Ver" a language file must carry.
+inline constexpr char kBurnixVersion[] = TPMS_BURNIX_VERSION;
+
+// The built-in window title; a language file's "Title" replaces it.
+inline constexpr char16_t kBurnixTitle[] = u"Tpms固件刷机";
+
+// A control of the window by its component name, with its built-in caption;
+// an empty caption is filled at run time (paths, identifiers, contact texts)
+// and a language file never replaces it.
+struct BurnixControlCaption
+{
+    const char *name;
+    const char16_t *caption;
+};
+
+// Every control a language file may caption, in the order of its section.
+const std::array<BurnixControlCaption, 23> &burnixControlCaptions();
+
+// The built-in caption of one control; empty for a run-time one or an unknown name.
+QString burnixControlCaption(const QString &name);
+
 // In the order a language file is read.
 const std::array<BurnixTextEntry, static_cast<size_t>(BurnixText::Count)> &burnixTextTable();
 

@@ -72,15 +72,30 @@ QString DeviceIdentifier::checkText(const QString &text, bool hex)
     return ok ? QString() : QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
-QByteArray DeviceIdentifier::identifierBytes(const QString &text, bool hex)
+QByteArray DeviceIdentifier::commandDigits(const QString &text, bool hex)
 {
     if (const QString reason = checkText(text, hex); !reason.isEmpty())
         throw EConvertError(reason);
-    const QByteArray digits = hex ? text.toLatin1()
-                                  : QByteArray::number(static_cast<quint32>(text.toInt(nullptr, 10)), 16)
-                                        .toUpper()
-                                        .rightJustified(8, '0');
+    return hex ? text.toLatin1()
+               : QByteArray::number(static_cast<quint32>(text.toInt(nullptr, 10)), 16)
+                     .toUpper()
+                     .rightJustified(8, '0');
+}
+
+QByteArray DeviceIdentifier::bytesOf(const QByteArray &digits)
+{
+    return DataMath::HexToBytes(digits.rightJustified(8, '0'));
+}
+
+void DeviceIdentifier::setNewId(const QByteArray &digits)
+{
     NewIdHex = digits;
     NewId = DataMath::HexToInt(digits);
-    return DataMath::HexToBytes(digits.rightJustified(8, '0'));
+}
+
+QByteArray DeviceIdentifier::identifierBytes(const QString &text, bool hex)
+{
+    const QByteArray digits = commandDigits(text, hex);
+    setNewId(digits);
+    return bytesOf(digits);
 }

@@ -35,6 +35,15 @@ public:
     // reason of checkText when the text cannot be sent.
     QByteArray identifierBytes(const QString &text, bool hex);
 
+    // The two halves of identifierBytes. The digits a text goes to the device
+    // as (a hex text as typed, a decimal one as 8 hex digits); throws
+    // EConvertError when it cannot be sent.
+    static QByteArray commandDigits(const QString &text, bool hex);
+    // Those digits, padded with "0" in front to 8, as four bytes.
+    static QByteArray bytesOf(const QByteArray &digits);
+    // Stores them as the new identifier.
+    void setNewId(const QByteArray &digits);
+
     QByteArray OldIdHex;
     qint32 OldId = 0;
     QByteArray NewIdHex;

@@ -1,20 +1,15 @@
 #include "flasher/core/Firmware.h"
 
 #include "common/DataMath.h"
-#include "common/DirListing.h"
+#include "flasher/core/DeviceFrames.h"
 
 #include <QBitArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cmath>
 
 using namespace FirmwareLayout;
 
 namespace {
-
-const QByteArray kBlockHead = QByteArrayLiteral("CN+Write32B");
 
 // The checksum a line must carry: the two's complement of the byte sum of its
 // count, address, type and data, as two upper-case hex digits.
@@ -156,13 +151,12 @@ void Firmware::buildBlocks(int lines)
     for (int i = 0; i < kBlockCount; ++i) {
         FileDataLine &entry = m_blocks[size_t(i)];
         entry = FileDataLine();
-        entry.DataHead = kBlockHead;
+        entry.DataHead = DeviceFrames::kBlockHead;
         entry.Addr = i * kBlockSize;
         entry.Data = GetData(i * kBlockSize, kBlockSize);
-        entry.AddrHex =
-            FirmwareText::H2L(QByteArray::number(entry.Addr, 16).toUpper().rightJustified(8, '0'));
+        entry.AddrHex = DataMath::BytesToHex(DeviceFrames::blockAddress(quint32(entry.Addr)));
         entry.CrcHex = DataMath::BytesToHex(
-            QByteArray(1, char(DataMath::ByteSum(DataMath::HexToBytes(entry.AddrHex) + entry.Data))));
+            QByteArray(1, char(DeviceFrames::blockChecksum(quint32(entry.Addr), entry.Data))));
     }
     // The check code covers what the file described, bounded by the firmware.
     const int span = qBound(0, (lines - 1) * 16, kFirmwareBytes);
@@ -188,95 +182,3 @@ QByteArray Firmware::initialCode() const
 {
     return m_image.mid(kInitialCodeOffset, 4);
 }
-
-QList<QByteArray> Firmware::blockCommandParts(int index) const
-{
-    const FileDataLine &entry = block(index);
-    return {entry.DataHead, DataMath::HexToBytes(entry.AddrHex), entry.Data,
-            DataMath::HexToBytes(entry.CrcHex), QByteArrayLiteral("\r\n")};
-}
-
-QByteArray Firmware::blockCommand(int index) const
-{
-    QByteArray command;
-    for (const QByteArray &part : blockCommandParts(index))
-        command += part;
-    return command;
-}
-
-namespace FirmwareText {
-
-int roundHalfEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value)); // the default rounding mode is to nearest, ties to even
-}
-
-QByteArray H2L(const QByteArray &Data)
-{
-    const int groups = roundHalfEven(Data.size() / 2.0);
-    QByteArray out;
-    for (int i = groups - 1; i >= 0; --i)
-        out += Data.mid(i * 2, 2);
-    return out;
-}
-
-QString ExtractFileNameNoExt(const QString &FileName)
-{
-    const qsizetype dot = FileName.lastIndexOf(u'.');
-    return dot >= 0 ? FileName.left(dot) : QString();
-}
-
-QString shortenedPath(const QString &path)
-{
-    const QString shown = QDir::toNativeSeparators(path);
-    if (shown.size() <= 29)
-        return shown;
-    const QString name = QFileInfo(path).fileName();
-    const QString marker = QStringLiteral("...") + QDir::separator();
-    if (name.size() >= 30)
-        return marker + name;
-    return shown.left(30 - name.size()) + marker + name;
-}
-
-QByteArray hexRecord(int count, int address, int type, const QByteArray &data)
-{
-    const char fields[] = {char(count), char(address >> 8), char(address & 0xFF), char(type)};
-    const QByteArray header = DataMath::BytesToHex(QByteArray(fields, sizeof fields));
-    return ':' + header + DataMath::BytesToHex(data) + lineChecksum(header, data);
-}
-
-QByteArray dataLine(int address, const QByteArray &data16)
-{
-    return hexRecord(int(data16.size()), address, 0, data16);
-}
-
-QByteArray endLine()
-{
-    return hexRecord(0, 0, 1, {});
-}
-
-QByteArray tpheText(const QByteArray &image5632, const QByteArray &eol)
-{
-    QByteArray text;
-    for (int address = 0; address < kFirmwareBytes; address += 16)
-        text += dataLine(address, image5632.mid(address, 16)) + eol;
-    return text + endLine() + eol;
-}
-
-QString FindFirmwareFile(const QString &FirmwareFile, const QString &firmwarePath)
-{
-    qsizetype last = -1;
-    for (QChar c : {QChar(u'.'), QChar(u':'), QChar(u'/'), QDir::separator()})
-        last = qMax(last, FirmwareFile.lastIndexOf(c));
-    if (last >= 0 && FirmwareFile[last] == u'.')
-        return QFileInfo::exists(FirmwareFile) ? FirmwareFile : QString();
-    if (FirmwareFile.isEmpty())
-        return {};
-    for (const QFileInfo &entry : DirListing::entries(firmwarePath, DirListing::Kind::Files)) {
-        if (entry.fileName().startsWith(FirmwareFile, Qt::CaseSensitive))
-            return QDir(firmwarePath).filePath(entry.fileName());
-    }
-    return {};
-}
-
-} // namespace FirmwareText

@@ -61,7 +61,8 @@ constexpr int kCompleteLines = kFirmwareBytes / kDataLineBytes + 1;
 } // namespace FirmwareLayout
 
 // The firmware image and what the device protocol needs from it: the block
-// commands and the expected check code.
+// table (address, data and the checksum the device must echo for each block)
+// and the expected check code.
 class Firmware
 {
 public:
@@ -100,12 +101,6 @@ public:
     // The four bytes of the sensor's initial code, most significant first.
     QByteArray initialCode() const;
 
-    // The block command of one block table entry in the five parts it is
-    // written in: head, address, data, checksum, CR LF (50 bytes together).
-    QList<QByteArray> blockCommandParts(int index) const;
-    // The same command as the device receives it.
-    QByteArray blockCommand(int index) const;
-
 private:
     void buildBlocks(int lines);
 
@@ -113,43 +108,3 @@ private:
     std::array<FileDataLine, FirmwareLayout::kBlockTableSize> m_blocks;
     QByteArray m_libCheckCode;
 };
-
-namespace FirmwareText {
-
-// Two-character groups in reverse order: 1A2B3C4D gives 4D3C2B1A.
-QByteArray H2L(const QByteArray &Data);
-
-// For a file name without folder: the part before its last "."; no "." gives "".
-QString ExtractFileNameNoExt(const QString &FileName);
-
-// The path as the window's path label shows it: whole up to 29 characters,
-// otherwise shortened in front of the file name around "..." and a separator.
-QString shortenedPath(const QString &path);
-
-// Resolves a firmware path or a name. A text whose last ".", separator or ":"
-// is a "." is a path (found when it exists); anything else is a name matched
-// as a case-sensitive prefix of the file names in `firmwarePath`, first in
-// listing order. Empty result: not found.
-QString FindFirmwareFile(const QString &FirmwareFile, const QString &firmwarePath);
-
-// Round half to even, as the firmware and progress arithmetic does.
-int roundHalfEven(double value);
-
-// Writing .tphe text, the counterpart of the loader. Lines come without a line end.
-
-// One Intel-HEX record with the fields as given (count, 16-bit address, type,
-// data) and the checksum that makes its byte sum zero; a count that does not
-// match the data is written as it is.
-QByteArray hexRecord(int count, int address, int type, const QByteArray &data);
-
-// A data line: the 16 bytes of `data16` at `address`.
-QByteArray dataLine(int address, const QByteArray &data16);
-
-// The end line, ":00000001FF".
-QByteArray endLine();
-
-// A whole file: a data line per 16 bytes of the 5632-byte image (352 lines),
-// then the end line, each followed by `eol`.
-QByteArray tpheText(const QByteArray &image5632, const QByteArray &eol = "\r\n");
-
-} // namespace FirmwareText

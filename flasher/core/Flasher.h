@@ -4,13 +4,18 @@
 #include "flasher/core/BurnixTexts.h"
 #include "flasher/core/DeviceIdentifier.h"
 #include "flasher/core/Firmware.h"
+#include "flasher/core/Programmer.h"
+#include "flasher/core/SensorJournal.h"
 
 #include <QObject>
 
 // Burnix without its window: the flasher's state and every rule that changes it.
 // The window, the command-line tool and the tests drive it alike; it reports
 // through `message` (each status line as it is shown) and `changed` (anything
-// the window shows may have changed: read it back from the getters).
+// the window shows may have changed: read it back from the getters). It is the
+// one writer of that state: the device operations reach it as the news its
+// Programmer reports (the slots below), and it alone decides the messages, the
+// buttons and the bars that follow from them.
 class Flasher : public QObject
 {
     Q_OBJECT
@@ -51,6 +56,7 @@ public:
 
     // Identifier group.
     DeviceIdentifier &identifier() { return m_id; }
+    const DeviceIdentifier &identifier() const { return m_id; }
     bool autoGen() const { return m_autoGen; }
     void setAutoGen(bool on);
     bool uidHex() const { return m_uidHex; }
@@ -74,14 +80,32 @@ public:
     int programPercent() const { return m_programPercent; }
     void ShowButton();
 
+    // What the device operations report (see Programmer's signals).
+    void searchStarted();
+    void runAbandoned();
+    void deviceFound(const QString &port, const QByteArray &deviceName);
+    void noDeviceFound();
+    void operationRefused(Programmer::Refusal refusal, const QString &reason);
+    void downloadStarted();
+    void blockAccepted(int blocksDone);
+    void downloadEnded(bool ok);
+    void checkStarted();
+    void checkEnded(bool ok);
+    void programmingStarted();
+    void programCommandSent(const QByteArray &idDigits);
+    void programProgress(int percent);
+    void programmingEnded(const ProgrammingOutcome &outcome);
+
 signals:
     void message(const QString &text, bool failure);
     void changed();
+    // A programming run that sent the program command came to its end: the
+    // identifier sent (8 hex digits), and "ok" or the failure text shown.
+    void sensorProgrammed(const QByteArray &idHex, bool ok, const QString &result);
 
-protected:
-    friend class Programmer; // runs the device operations on this state
-
+private:
     void runFirmwareSelection();
+    void setBusy(bool busy);
 
     BurnixSettings m_settings;
     BurnixTexts m_texts;
@@ -116,4 +140,6 @@ protected:
     int m_downloadPercent = 0;
     bool m_programBarVisible = false;
     int m_programPercent = 50;
+
+    SensorJournal m_journal;
 };

@@ -1,38 +1,30 @@
 #include "flasher/core/Programmer.h"
 
 #include "common/DataMath.h"
-#include "flasher/core/Delay.h"
 #include "flasher/core/Flasher.h"
 #include "flasher/serial/ComPorts.h"
 #include "flasher/serial/ZorvComm.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
 
 using namespace FirmwareLayout;
+using DeviceFrames::Awaited;
 
 namespace {
 
-const QByteArray kCrLf = QByteArrayLiteral("\r\n");
-const QByteArray kConnect = QByteArrayLiteral("AT+Connect\r\n");
-const QByteArray kCheck = QByteArrayLiteral("CN+CheckLib\r\n");
-const QByteArray kProgramHead = QByteArrayLiteral("AT+ProgramOne");
-
-// Replies are recognised by their exact length for the mode.
-constexpr int kReplyLength[] = {26, 15, 16, 14};
-
-bool endsWithCrLf(const QByteArray &reply)
+ProgrammingOutcome outcome(ProgrammingOutcome::Kind kind, const QString &reason = {}, qint32 faultCode = 0)
 {
-    return reply.endsWith(kCrLf);
+    ProgrammingOutcome o;
+    o.kind = kind;
+    o.reason = reason;
+    o.faultCode = faultCode;
+    return o;
 }
 
 } // namespace
 
 Programmer::Programmer(Flasher &flasher, QObject *parent)
-    : QObject(parent), m_f(flasher), ZorvComm1(new TZorvComm(this)), Timer1(new QTimer(this)),
-      m_journal(flasher.settings().Journal)
+    : QObject(parent), m_f(flasher), ZorvComm1(new TZorvComm(this)), Timer1(new QTimer(this))
 {
     // The device link's fixed settings; port and line settings are set per attempt.
     ZorvComm1->setBuffInSize(1024);
@@ -51,6 +43,23 @@ Programmer::Programmer(Flasher &flasher, QObject *parent)
     Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &Programmer::Timer1Timer);
+
+    // The flasher takes in each piece of news before anyone else hears of the
+    // operation's end: these connections are made first.
+    connect(this, &Programmer::searchStarted, &flasher, &Flasher::searchStarted);
+    connect(this, &Programmer::runAbandoned, &flasher, &Flasher::runAbandoned);
+    connect(this, &Programmer::deviceFound, &flasher, &Flasher::deviceFound);
+    connect(this, &Programmer::noDeviceFound, &flasher, &Flasher::noDeviceFound);
+    connect(this, &Programmer::refused, &flasher, &Flasher::operationRefused);
+    connect(this, &Programmer::downloadStarted, &flasher, &Flasher::downloadStarted);
+    connect(this, &Programmer::blockAccepted, &flasher, &Flasher::blockAccepted);
+    connect(this, &Programmer::downloadEnded, &flasher, &Flasher::downloadEnded);
+    connect(this, &Programmer::checkStarted, &flasher, &Flasher::checkStarted);
+    connect(this, &Programmer::checkEnded, &flasher, &Flasher::checkEnded);
+    connect(this, &Programmer::programmingStarted, &flasher, &Flasher::programmingStarted);
+    connect(this, &Programmer::programCommandSent, &flasher, &Flasher::programCommandSent);
+    connect(this, &Programmer::programProgress, &flasher, &Flasher::programProgress);
+    connect(this, &Programmer::programmingEnded, &flasher, &Flasher::programmingEnded);
 }
 
 Programmer::~Programmer()
@@ -75,16 +84,15 @@ QString Programmer::connectedPort() const
     return m_f.DeviceConnected() ? ZorvComm1->CommName() : QString();
 }
 
-void Programmer::write(const QByteArray &bytes)
+void Programmer::send(Awaited awaited, const QList<QByteArray> &writes, int timeoutMs)
 {
+    m_phase = Phase::Awaiting;
+    m_awaited = awaited;
+    ReceiveBuffer.clear();
     // A failed write is not reported: it shows up as a time-out.
-    ZorvComm1->WriteCommData(bytes);
-}
-
-void Programmer::setBusy(bool busy)
-{
-    m_f.m_busy = busy;
-    emit m_f.changed();
+    for (const QByteArray &bytes : writes)
+        ZorvComm1->WriteCommData(bytes);
+    Timer1->start(timeoutMs);
 }
 
 // --- Connection search ----------------------------------------------------
@@ -92,28 +100,24 @@ void Programmer::setBusy(bool busy)
 void Programmer::RBB_ConnComClick()
 {
     PortList.clear();
-    m_f.m_deviceConnected = false;
-    emit m_f.changed();
+    emit searchStarted();
     GetComPortNames(PortList);
     // No port to try: nothing more happens, and an operation that runs on the
     // open port goes on to its own end and message.
     if (PortList.isEmpty())
         return;
-    ++m_searchGeneration;
     // The search takes over the link: an operation that was running is no
-    // longer followed, so it no longer keeps the flasher busy either.
+    // longer followed, so it no longer keeps the flasher busy either. A search
+    // that was still running is replaced in the same way.
     Timer1->stop();
     if (m_f.Busy())
-        setBusy(false);
-    m_following = true;
+        emit runAbandoned();
     PortIndex = 0;
     ATConnect(PortIndex);
 }
 
 void Programmer::ATConnect(int Comindex)
 {
-    const quint64 generation = m_searchGeneration;
-    const QPointer<Programmer> alive(this);
     for (;; Comindex = ++PortIndex) {
         ZorvComm1->setPurgeTxAbort(true);
         ZorvComm1->setPurgeRxAbort(true);
@@ -121,9 +125,7 @@ void Programmer::ATConnect(int Comindex)
         ZorvComm1->setPurgeRxClear(true);
         ZorvComm1->StopComm();
         if (Comindex >= PortList.size()) {
-            m_f.ShowMsg(m_f.texts()[BurnixText::NoFound] + m_f.texts()[BurnixText::Equipment], true);
-            m_f.m_deviceConnected = false;
-            m_f.ShowButton();
+            emit noDeviceFound();
             finish(Operation::Search, false);
             return;
         }
@@ -135,7 +137,7 @@ void Programmer::ATConnect(int Comindex)
             ZorvComm1->setByteSize(static_cast<TByteSize>(s.ByteSize));
             ZorvComm1->setParity(static_cast<TParity>(s.Parity));
             ZorvComm1->setReadIntervalTimeout(quint32(qMax(0, s.RI)));
-            m_linkMode = ModeConnect;
+            m_awaited = Awaited::Connect;
             ZorvComm1->StartComm();
         } catch (const ECommsError &e) {
             emit portUnusable(PortList.at(Comindex), e.message(), e.reason());
@@ -144,35 +146,28 @@ void Programmer::ATConnect(int Comindex)
             emit portUnusable(PortList.at(Comindex), QString::fromUtf8(e.what()), {});
             continue;
         }
-        Delay(100);
-        if (!alive || generation != m_searchGeneration)
-            return; // a newer search took over the link meanwhile
-        ReceiveBuffer.clear();
-        write(kConnect);
-        Timer1->start(s.Interval);
+        // Bytes the port delivers during the pause answer nothing that was
+        // asked: they are dropped, and the timer sends the connect command.
+        m_phase = Phase::Settling;
+        Timer1->start(kSettleMs);
         return;
     }
+}
+
+void Programmer::sendConnect()
+{
+    send(Awaited::Connect, {DeviceFrames::connectCommand()}, m_f.settings().Interval);
 }
 
 void Programmer::connectReply(const QByteArray &reply)
 {
     Timer1->stop();
-    const QByteArray device = reply.mid(11, 12);
-    const bool good = reply.startsWith("ACK+Connect") && endsWithCrLf(reply) &&
-                      static_cast<unsigned char>(reply[23]) == DataMath::ByteSum(device);
-    if (!good) {
+    const std::optional<QByteArray> device = DeviceFrames::connectReply(reply);
+    if (!device) {
         ATConnect(++PortIndex);
         return;
     }
-    m_f.m_deviceConnected = true;
-    m_f.ShowButton();
-    const BurnixTexts &t = m_f.texts();
-    m_f.ShowMsg(ZorvComm1->CommName() + t[BurnixText::ConnTo] + t[BurnixText::Equipment] +
-                    QString::fromLatin1(DataMath::BytesToHex(device)),
-                false);
-    m_f.m_autoProgramEnabled = true;
-    m_f.m_write32BEnabled = true;
-    emit m_f.changed();
+    emit deviceFound(ZorvComm1->CommName(), *device);
     finish(Operation::Search, true);
 }
 
@@ -181,13 +176,13 @@ void Programmer::connectReply(const QByteArray &reply)
 void Programmer::startDownload(bool chain)
 {
     if (!m_f.DeviceConnected()) {
-        m_f.ShowMsg(m_f.texts()[BurnixText::ConnDevBef], true);
+        emit refused(Refusal::NotConnected, {});
         emit operationEnded(Operation::Download, false);
         return;
     }
     // Nothing loaded since the program started: there is no image to send.
     if (m_f.firmware().builtBlocks() == 0) {
-        m_f.ShowMsg(m_f.texts()[BurnixText::NoFoundFirmware] + m_f.firmwareFile(), true);
+        emit refused(Refusal::NoFirmware, {});
         emit operationEnded(Operation::Download, false);
         return;
     }
@@ -197,46 +192,38 @@ void Programmer::startDownload(bool chain)
         emit operationEnded(Operation::Download, false);
         return;
     }
-    m_following = true;
     BlockIndex = 0;
     RetryCount = 0;
     m_chain = chain;
-    m_linkMode = ModeBlock;
-    m_f.m_downloadBarVisible = true;
-    m_f.m_downloadPercent = 0;
-    setBusy(true);
+    emit downloadStarted();
     AutoProgram1();
 }
 
 void Programmer::AutoProgram1()
 {
-    ReceiveBuffer.clear();
+    const FileDataLine &entry = m_f.firmware().block(BlockIndex);
     // Five writes that form the 50-byte block command on the line.
-    for (const QByteArray &part : m_f.firmware().blockCommandParts(BlockIndex))
-        write(part);
-    Timer1->start(m_f.settings().Interval);
+    send(Awaited::Block, DeviceFrames::blockCommandParts(quint32(entry.Addr), entry.Data),
+         m_f.settings().Interval);
 }
 
 void Programmer::blockReply(const QByteArray &reply)
 {
     Timer1->stop();
-    if (!reply.startsWith("ACK+Write32B") || !endsWithCrLf(reply) ||
-        DataMath::BytesToHex(reply.mid(12, 1)) != m_f.firmware().block(BlockIndex).CrcHex) {
+    const FileDataLine &entry = m_f.firmware().block(BlockIndex);
+    const std::optional<quint8> echoed = DeviceFrames::blockReply(reply);
+    if (!echoed || *echoed != DeviceFrames::blockChecksum(quint32(entry.Addr), entry.Data)) {
         failedAttempt();
         return;
     }
     ++BlockIndex;
-    m_f.m_downloadPercent = FirmwareText::roundHalfEven(BlockIndex * 100.0 / kBlockCount);
     RetryCount = 0;
+    emit blockAccepted(BlockIndex);
     if (BlockIndex < kBlockCount) {
-        emit m_f.changed();
         AutoProgram1();
         return;
     }
-    const BurnixTexts &t = m_f.texts();
-    m_f.ShowMsg(t[BurnixText::TranFirmware] + t[BurnixText::FinishTxt], false);
-    m_f.m_checkLibEnabled = true;
-    setBusy(false);
+    emit downloadEnded(true);
     finish(Operation::Download, true);
     if (m_chain)
         startCheck();
@@ -245,18 +232,15 @@ void Programmer::blockReply(const QByteArray &reply)
 void Programmer::failedAttempt()
 {
     ++RetryCount;
+    const bool download = m_awaited == Awaited::Block;
     if (RetryCount < 3) {
-        if (m_linkMode == ModeBlock)
-            AutoProgram1();
-        else
-            AutoProgram2();
+        download ? AutoProgram1() : AutoProgram2();
         return;
     }
-    const BurnixTexts &t = m_f.texts();
-    const bool download = m_linkMode == ModeBlock;
-    m_f.ShowMsg(t[download ? BurnixText::TranFirmware : BurnixText::CheckFirmware] + t[BurnixText::FailTxt],
-                true);
-    setBusy(false);
+    if (download)
+        emit downloadEnded(false);
+    else
+        emit checkEnded(false);
     finish(download ? Operation::Download : Operation::Check, false);
 }
 
@@ -264,32 +248,25 @@ void Programmer::failedAttempt()
 
 void Programmer::startCheck()
 {
-    m_following = true;
-    m_linkMode = ModeCheck;
     RetryCount = 0;
-    setBusy(true);
+    emit checkStarted();
     AutoProgram2();
 }
 
 void Programmer::AutoProgram2()
 {
-    ReceiveBuffer.clear();
-    write(kCheck);
-    Timer1->start(m_f.settings().Interval);
+    send(Awaited::Check, {DeviceFrames::checkCommand()}, m_f.settings().Interval);
 }
 
 void Programmer::checkReply(const QByteArray &reply)
 {
     Timer1->stop();
-    if (!reply.startsWith("ACK+CheckLib") || !endsWithCrLf(reply) ||
-        DataMath::BytesToHex(reply.mid(12, 2)) != m_f.firmware().LibCheckCode()) {
+    const std::optional<QByteArray> code = DeviceFrames::checkReply(reply);
+    if (!code || DataMath::BytesToHex(*code) != m_f.firmware().LibCheckCode()) {
         failedAttempt();
         return;
     }
-    const BurnixTexts &t = m_f.texts();
-    m_f.ShowMsg(t[BurnixText::CheckFirmware] + t[BurnixText::SuccessTxt], false);
-    m_f.m_programEnabled = true;
-    setBusy(false);
+    emit checkEnded(true);
     finish(Operation::Check, true);
     if (m_chain)
         startProgram();
@@ -303,12 +280,9 @@ void Programmer::startProgram()
         emit operationEnded(Operation::Program, false);
         return;
     }
-    m_following = true;
-    m_linkMode = ModeProgram;
     RetryCount = 0;
     m_commandSent = false;
-    m_f.m_programBarVisible = true;
-    setBusy(true);
+    emit programmingStarted();
     AutoProgram3();
 }
 
@@ -317,66 +291,36 @@ bool Programmer::identifierAccepted()
     const QString reason = DeviceIdentifier::checkText(m_f.uidText(), m_f.uidHex());
     if (reason.isEmpty())
         return true;
-    m_f.ShowMsg(m_f.texts()[BurnixText::InvalidID] + reason, true);
+    emit refused(Refusal::InvalidIdentifier, reason);
     return false;
 }
 
 void Programmer::AutoProgram3()
 {
-    QByteArray id;
+    QByteArray digits;
     try {
-        id = m_f.identifier().identifierBytes(m_f.uidText(), m_f.uidHex());
+        digits = DeviceIdentifier::commandDigits(m_f.uidText(), m_f.uidHex());
     } catch (const EConvertError &e) {
         // An identifier that does not convert ends this attempt as a failure.
-        programmingFailed(e.message());
+        endProgramming(outcome(ProgrammingOutcome::Kind::Failed, e.message()));
         return;
     }
-    QByteArray payload = QByteArray(2, '\0') + id;
-    const QByteArray command = kProgramHead + payload + char(DataMath::ByteSum(payload)) + kCrLf;
-    ReceiveBuffer.clear();
+    const QByteArray id = DeviceIdentifier::bytesOf(digits);
     ProgressSeen = false;
     m_commandSent = true;
     m_sentId = DataMath::BytesToHex(id);
-    write(command);
-    Timer1->start(m_f.settings().FlashInterval);
+    emit programCommandSent(digits);
+    send(Awaited::Program, {DeviceFrames::programCommand(id)}, m_f.settings().FlashInterval);
 }
 
-void Programmer::programmingFailed(const QString &reason)
-{
-    const BurnixTexts &t = m_f.texts();
-    QString msg = t[BurnixText::Flashtxt] + t[BurnixText::FailTxt];
-    if (!reason.isEmpty())
-        msg += QStringLiteral(": ") + reason;
-    endProgramming(false, msg, true);
-}
-
-void Programmer::endProgramming(bool ok, const QString &message, bool failure)
+void Programmer::endProgramming(ProgrammingOutcome ending)
 {
     ProgressSeen = false;
-    setBusy(false);
-    QString shown = message;
-    bool red = failure;
-    if (m_commandSent) {
-        m_commandSent = false;
-        emit sensorProgrammed(m_sentId, ok, ok ? QStringLiteral("ok") : message);
-        // The journal never changes the outcome: a line that cannot be written
-        // is only said beside it.
-        QString error;
-        const SensorJournal::Entry entry{QDateTime::currentDateTime(), QFileInfo(m_f.loadedPath()).fileName(),
-                                         m_f.firmware().LibCheckCode(), m_sentId,
-                                         ok ? QStringLiteral("ok") : message};
-        if (!m_journal.append(entry, &error)) {
-            shown += QStringLiteral("  ") + m_f.texts()[BurnixText::JournalFail] + error;
-            red = true;
-        }
-    }
-    if (ok) {
-        if (m_f.autoGen())
-            m_f.identifier().GenGenerateUID();
-        m_f.ShowUID();
-    }
-    m_f.ShowMsg(shown, red);
-    finish(Operation::Program, ok);
+    ending.sent = m_commandSent;
+    ending.idHex = m_commandSent ? m_sentId : QByteArray();
+    m_commandSent = false;
+    emit programmingEnded(ending);
+    finish(Operation::Program, ending.ok());
 }
 
 void Programmer::programReply(const QByteArray &reply)
@@ -384,37 +328,35 @@ void Programmer::programReply(const QByteArray &reply)
     Timer1->stop();
     ReceiveBuffer.clear();
     ProgressSeen = true;
-    const BurnixTexts &t = m_f.texts();
-    if (reply.startsWith("NAK+UnComple") || !endsWithCrLf(reply)) {
-        programmingFailed();
-    } else if (reply.startsWith("ACK+Complete")) {
-        endProgramming(true, t[BurnixText::Flashtxt] + t[BurnixText::FinishTxt], false);
-    } else if (reply.startsWith("NAK+PP=")) {
-        const auto code =
-            static_cast<qint32>((quint32(quint8(reply[7])) << 24) | (quint32(quint8(reply[8])) << 16) |
-                                (quint32(quint8(reply[9])) << 8) | quint32(quint8(reply[10])));
-        endProgramming(false, t[BurnixText::FlashFail] + QString::number(code), false);
-    } else if (reply.startsWith("ACK+PP=")) {
-        bool ok = false;
-        const int percent = reply.mid(7, 3).toInt(&ok);
-        if (ok && reply.mid(7, 3).trimmed().size() == 3) {
-            m_f.m_programPercent = qBound(0, percent, 100);
-            emit programProgress(m_f.m_programPercent);
-            emit m_f.changed();
-        }
-        Timer1->start(m_f.settings().FlashErrWite);
-    } else {
+    using Kind = DeviceFrames::ProgramReply::Kind;
+    const DeviceFrames::ProgramReply r = *DeviceFrames::programReply(reply);
+    switch (r.kind) {
+    case Kind::Failed:
+        endProgramming(outcome(ProgrammingOutcome::Kind::Failed));
+        return;
+    case Kind::Complete:
+        endProgramming(outcome(ProgrammingOutcome::Kind::Finished));
+        return;
+    case Kind::Fault:
+        endProgramming(outcome(ProgrammingOutcome::Kind::Fault, {}, r.faultCode));
+        return;
+    case Kind::Progress:
+        if (r.percent >= 0)
+            emit programProgress(r.percent);
+        break;
+    case Kind::Unknown:
         // A reply of the right length with a head nobody knows: keep listening
         // for one that settles the run, and let the time-out end it otherwise.
-        Timer1->start(m_f.settings().FlashErrWite);
+        break;
     }
+    Timer1->start(m_f.settings().FlashErrWite);
 }
 
 void Programmer::finish(Operation operation, bool ok)
 {
     // Replies and time-outs of an ended run are no longer followed: a late
     // reply must not resume it, nor report its end a second time.
-    m_following = false;
+    m_phase = Phase::Idle;
     Timer1->stop();
     emit operationEnded(operation, ok);
 }
@@ -423,7 +365,7 @@ void Programmer::finish(Operation operation, bool ok)
 
 void Programmer::ZorvComm1ReceiveData(const QByteArray &buffer)
 {
-    if (!m_following)
+    if (m_phase != Phase::Awaiting)
         return;
     ReceiveBuffer += buffer;
     AnalyzeComInTxt(ReceiveBuffer);
@@ -431,20 +373,20 @@ void Programmer::ZorvComm1ReceiveData(const QByteArray &buffer)
 
 void Programmer::AnalyzeComInTxt(const QByteArray &InTxt)
 {
-    if (InTxt.size() != kReplyLength[m_linkMode])
+    if (InTxt.size() != DeviceFrames::replyLength(m_awaited))
         return; // a piece of a reply, or more than one: the time-out decides
     const QByteArray reply = InTxt;
-    switch (m_linkMode) {
-    case ModeConnect:
+    switch (m_awaited) {
+    case Awaited::Connect:
         connectReply(reply);
         break;
-    case ModeBlock:
+    case Awaited::Block:
         blockReply(reply);
         break;
-    case ModeCheck:
+    case Awaited::Check:
         checkReply(reply);
         break;
-    case ModeProgram:
+    case Awaited::Program:
         programReply(reply);
         break;
     }
@@ -452,24 +394,31 @@ void Programmer::AnalyzeComInTxt(const QByteArray &InTxt)
 
 void Programmer::Timer1Timer()
 {
-    Timer1->stop();
-    if (!m_following)
+    switch (m_phase) {
+    case Phase::Idle:
         return;
-    switch (m_linkMode) {
-    case ModeConnect:
+    case Phase::Settling:
+        sendConnect();
+        return;
+    case Phase::Awaiting:
+        break;
+    }
+    switch (m_awaited) {
+    case Awaited::Connect:
         ATConnect(++PortIndex);
         break;
-    case ModeBlock:
-    case ModeCheck:
+    case Awaited::Block:
+    case Awaited::Check:
         failedAttempt();
         break;
-    case ModeProgram:
+    case Awaited::Program:
         if (ProgressSeen) {
-            programmingFailed(); // progress reported, then silence: nothing is resent
+            endProgramming(outcome(
+                ProgrammingOutcome::Kind::Failed)); // progress reported, then silence: nothing is resent
         } else if (++RetryCount < 3) {
             AutoProgram3();
         } else {
-            programmingFailed();
+            endProgramming(outcome(ProgrammingOutcome::Kind::Failed));
         }
         break;
     }

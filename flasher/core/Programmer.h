@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flasher/core/SensorJournal.h"
+#include "flasher/core/DeviceFrames.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,10 +12,35 @@ class Flasher;
 class QTimer;
 class TZorvComm;
 
+// What a programming run came to, as Programmer reports it.
+struct ProgrammingOutcome
+{
+    enum class Kind {
+        Finished, // the device said the sensor is programmed
+        Failed,   // refused, unanswered, or an identifier that does not convert (`reason`)
+        Fault,    // the device reported `faultCode`
+    };
+    Kind kind = Kind::Failed;
+    QString reason;
+    qint32 faultCode = 0;
+    // The program command went out, with this identifier (8 hex digits).
+    bool sent = false;
+    QByteArray idHex;
+
+    bool ok() const { return kind == Kind::Finished; }
+};
+
 // The programming device on a serial port: finding it, downloading the image in
 // 176 blocks, the device's check of it and programming one sensor, each step
-// with its reply time-out and three attempts. Driven by clicks, received bytes
-// and one one-shot timer, all on the owning thread.
+// with its reply time-out and three attempts. It runs the protocol and reports
+// what happened through its signals; the Flasher it is made for listens to
+// them and keeps every piece of state the window shows. It only reads the
+// flasher (settings, firmware, identifier field).
+//
+// Nothing here waits in place: every wait is a state the one single-shot timer
+// ends (the pause after a port opens, a reply's time-out), and received bytes
+// and clicks arrive in between on the owning thread. A new search or operation
+// simply replaces whatever was waited for.
 class Programmer : public QObject
 {
     Q_OBJECT
@@ -23,9 +48,22 @@ public:
     enum class Operation { Search, Download, Check, Program };
     Q_ENUM(Operation)
 
-    // Which reply the parser expects.
-    enum LinkModes { ModeConnect = 0, ModeBlock = 1, ModeCheck = 2, ModeProgram = 3 };
+    // Why an operation did not start.
+    enum class Refusal { NotConnected, NoFirmware, InvalidIdentifier };
+    Q_ENUM(Refusal)
 
+    // What the link does now.
+    enum class Phase {
+        Idle,     // nothing followed: received bytes are dropped
+        Settling, // a port just opened: the connect command goes out when the pause ends
+        Awaiting, // a command went out: its reply or its time-out comes next
+    };
+    Q_ENUM(Phase)
+
+    // The pause between opening a port and asking it, so the device is ready to listen.
+    static constexpr int kSettleMs = 100;
+
+    // Made for `flasher`, which follows its signals from here on.
     explicit Programmer(Flasher &flasher, QObject *parent = nullptr);
     ~Programmer() override;
 
@@ -42,29 +80,49 @@ public:
     void setPortLister(std::function<QStringList()> lister) { m_portLister = std::move(lister); }
 
     bool chain() const { return m_chain; }
-    int LinkMode() const { return m_linkMode; }
+    Phase phase() const { return m_phase; }
+    DeviceFrames::Awaited awaited() const { return m_awaited; }
     QString connectedPort() const;
     TZorvComm &comm() { return *ZorvComm1; }
 
 signals:
+    // --- What the flasher follows ---
+    // A search starts: no device counts as connected any more.
+    void searchStarted();
+    // The search took the link over from a running operation, which is no
+    // longer followed and will not report its end.
+    void runAbandoned();
+    void deviceFound(const QString &port, const QByteArray &deviceName);
+    void noDeviceFound();
+    void refused(Programmer::Refusal refusal, const QString &reason);
+    void downloadStarted();
+    void blockAccepted(int blocksDone);
+    void downloadEnded(bool ok);
+    void checkStarted();
+    void checkEnded(bool ok);
+    void programmingStarted();
+    // The program command goes out with this identifier, as the field's text
+    // converted for the device (hex digits, not padded).
+    void programCommandSent(const QByteArray &idDigits);
+    // The device reported its programming progress (a percentage, 0 to 100).
+    void programProgress(int percent);
+    void programmingEnded(const ProgrammingOutcome &outcome);
+
+    // --- For everyone, after the flasher has taken in the news ---
     // An operation came to its end: the search with a device or none, the
     // others finished/passed or failed.
     void operationEnded(Programmer::Operation operation, bool ok);
     // The search passed over a port that could not be opened: the component's
     // message and the system's reason (the window shows neither).
     void portUnusable(const QString &port, const QString &message, const QString &reason);
-    // The device reported its programming progress (a percentage, 0 to 100).
-    void programProgress(int percent);
-    // A programming run that sent the program command came to its end: the
-    // identifier sent (8 hex digits), and "ok" or the failure text shown.
-    void sensorProgrammed(const QByteArray &idHex, bool ok, const QString &result);
 
 private:
     void ATConnect(int Comindex);
+    void sendConnect();
     void AutoProgram1();
     void AutoProgram2();
     void AutoProgram3();
-    void write(const QByteArray &bytes);
+    void send(DeviceFrames::Awaited awaited, const QList<QByteArray> &writes, int timeoutMs);
     void ZorvComm1ReceiveData(const QByteArray &buffer);
     void AnalyzeComInTxt(const QByteArray &InTxt);
     void Timer1Timer();
@@ -74,18 +132,17 @@ private:
     void checkReply(const QByteArray &reply);
     void programReply(const QByteArray &reply);
     void failedAttempt();
-    void programmingFailed(const QString &reason = {});
-    void endProgramming(bool ok, const QString &message, bool failure);
+    void endProgramming(ProgrammingOutcome ending);
     bool identifierAccepted();
     void finish(Operation operation, bool ok);
-    void setBusy(bool busy);
 
-    Flasher &m_f;
+    const Flasher &m_f;
     TZorvComm *ZorvComm1;
     QTimer *Timer1;
     std::function<QStringList()> m_portLister;
 
-    int m_linkMode = ModeConnect;
+    Phase m_phase = Phase::Idle;
+    DeviceFrames::Awaited m_awaited = DeviceFrames::Awaited::Connect;
     QStringList PortList;
     int PortIndex = 0;
     QByteArray ReceiveBuffer;
@@ -93,13 +150,7 @@ private:
     int RetryCount = 0;
     bool ProgressSeen = false;
     bool m_chain = false;
-    // An operation or search runs and its replies and time-outs count.
-    bool m_following = false;
     // The program command of the running programming went out, with this identifier.
     bool m_commandSent = false;
     QByteArray m_sentId;
-    SensorJournal m_journal;
-    // Bumped by every search, so a search overtaken during its wait after
-    // opening a port stops instead of writing to the newer one.
-    quint64 m_searchGeneration = 0;
 };

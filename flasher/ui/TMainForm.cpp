@@ -36,25 +36,35 @@ QFrame *panel(const QString &name, QWidget *parent)
     return frame;
 }
 
-QLabel *label(const QString &name, const QString &caption, QWidget *parent)
+// Controls are made with their built-in captions, looked up by component name.
+
+QLabel *label(const QString &name, QWidget *parent)
 {
-    auto *l = new QLabel(caption, parent);
+    auto *l = new QLabel(burnixControlCaption(name), parent);
     l->setObjectName(name);
     return l;
 }
 
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
+QPushButton *button(const QString &name, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
+    auto *b = new QPushButton(burnixControlCaption(name), parent);
     b->setObjectName(name);
     return b;
 }
 
-QCheckBox *checkBox(const QString &name, const QString &caption, QWidget *parent)
+QCheckBox *checkBox(const QString &name, QWidget *parent)
 {
-    auto *c = new QCheckBox(caption, parent);
+    auto *c = new QCheckBox(burnixControlCaption(name), parent);
     c->setObjectName(name);
     return c;
+}
+
+QGroupBox *groupBox(const QString &name, QWidget *parent)
+{
+    auto *g = new QGroupBox(burnixControlCaption(name), parent);
+    g->setObjectName(name);
+    g->setFlat(true);
+    return g;
 }
 
 QString gradient(const char *from, const char *to)
@@ -88,7 +98,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::buildWindow()
 {
-    setWindowTitle(QStringLiteral("Tpms固件刷机"));
+    setWindowTitle(m_flasher->texts()[BurnixText::Title]);
     QFont f = font();
     if (const QString family = Fonts::uiFamily(); !family.isEmpty())
         f.setFamily(family);
@@ -113,8 +123,8 @@ QFrame *TMainForm::buildTopStrip()
     top->setFixedHeight(22);
     top->setStyleSheet(QStringLiteral("#RzPanelTop {") + gradient("palette(button)", "palette(highlight)") +
                        u'}');
-    LabWelcome = label(QStringLiteral("LabWelcome"), {}, top);
-    LabEMail = label(QStringLiteral("LabEMail"), {}, top);
+    LabWelcome = label(QStringLiteral("LabWelcome"), top);
+    LabEMail = label(QStringLiteral("LabEMail"), top);
     for (QLabel *l : {LabWelcome, LabEMail}) {
         l->setCursor(Qt::PointingHandCursor);
         l->setAttribute(Qt::WA_TranslucentBackground);
@@ -134,7 +144,7 @@ QFrame *TMainForm::buildTitleStrip()
     title->setFixedHeight(30);
     title->setStyleSheet(QStringLiteral("#RzPanel1 {") + gradient("palette(light)", "palette(button)") +
                          u'}');
-    LabTitle = label(QStringLiteral("LabTitle"), QStringLiteral("TPMS 固件刷机"), title);
+    LabTitle = label(QStringLiteral("LabTitle"), title);
     LabTitle->setAlignment(Qt::AlignCenter);
     QFont f = LabTitle->font();
     f.setPixelSize(16);
@@ -160,24 +170,21 @@ QFrame *TMainForm::buildWorkArea()
     };
 
     // 1. Firmware.
-    GBSelectFir = new QGroupBox(QStringLiteral("1、选择固件文件"), work);
-    GBSelectFir->setObjectName(QStringLiteral("GBSelectFir"));
-    GBSelectFir->setFlat(true);
-    RL_FirmwareFile = label(QStringLiteral("RL_FirmwareFile"), {}, GBSelectFir);
+    GBSelectFir = groupBox(QStringLiteral("GBSelectFir"), work);
+    RL_FirmwareFile = label(QStringLiteral("RL_FirmwareFile"), GBSelectFir);
     RL_FirmwareFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     RL_FirmwareFile->setFrameShape(QFrame::Panel);
     RL_FirmwareFile->setFrameShadow(QFrame::Sunken);
     RL_FirmwareFile->setStyleSheet(QStringLiteral("background: #ffffe1; padding: 2px;"));
     RL_FirmwareFile->setMinimumWidth(10);
     RL_FirmwareFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    RBB_SelectFirmware =
-        button(QStringLiteral("RBB_SelectFirmware"), QStringLiteral("选择固件"), GBSelectFir);
+    RBB_SelectFirmware = button(QStringLiteral("RBB_SelectFirmware"), GBSelectFir);
     RBB_SelectFirmware->setIcon(Glyphs::openFile());
     RE_FirmwareParam = new QLineEdit(GBSelectFir);
     RE_FirmwareParam->setObjectName(QStringLiteral("RE_FirmwareParam"));
     RE_FirmwareFile = new QLineEdit(GBSelectFir);
     RE_FirmwareFile->setObjectName(QStringLiteral("RE_FirmwareFile"));
-    RL_FileName = label(QStringLiteral("RL_FileName"), {}, GBSelectFir);
+    RL_FileName = label(QStringLiteral("RL_FileName"), GBSelectFir);
     for (QWidget *hidden : {static_cast<QWidget *>(RE_FirmwareParam), static_cast<QWidget *>(RE_FirmwareFile),
                             static_cast<QWidget *>(RL_FileName)})
         hidden->hide();
@@ -188,26 +195,24 @@ QFrame *TMainForm::buildWorkArea()
     column->addWidget(GBSelectFir);
 
     // 2. Device identifier.
-    GBDevID = new QGroupBox(QStringLiteral("2、设置设备ID"), work);
-    GBDevID->setObjectName(QStringLiteral("GBDevID"));
-    GBDevID->setFlat(true);
-    LabOldID = label(QStringLiteral("LabOldID"), QStringLiteral("初始码："), GBDevID);
-    RE_OLDUID = label(QStringLiteral("RE_OLDUID"), {}, GBDevID);
+    GBDevID = groupBox(QStringLiteral("GBDevID"), work);
+    LabOldID = label(QStringLiteral("LabOldID"), GBDevID);
+    RE_OLDUID = label(QStringLiteral("RE_OLDUID"), GBDevID);
     RE_OLDUID->setAlignment(Qt::AlignCenter);
     RE_OLDUID->setFrameShape(QFrame::Panel);
     RE_OLDUID->setFrameShadow(QFrame::Sunken);
     RE_OLDUID->setStyleSheet(QStringLiteral("background: #ffffe1; padding: 2px;"));
-    LabNewID = label(QStringLiteral("LabNewID"), QStringLiteral("新 ID号："), GBDevID);
+    LabNewID = label(QStringLiteral("LabNewID"), GBDevID);
     RE_UID = new QLineEdit(GBDevID);
     RE_UID->setObjectName(QStringLiteral("RE_UID"));
     RE_UID->setAlignment(Qt::AlignCenter);
     QFont bold = RE_UID->font();
     bold.setBold(true);
     RE_UID->setFont(bold);
-    RCB_AutoGen = checkBox(QStringLiteral("RCB_AutoGen"), QStringLiteral("自动生成"), GBDevID);
-    RCB_UIDType = checkBox(QStringLiteral("RCB_UIDType"), QStringLiteral("Hex格式"), GBDevID);
+    RCB_AutoGen = checkBox(QStringLiteral("RCB_AutoGen"), GBDevID);
+    RCB_UIDType = checkBox(QStringLiteral("RCB_UIDType"), GBDevID);
     RCB_UIDType->setChecked(true);
-    RBB_Generate = button(QStringLiteral("RBB_Generate"), QStringLiteral("生成 ID"), GBDevID);
+    RBB_Generate = button(QStringLiteral("RBB_Generate"), GBDevID);
     RBB_Generate->setIcon(Glyphs::generate());
     // The two identifiers get room for the longest decimal form (-2147483648);
     // the button goes below them so that translated check boxes keep their width.
@@ -227,11 +232,9 @@ QFrame *TMainForm::buildWorkArea()
     column->addWidget(GBDevID);
 
     // 3. Flashing.
-    GBFlash = new QGroupBox(QStringLiteral("3、刷机操作"), work);
-    GBFlash->setObjectName(QStringLiteral("GBFlash"));
-    GBFlash->setFlat(true);
-    RBB_ConnCom = button(QStringLiteral("RBB_ConnCom"), QStringLiteral("连接设备"), GBFlash);
-    RBB_AutoProgram = button(QStringLiteral("RBB_AutoProgram"), QStringLiteral("自动刷机"), GBFlash);
+    GBFlash = groupBox(QStringLiteral("GBFlash"), work);
+    RBB_ConnCom = button(QStringLiteral("RBB_ConnCom"), GBFlash);
+    RBB_AutoProgram = button(QStringLiteral("RBB_AutoProgram"), GBFlash);
     RBB_ConnCom->setIcon(Glyphs::connectDevice());
     RBB_AutoProgram->setIcon(Glyphs::autoProgram());
     for (QPushButton *big : {RBB_ConnCom, RBB_AutoProgram}) {
@@ -239,14 +242,14 @@ QFrame *TMainForm::buildWorkArea()
         big->setMinimumHeight(40);
     }
     RBB_AutoProgram->setEnabled(false);
-    RBB_Write32B = button(QStringLiteral("RBB_Write32B"), QStringLiteral("下发"), GBFlash);
-    RBB_CheckLib = button(QStringLiteral("RBB_CheckLib"), QStringLiteral("校库"), GBFlash);
-    RBB_Program = button(QStringLiteral("RBB_Program"), QStringLiteral("刷机"), GBFlash);
+    RBB_Write32B = button(QStringLiteral("RBB_Write32B"), GBFlash);
+    RBB_CheckLib = button(QStringLiteral("RBB_CheckLib"), GBFlash);
+    RBB_Program = button(QStringLiteral("RBB_Program"), GBFlash);
     for (QPushButton *small : {RBB_Write32B, RBB_CheckLib, RBB_Program}) {
         small->setEnabled(false);
         small->hide();
     }
-    RCB_AutoProgram = checkBox(QStringLiteral("RCB_AutoProgram"), QStringLiteral("自动"), GBFlash);
+    RCB_AutoProgram = checkBox(QStringLiteral("RCB_AutoProgram"), GBFlash);
     RCB_AutoProgram->hide();
     auto *flashGrid = new QGridLayout(GBFlash);
     groupLayout(flashGrid);
@@ -258,13 +261,13 @@ QFrame *TMainForm::buildWorkArea()
     column->addWidget(GBFlash);
 
     // Progress bars, hidden until an operation runs.
-    const auto progressBar = [work](const QString &name, const QString &paneName, const QString &caption,
-                                    const QString &barName, QLabel *&pane, QProgressBar *&bar) {
+    const auto progressBar = [work](const QString &name, const QString &paneName, const QString &barName,
+                                    QLabel *&pane, QProgressBar *&bar) {
         QFrame *frame = new QFrame(work);
         frame->setObjectName(name);
         CaptionWalk::mark(frame, CaptionWalk::Kind::StatusBar);
         frame->setFrameShape(QFrame::StyledPanel);
-        pane = label(paneName, caption, frame);
+        pane = label(paneName, frame);
         CaptionWalk::mark(pane, CaptionWalk::Kind::StatusPane);
         bar = new QProgressBar(frame);
         bar->setObjectName(barName);
@@ -281,11 +284,9 @@ QFrame *TMainForm::buildWorkArea()
         return frame;
     };
     RzStatusBar2 = progressBar(QStringLiteral("RzStatusBar2"), QStringLiteral("SPanDataSend"),
-                               QStringLiteral("数据下发"), QStringLiteral("RzProgressStatus1"), SPanDataSend,
-                               RzProgressStatus1);
+                               QStringLiteral("RzProgressStatus1"), SPanDataSend, RzProgressStatus1);
     RzStatusBar3 = progressBar(QStringLiteral("RzStatusBar3"), QStringLiteral("SPanFlashProgress"),
-                               QStringLiteral("刷机进度"), QStringLiteral("RzProgressStatus2"),
-                               SPanFlashProgress, RzProgressStatus2);
+                               QStringLiteral("RzProgressStatus2"), SPanFlashProgress, RzProgressStatus2);
     column->addWidget(RzStatusBar2);
     column->addWidget(RzStatusBar3);
     column->addStretch(1);
@@ -310,11 +311,11 @@ QFrame *TMainForm::buildStatusLine()
     RzStatusBar1 = new QFrame(this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
     RzStatusBar1->setFrameShape(QFrame::StyledPanel);
-    RzGlyphStatus1 = label(QStringLiteral("RzGlyphStatus1"), {}, RzStatusBar1);
-    RSP_Msg = label(QStringLiteral("RSP_Msg"), {}, RzStatusBar1);
+    RzGlyphStatus1 = label(QStringLiteral("RzGlyphStatus1"), RzStatusBar1);
+    RSP_Msg = label(QStringLiteral("RSP_Msg"), RzStatusBar1);
     RSP_Msg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    RzVersionInfoStatus1 =
-        label(QStringLiteral("RzVersionInfoStatus1"), QStringLiteral(TPMS_BURNIX_VERSION), RzStatusBar1);
+    RzVersionInfoStatus1 = label(QStringLiteral("RzVersionInfoStatus1"), RzStatusBar1);
+    RzVersionInfoStatus1->setText(QString::fromLatin1(kBurnixVersion));
     auto *row = new QHBoxLayout(RzStatusBar1);
     row->setContentsMargins(4, 2, 4, 2);
     row->addWidget(RzGlyphStatus1);

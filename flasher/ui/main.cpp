@@ -1,5 +1,6 @@
 #include "common/ProgramSettings.h"
 #include "flasher/core/BurnixSettings.h"
+#include "flasher/core/BurnixTexts.h"
 #include "flasher/ui/Glyphs.h"
 #include "flasher/ui/SingleInstance.h"
 #include "flasher/ui/TMainForm.h"
@@ -13,7 +14,7 @@
 
 int main(int argc, char *argv[])
 {
-    GuardedApplication app(argc, argv, QStringLiteral("Burnix"), QStringLiteral(TPMS_BURNIX_VERSION));
+    GuardedApplication app(argc, argv, QStringLiteral("Burnix"), QString::fromLatin1(kBurnixVersion));
     const QStringList args = QCoreApplication::arguments();
     std::optional<QString> argument = args.size() > 1 ? std::optional<QString>(args.at(1)) : std::nullopt;
     // A relative path names a file from this process's folder; the running

@@ -7,6 +7,7 @@
 
 #include "common/ProgramSettings.h"
 #include "flasher/core/Firmware.h"
+#include "flasher/core/FirmwareWriter.h"
 #include "tools/demo-data/DemoCatalogue.h"
 #include "tools/demo-data/DemoIcons.h"
 
@@ -28,7 +29,7 @@ QByteArray firmware(quint32 seed, quint32 initialCode)
     for (char &b : image)
         b = char(random() & 0xFF);
     qToBigEndian(initialCode, image.data() + FirmwareLayout::kInitialCodeOffset);
-    return FirmwareText::tpheText(image);
+    return FirmwareWriter::tpheText(image);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

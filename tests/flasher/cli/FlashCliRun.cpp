@@ -95,7 +95,7 @@ void FlashCli::SetUp()
 QString FlashCli::writeGoodFirmware() const
 {
     const QString file = path(QStringLiteral("fw.tphe"));
-    return TestSupport::writeFile(file, FirmwareText::tpheText(makeImage())) ? file : QString();
+    return TestSupport::writeFile(file, FirmwareWriter::tpheText(makeImage())) ? file : QString();
 }
 
 } // namespace FlashCliTest

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace FlashCliTest;
-using FirmwareText::hexRecord;
+using FirmwareWriter::hexRecord;
 using TestSupport::joinLines;
 using TestSupport::StandIn;
 using TestSupport::tpheLines;
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       if (geteuid() == 0)
                                           return QString(); // root reads it anyway
                                       const QString p = d + QStringLiteral("/locked.tphe");
-                                      writeFile(p, FirmwareText::tpheText(makeImage()));
+                                      writeFile(p, FirmwareWriter::tpheText(makeImage()));
                                       QFile::setPermissions(p, QFileDevice::Permissions());
                                       return p;
                                   },

@@ -28,14 +28,19 @@ QString assetsDir()
 
 // Every control whose caption a language file may give, and the ones that only
 // show run-time or settings texts (the shipped file leaves those empty).
-const QStringList kControlKeys = {
-    "LabTitle",          "GBSelectFir", "RL_FileName",     "RL_FirmwareFile", "RBB_SelectFirmware",
-    "GBDevID",           "RE_OLDUID",   "LabOldID",        "LabNewID",        "RBB_Generate",
-    "RCB_UIDType",       "RCB_AutoGen", "GBFlash",         "RBB_ConnCom",     "RBB_AutoProgram",
-    "RBB_CheckLib",      "RBB_Program", "RCB_AutoProgram", "RBB_Write32B",    "SPanDataSend",
-    "SPanFlashProgress", "LabEMail",    "LabWelcome"};
-const QStringList kRunTimeControlKeys = {"RL_FileName", "RL_FirmwareFile", "RE_OLDUID", "LabEMail",
-                                         "LabWelcome"};
+// Every control a language file may caption, from the window's caption table;
+// the run-time ones have no built-in caption.
+QStringList controlKeys(bool runTimeOnly)
+{
+    QStringList keys;
+    for (const BurnixControlCaption &c : burnixControlCaptions()) {
+        if (!runTimeOnly || QString::fromUtf16(c.caption).isEmpty())
+            keys << QString::fromLatin1(c.name);
+    }
+    return keys;
+}
+const QStringList kControlKeys = controlKeys(false);
+const QStringList kRunTimeControlKeys = controlKeys(true);
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -421,7 +426,9 @@ TEST(ShippedChinese, GivesBackTheFlashersBuiltInTexts)
     for (const QString &key : kControlKeys) {
         EXPECT_TRUE(result.file->hasKey(QStringLiteral("Burnix"), key)) << key.toStdString();
         EXPECT_EQ(result.caption(key).isEmpty(), kRunTimeControlKeys.contains(key)) << key.toStdString();
+        EXPECT_EQ(result.caption(key), burnixControlCaption(key)) << key.toStdString();
     }
+    EXPECT_EQ(result.title, QString::fromUtf16(kBurnixTitle));
 }
 
 } // namespace

@@ -17,12 +17,12 @@ using TestSupport::writeFile;
 // A data line with the right checksum for whatever count and type it is given.
 inline QByteArray dataLine(int address, const QByteArray &data, int count = 16, int type = 0)
 {
-    return FirmwareText::hexRecord(count, address, type, data);
+    return FirmwareWriter::hexRecord(count, address, type, data);
 }
 
 inline QByteArray endLine(int count = 0)
 {
-    return FirmwareText::hexRecord(count, 0, 1, {});
+    return FirmwareWriter::hexRecord(count, 0, 1, {});
 }
 
 // The image of a full firmware: byte i is (i * 7 + i / 256) & 0xFF.

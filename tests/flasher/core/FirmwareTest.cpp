@@ -1,5 +1,7 @@
 #include "flasher/core/Firmware.h"
 #include "FirmwareFixture.h"
+#include "flasher/core/FirmwareLookup.h"
+#include "flasher/core/ShownText.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,10 +60,6 @@ TEST_F(FirmwareFile, FullFileBuildsEveryBlockAndTheSwappedCheckCode)
     EXPECT_EQ(b1.CrcHex, DataMath::BytesToHex(QByteArray(
                              1, char(DataMath::ByteSum(QByteArray("\x20\0\0\0", 4) + image().mid(32, 32))))));
     EXPECT_EQ(firmware.block(175).AddrHex, "E0150000");
-    const QByteArray command = firmware.blockCommand(175);
-    EXPECT_EQ(command.size(), 50);
-    EXPECT_TRUE(command.startsWith(QByteArray("CN+Write32B\xE0\x15\0\0", 15)));
-    EXPECT_TRUE(command.endsWith("\r\n"));
     EXPECT_FALSE(firmware.block(176).built());
 }
 
@@ -249,74 +247,71 @@ TEST_F(FirmwareFile, OnlyRegularFilesAreFirmware)
 {
     const QString fifo = dir.filePath("TPSX.tphe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_TRUE(FirmwareText::FindFirmwareFile(QStringLiteral("TPSX"), dir.path()).isEmpty());
+    EXPECT_TRUE(FirmwareLookup::FindFirmwareFile(QStringLiteral("TPSX"), dir.path()).isEmpty());
     writeFile(dir.filePath("TPSX2.tphe"), joinLines(fullLines()));
-    EXPECT_EQ(FirmwareText::FindFirmwareFile(QStringLiteral("TPSX"), dir.path()), dir.filePath("TPSX2.tphe"));
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile(QStringLiteral("TPSX"), dir.path()),
+              dir.filePath("TPSX2.tphe"));
     EXPECT_THROW(firmware.OpenFirmwareFile(fifo), EInOutError);
 }
 
-TEST(FirmwareText, H2LAndNames)
+TEST(ShownText, NamesAndRounding)
 {
-    EXPECT_EQ(FirmwareText::H2L("1A2B3C4D"), "4D3C2B1A");
-    EXPECT_EQ(FirmwareText::H2L("00000020"), "20000000");
-    EXPECT_EQ(FirmwareText::H2L("ABC"), "CAB");
-    EXPECT_EQ(FirmwareText::H2L("A"), "");
-    EXPECT_EQ(FirmwareText::H2L(""), "");
-    EXPECT_EQ(FirmwareText::ExtractFileNameNoExt("a.b.tphe"), "a.b");
-    EXPECT_EQ(FirmwareText::ExtractFileNameNoExt("abc"), "");
-    EXPECT_EQ(FirmwareText::roundHalfEven(0.5), 0);
-    EXPECT_EQ(FirmwareText::roundHalfEven(1.5), 2);
-    EXPECT_EQ(FirmwareText::roundHalfEven(176.0), 176);
+    EXPECT_EQ(ShownText::ExtractFileNameNoExt("a.b.tphe"), "a.b");
+    EXPECT_EQ(ShownText::ExtractFileNameNoExt("abc"), "");
+    EXPECT_EQ(ShownText::roundHalfEven(0.5), 0);
+    EXPECT_EQ(ShownText::roundHalfEven(1.5), 2);
+    EXPECT_EQ(ShownText::roundHalfEven(176.0), 176);
 }
 
 // Checksums worked out by hand: every fixture is written by the same writer, so
 // only fixed lines can show a fault the writer shares with the loader.
-TEST(FirmwareText, WriterGivesEachRecordItsChecksum)
+TEST(FirmwareWriter, WriterGivesEachRecordItsChecksum)
 {
-    EXPECT_EQ(FirmwareText::endLine(), ":00000001FF");
-    EXPECT_EQ(FirmwareText::dataLine(0x20, QByteArray(15, '\0') + '\x25'),
+    EXPECT_EQ(FirmwareWriter::endLine(), ":00000001FF");
+    EXPECT_EQ(FirmwareWriter::dataLine(0x20, QByteArray(15, '\0') + '\x25'),
               ":10002000" + QByteArray(30, '0') + "25AB");
-    EXPECT_EQ(FirmwareText::hexRecord(0x0F, 0x15F2, 4, QByteArray(16, '\x11')),
+    EXPECT_EQ(FirmwareWriter::hexRecord(0x0F, 0x15F2, 4, QByteArray(16, '\x11')),
               ":0F15F204" + QByteArray(32, '1') + "D6");
 
-    const QList<QByteArray> lines = FirmwareText::tpheText(image(), "\n").split('\n');
+    const QList<QByteArray> lines = FirmwareWriter::tpheText(image(), "\n").split('\n');
     ASSERT_EQ(lines.size(), 354); // the last line end leaves an empty piece
-    EXPECT_EQ(lines[351], FirmwareText::dataLine(0x15F0, image().mid(0x15F0, 16)));
+    EXPECT_EQ(lines[351], FirmwareWriter::dataLine(0x15F0, image().mid(0x15F0, 16)));
     EXPECT_EQ(lines[352], ":00000001FF");
     EXPECT_EQ(lines[353], "");
 }
 
-TEST(FirmwareText, PathLabelIsShortenedFromThirtyCharacters)
+TEST(ShownText, PathLabelIsShortenedFromThirtyCharacters)
 {
     const QString sep = QDir::separator();
     const QString p29 = "/abcdefghij/klmnopq/rst.tphe";
     ASSERT_EQ(p29.size() + 1, 29);
-    EXPECT_EQ(FirmwareText::shortenedPath(p29 + "x"), QDir::toNativeSeparators(p29 + "x"));
+    EXPECT_EQ(ShownText::shortenedPath(p29 + "x"), QDir::toNativeSeparators(p29 + "x"));
     // 30 characters: the first 30 - 13 characters, "...", a separator and the name.
     const QString p30 = "/shop/firmware/ab/TPS315A1.tphe";
     ASSERT_EQ(p30.size(), 31);
-    EXPECT_EQ(FirmwareText::shortenedPath(p30),
+    EXPECT_EQ(ShownText::shortenedPath(p30),
               QDir::toNativeSeparators("/shop/firmware/ab") + "..." + sep + "TPS315A1.tphe");
     const QString name30 = "/x/" + QString(25, 'n') + ".tphe";
-    EXPECT_EQ(FirmwareText::shortenedPath(name30), "..." + sep + QString(25, 'n') + ".tphe");
+    EXPECT_EQ(ShownText::shortenedPath(name30), "..." + sep + QString(25, 'n') + ".tphe");
 }
 
-TEST(FirmwareText, FindFirmwareFileByPrefixOrPath)
+TEST(FirmwareLookup, FindFirmwareFileByPrefixOrPath)
 {
     QTemporaryDir dir;
     for (const char *name : {"ABC123.tphe", "ABD.tphe", "ABC000.tphe"})
         writeFile(dir.filePath(name), "x");
     QDir(dir.path()).mkdir("ABCfolder");
-    EXPECT_EQ(FirmwareText::FindFirmwareFile("ABC", dir.path()), dir.filePath("ABC000.tphe"));
-    EXPECT_EQ(FirmwareText::FindFirmwareFile("ABC1", dir.path()), dir.filePath("ABC123.tphe"));
-    EXPECT_EQ(FirmwareText::FindFirmwareFile("abc", dir.path()), QString());
-    EXPECT_EQ(FirmwareText::FindFirmwareFile("ABCf", dir.path()), QString()); // folders are skipped
-    EXPECT_EQ(FirmwareText::FindFirmwareFile("", dir.path()), QString());
-    EXPECT_EQ(FirmwareText::FindFirmwareFile(dir.filePath("ABD.tphe"), "/nowhere"), dir.filePath("ABD.tphe"));
-    EXPECT_EQ(FirmwareText::FindFirmwareFile(dir.filePath("missing.tphe"), dir.path()), QString());
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("ABC", dir.path()), dir.filePath("ABC000.tphe"));
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("ABC1", dir.path()), dir.filePath("ABC123.tphe"));
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("abc", dir.path()), QString());
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("ABCf", dir.path()), QString()); // folders are skipped
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("", dir.path()), QString());
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile(dir.filePath("ABD.tphe"), "/nowhere"),
+              dir.filePath("ABD.tphe"));
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile(dir.filePath("missing.tphe"), dir.path()), QString());
     // The last of ".", separator and ":" decides: this is a name, matched in the folder.
-    EXPECT_EQ(FirmwareText::FindFirmwareFile(dir.filePath("ABD"), dir.path()), QString());
-    EXPECT_EQ(FirmwareText::FindFirmwareFile("ABC", dir.filePath("missing-folder")), QString());
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile(dir.filePath("ABD"), dir.path()), QString());
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("ABC", dir.filePath("missing-folder")), QString());
 }
 
 TEST(FirmwareImage, GetDataLeavesOutOffsetsPastTheFirmware)

@@ -10,14 +10,20 @@ using namespace FirmwareFixture;
 
 namespace {
 
-// Opens up the state that the device operations set, to put the flasher in the
-// situations the selection rules are about.
+// Puts the flasher in the situations the selection rules are about through the
+// news its programmer would report.
 class TestFlasher : public Flasher
 {
 public:
     using Flasher::Flasher;
-    void setBusy(bool busy) { m_busy = busy; }
-    void setConnected(bool connected) { m_deviceConnected = connected; }
+    void setBusy(bool busy) { busy ? checkStarted() : runAbandoned(); }
+    void setConnected(bool connected)
+    {
+        if (connected)
+            deviceFound(QStringLiteral("port"), QByteArray(12, 'D'));
+        else
+            searchStarted();
+    }
 };
 
 class FlasherSelection : public ::testing::Test

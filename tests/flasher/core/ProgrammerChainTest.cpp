@@ -485,7 +485,7 @@ TEST_P(ProgrammerJournal, recordsEachSensorThatTheCommandReached)
     bench.flasher->setAutoGen(false);
     bench.flasher->setUidText(c.idText);
     QByteArray sentId;
-    QObject::connect(bench.programmer.get(), &Programmer::sensorProgrammed,
+    QObject::connect(bench.flasher.get(), &Flasher::sensorProgrammed,
                      [&](const QByteArray &id, bool, const QString &) { sentId = id; });
 
     const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startDownload(true); });

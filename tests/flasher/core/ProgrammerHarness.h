@@ -70,7 +70,7 @@ inline int byteSum(const QByteArray &bytes)
 
 // --- Firmware fixture -------------------------------------------------------
 
-using FirmwareText::tpheText;
+using FirmwareWriter::tpheText;
 using TestSupport::randomImage;
 using TestSupport::writeFile;
 

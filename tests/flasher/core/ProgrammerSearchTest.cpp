@@ -160,8 +160,9 @@ TEST_P(ProgrammerSearchKill, searchGoesOnToTheNextPort)
     const QStringList ports{vanishing.port(), good.port()};
     programmer.setPortLister([ports] { return ports; });
 
-    // The wait after opening a port runs the event loop, so a timer set before
-    // the click fires inside it; the log shows when the command has gone out.
+    // The click returns at once and the pause after opening a port passes in
+    // the event loop, where this timer fires; the log shows when the command
+    // has gone out.
     QTimer poll;
     if (GetParam() == KillMoment::DuringWaitAfterOpen) {
         QTimer::singleShot(20, &poll, [&] { vanishing.kill(); });

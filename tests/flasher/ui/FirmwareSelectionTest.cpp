@@ -98,12 +98,12 @@ private slots:
     // red with the lines it has and those a whole firmware has.
     void incompleteFirmwareIsRefused()
     {
-        const QByteArray whole = FirmwareText::tpheText(TestSupport::randomImage(4, 0x1A2B3C4D));
+        const QByteArray whole = FirmwareWriter::tpheText(TestSupport::randomImage(4, 0x1A2B3C4D));
         const QList<QByteArray> lines = whole.split('\n');
         QByteArray shortText;
         for (int i = 0; i < 100; ++i)
             shortText += lines[i] + '\n';
-        shortText += FirmwareText::endLine() + "\r\n";
+        shortText += FirmwareWriter::endLine() + "\r\n";
         m_folder->write(QStringLiteral("Firmware/SHORT.tphe"), shortText);
         m_folder->write(QStringLiteral("Firmware/CUT.tphe"), whole.left(whole.lastIndexOf(':')));
         makeForm();
@@ -177,22 +177,22 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("line");
-        const QByteArray good = FirmwareText::tpheText(TestSupport::randomImage(7, 0x1A2B3C4D));
+        const QByteArray good = FirmwareWriter::tpheText(TestSupport::randomImage(7, 0x1A2B3C4D));
         QList<QByteArray> lines = good.split('\n');
         const auto with = [&lines](int index, const QByteArray &replacement) {
             QList<QByteArray> copy = lines;
             copy[index] = replacement;
             return copy.join('\n');
         };
-        QByteArray lowerSum = FirmwareText::hexRecord(16, 0x40, 0, QByteArray(16, '\0')); // checksum B0
+        QByteArray lowerSum = FirmwareWriter::hexRecord(16, 0x40, 0, QByteArray(16, '\0')); // checksum B0
         lowerSum = lowerSum.left(41) + lowerSum.right(2).toLower();
         QTest::newRow("blank line 3") << with(2, "\r") << 3;
         QTest::newRow("trailing space on line 1") << with(0, lines[0].trimmed() + " \r") << 1;
         QTest::newRow("checksum in lower case on line 5") << with(4, lowerSum + "\r") << 5;
         QTest::newRow("count 0F on line 2")
-            << with(1, FirmwareText::hexRecord(15, 0x10, 0, QByteArray(16, 'x')) + "\r") << 2;
+            << with(1, FirmwareWriter::hexRecord(15, 0x10, 0, QByteArray(16, 'x')) + "\r") << 2;
         QTest::newRow("end line with count 1, last line")
-            << with(352, FirmwareText::hexRecord(1, 0, 1, QByteArray(1, '\0')).left(11) + "\r") << 353;
+            << with(352, FirmwareWriter::hexRecord(1, 0, 1, QByteArray(1, '\0')).left(11) + "\r") << 353;
     }
     void badFile()
     {
@@ -211,7 +211,7 @@ private slots:
     void hexErrorKeepsEarlierFirmware()
     {
         m_folder->writeFirmware(QStringLiteral("GOOD.tphe"), 0x1A2B3C4D);
-        QByteArray bad = FirmwareText::tpheText(TestSupport::randomImage(9, 0x0A0B0C0D));
+        QByteArray bad = FirmwareWriter::tpheText(TestSupport::randomImage(9, 0x0A0B0C0D));
         bad.replace(43 + 2 + 1, 2, "1G"); // count of line 2 is not hex
         m_folder->write(QStringLiteral("Firmware/HEXERR.tphe"), bad);
         makeForm();

@@ -169,7 +169,7 @@ private slots:
     // modal error box that the first hand-over brought up.
     void handOverWhileAModalBoxIsOpen()
     {
-        QByteArray bad = FirmwareText::tpheText(TestSupport::randomImage(3, 0x0A0B0C0D));
+        QByteArray bad = FirmwareWriter::tpheText(TestSupport::randomImage(3, 0x0A0B0C0D));
         bad.replace(43 + 2 + 1, 2, "1G"); // the count of line 2 is not hex: the load ends in the error box
         m_folder->write(QStringLiteral("Firmware/HEXERR.tphe"), bad);
 

@@ -40,7 +40,7 @@ void ProgramFolder::writeSettings(const QStringList &lines) const
 QString ProgramFolder::writeFirmware(const QString &name, quint32 initialCode, quint32 seed) const
 {
     write(QStringLiteral("Firmware/") + name,
-          FirmwareText::tpheText(TestSupport::randomImage(seed, initialCode)));
+          FirmwareWriter::tpheText(TestSupport::randomImage(seed, initialCode)));
     return QDir::toNativeSeparators(firmwarePath(name));
 }
 

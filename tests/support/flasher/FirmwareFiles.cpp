@@ -25,8 +25,8 @@ QList<QByteArray> tpheLines(const QByteArray &image)
 {
     QList<QByteArray> lines;
     for (int address = 0; address < FirmwareLayout::kFirmwareBytes; address += 16)
-        lines << FirmwareText::dataLine(address, image.mid(address, 16));
-    return lines << FirmwareText::endLine();
+        lines << FirmwareWriter::dataLine(address, image.mid(address, 16));
+    return lines << FirmwareWriter::endLine();
 }
 
 QByteArray joinLines(const QList<QByteArray> &lines, const QByteArray &eol)
@@ -40,7 +40,7 @@ QByteArray joinLines(const QList<QByteArray> &lines, const QByteArray &eol)
 QString writeFirmware(const QString &folder, const QString &name, const QByteArray &image)
 {
     const QString path = QDir(folder).filePath(name);
-    return writeFile(path, FirmwareText::tpheText(image)) ? path : QString();
+    return writeFile(path, FirmwareWriter::tpheText(image)) ? path : QString();
 }
 
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flasher/core/FirmwareWriter.h"
 #include "tests/support/TestFiles.h"
 
 #include <QByteArray>
