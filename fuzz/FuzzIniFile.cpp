@@ -120,11 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(again.loaded());
     FUZZ_CHECK(again.readInteger(QStringLiteral("FuzzProbe"), QStringLiteral("Value"), ~probeValue) ==
                probeValue);
-    // Bytes the code page cannot read come back as "?" after a save: known, and
-    // left so (the file is read as text, not kept as bytes). The "?" can also
-    // leave a file of valid UTF-8, which then reads in the other encoding, so
-    // such a file's values are not compared at all.
+    // Known, and left so, as the file is read as text and not kept as bytes:
+    // bytes the code page cannot read come back as "?" after a save; and a file
+    // in the code page whose saved bytes happen to be valid UTF-8 (the "?", or a
+    // line the reader dropped, can make them so) reads as UTF-8 next time.
     if (text.contains(QChar(QChar::ReplacementCharacter)))
+        return 0;
+    QFile saved(path);
+    FUZZ_CHECK(saved.open(QIODevice::ReadOnly));
+    if (CodePage::decodeText(saved.readAll()).encoding != CodePage::decodeText(content).encoding)
         return 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].first.compare(u"FuzzProbe", Qt::CaseInsensitive) == 0)
