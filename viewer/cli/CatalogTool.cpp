@@ -334,6 +334,7 @@ int build(const CatalogOptions &options)
     const QFileInfo database(databasePath(s));
 
     CatalogueDatabase db;
+    db.setStatusTexts(s.texts()[CarvioText::LoadFileTxt], s.texts()[CarvioText::LoadDataTxt]);
     std::optional<ProgressLine> line;
     if (isTerminal(stderr)) {
         line.emplace(s.err);

@@ -14,6 +14,7 @@ constexpr int kMaxLanguages = 12;
 
 // Language-file sections of the viewer's windows.
 inline const QString kMenuSection = QStringLiteral("CarvioMDIMenu");
+inline const QString kMenuHintSection = QStringLiteral("CarvioMDIMenuHint");
 inline const QString kToolSection = QStringLiteral("CarvioMDITool");
 inline const QString kToolHintSection = QStringLiteral("CarvioMDIToolHint");
 inline const QString kSearchSection = QStringLiteral("CarvioSearch");

@@ -24,9 +24,15 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     // build does not start.
     {T::NoPasswordTxt, "Carvio", "NoPasswordTxt", u"Carvio.ini 中没有设置资料库密码 DbPassword，无法整理资料。",
                                                   u"Carvio.ini 中没有设置资料库密码 DbPassword，无法整理资料。"},
+    // The status panes of a sheet's loading and of the database build; the
+    // last one follows a file name.
+    {T::LoadingTxt,  "Carvio", "LoadingTxt",  u"数据加载中.....", u"数据加载中....."},
+    {T::LoadFileTxt, "Carvio", "LoadFileTxt", u"文件打开加载数据", u"文件打开加载数据"},
+    {T::LoadDataTxt, "Carvio", "LoadDataTxt", u"表数据加载中...", u"表数据加载中..."},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";
+constexpr const char *kMenuHint = "CarvioMDIMenuHint";
 constexpr const char *kTool = "CarvioMDITool";
 constexpr const char *kToolHint = "CarvioMDIToolHint";
 constexpr const char *kSearch = "CarvioSearch";
@@ -64,6 +70,13 @@ const ControlCaption kCaptions[] = {
     {kMenu, "MenuArrange",          u"排列图标"},
     {kMenu, "N7",                   kSeparator},
     {kMenu, "MenuClose",            u"关闭所有窗口"},
+
+    // The hints of the menu items that have one (the status line shows them).
+    {kMenuHint, "MenuDataCollation", u"重新生成资料库"},
+    {kMenuHint, "MenuBrowse",        u"浏览数据"},
+    {kMenuHint, "MenuSearch",        u"数据检索查询"},
+    {kMenuHint, "MenuExit",          u"退出"},
+    {kMenuHint, "MenuAbout",         u"关于"},
 
     {kTool, "ToolBrowse", u"浏览"},
     {kTool, "ToolSearch", u"查询"},

@@ -20,6 +20,9 @@ enum class CarvioText {
     IDTxt,
     ResFileInva,
     NoPasswordTxt,
+    LoadingTxt,
+    LoadFileTxt,
+    LoadDataTxt,
     Count
 };
 
@@ -35,8 +38,8 @@ public:
 };
 
 // The built-in caption (and hint) of a control that a language file names by its
-// component name, in its section: CarvioMDIMenu, CarvioMDITool, CarvioMDIToolHint,
-// CarvioSearch.
+// component name, in its section: CarvioMDIMenu, CarvioMDIMenuHint, CarvioMDITool,
+// CarvioMDIToolHint, CarvioSearch.
 struct ControlCaption
 {
     const char *section;

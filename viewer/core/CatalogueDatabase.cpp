@@ -224,7 +224,7 @@ CatalogueDatabase::BuildResult CatalogueDatabase::BuildDataBase(const QString &P
             for (int k = 1; k <= regions.DataDirCount() && !m_stop; ++k) {
                 const TTpmsDataDir &region = regions.region(k);
                 emit statusShown(true);
-                emit statusText(QStringLiteral("文件打开加载数据"));
+                emit statusText(m_openingText);
                 for (int n = 1; n <= region.ExcelFileNum && !m_stop; ++n) {
                     const QString fileName = QFileInfo(region.FileList[size_t(n)].PathFilename).fileName();
                     ImportCsvFile(root, region.DirName, fileName);
@@ -248,7 +248,7 @@ CatalogueDatabase::BuildResult CatalogueDatabase::BuildDataBase(const QString &P
 
 qint64 CatalogueDatabase::ImportCsvFile(const QString &Path, const QString &DirName, const QString &FileName)
 {
-    emit statusText(QStringLiteral("文件打开加载数据"));
+    emit statusText(m_openingText);
     setProgress(0);
     const auto clearText = qScopeGuard([this] { emit statusText(QString()); });
 
@@ -257,7 +257,7 @@ qint64 CatalogueDatabase::ImportCsvFile(const QString &Path, const QString &DirN
     if (sheet.records <= 1)
         return 0;
 
-    emit statusText(FileName + QStringLiteral("表数据加载中..."));
+    emit statusText(FileName + m_loadingText);
     setProgress(0);
     setProgress(SheetFile::progressPercent(1, sheet.CsvSumLineNum)); // the header
     if (!m_insert.isValid())
@@ -278,6 +278,12 @@ qint64 CatalogueDatabase::ImportCsvFile(const QString &Path, const QString &DirN
         setProgress(SheetFile::progressPercent(r + 1, sheet.CsvSumLineNum));
     }
     return stored;
+}
+
+void CatalogueDatabase::setStatusTexts(const QString &opening, const QString &loading)
+{
+    m_openingText = opening;
+    m_loadingText = loading;
 }
 
 void CatalogueDatabase::setProgress(int percent)

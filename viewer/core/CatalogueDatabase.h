@@ -114,6 +114,10 @@ public:
     // stays. The next build clears the request.
     void requestStop() { m_stop = true; }
 
+    // The status texts of the build in the language in force: the one while a
+    // folder or file is opened, and the one after a file name while it loads.
+    void setStatusTexts(const QString &opening, const QString &loading);
+
 signals:
     void aboutToDisconnect();     // statements on the connection must be finalized now
     void statusShown(bool shown); // the build's status bar
@@ -125,6 +129,8 @@ private:
 
     Database::Connection m_connection;
     Database::Statement m_insert; // prepared once per build
+    QString m_openingText = QStringLiteral("文件打开加载数据");
+    QString m_loadingText = QStringLiteral("表数据加载中...");
     std::atomic<bool> m_stop = false;
     qint64 m_stored = 0; // rows the running build stored
     int m_lastPercent = -1;

@@ -127,6 +127,9 @@ void LanguageMenu::applyMainMenu(const LanguageResult &language)
         if (!menu)
             continue;
         for (QAction *item : menu->actions()) {
+            if (const QString hint = language.caption(CarvioLanguage::kMenuHintSection, item->objectName());
+                !hint.isEmpty())
+                item->setStatusTip(hint);
             const QString caption = language.caption(CarvioLanguage::kMenuSection, item->objectName());
             if (caption.isEmpty())
                 continue;

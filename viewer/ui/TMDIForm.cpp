@@ -53,13 +53,12 @@ const char *const kToolSection = "CarvioMDITool";
 const char *const kToolHintSection = "CarvioMDIToolHint";
 const char *const kCategory = "category";
 
-// Each action with the menu item that carries its caption, its hint, shortcut
-// and category.
+// Each action with the menu item that carries its caption and hint, its
+// shortcut and category.
 struct ActionSpec
 {
     const char *name;
     const char *menuItem;
-    const char16_t *hint;
     QKeySequence::StandardKey standardKey;
     const char *shortcut;
     const char16_t *category;
@@ -67,20 +66,20 @@ struct ActionSpec
 
 // clang-format off
 const ActionSpec kActions[] = {
-    {"ZB_CreatDataBase",      "MenuDataCollation",    u"重新生成资料库", QKeySequence::UnknownKey, "Ctrl+O", u"资料库"},
-    {"Carvio",                "MenuBrowse",           u"浏览数据",       QKeySequence::UnknownKey, "",       u""},
-    {"TpmsSearch",            "MenuSearch",           u"数据检索查询",   QKeySequence::UnknownKey, "",       u""},
-    {"Exit1",                 "MenuExit",             u"退出",           QKeySequence::UnknownKey, "",       u""},
-    {"BZ_Help",               "MenuHelpList",         u"",               QKeySequence::UnknownKey, "F1",     u"帮助"},
-    {"BZ_UserSurvey",         "MenuUserSurvey",       u"",               QKeySequence::UnknownKey, "",       u"帮助"},
-    {"BZ_OperationLog",       "MenuLog",              u"",               QKeySequence::UnknownKey, "",       u"帮助"},
-    {"BZ_About",              "MenuAbout",            u"关于",           QKeySequence::UnknownKey, "",       u"帮助"},
-    {"WindowCascade1",        "MenuCascade",          u"",               QKeySequence::UnknownKey, "",       u"Window"},
-    {"WindowTileHorizontal1", "MenuTileHorizontally", u"",               QKeySequence::UnknownKey, "",       u"Window"},
-    {"WindowTileVertical1",   "MenuTileVertically",   u"",               QKeySequence::UnknownKey, "",       u"Window"},
-    {"WindowMinimizeAll1",    "MenuMinimizeAll",      u"",               QKeySequence::UnknownKey, "",       u"Window"},
-    {"WindowArrange1",        "MenuArrange",          u"",               QKeySequence::UnknownKey, "",       u"Window"},
-    {"WindowClose1",          "MenuClose",            u"",               QKeySequence::UnknownKey, "",       u"Window"},
+    {"ZB_CreatDataBase",      "MenuDataCollation",    QKeySequence::UnknownKey, "Ctrl+O", u"资料库"},
+    {"Carvio",                "MenuBrowse",           QKeySequence::UnknownKey, "",       u""},
+    {"TpmsSearch",            "MenuSearch",           QKeySequence::UnknownKey, "",       u""},
+    {"Exit1",                 "MenuExit",             QKeySequence::UnknownKey, "",       u""},
+    {"BZ_Help",               "MenuHelpList",         QKeySequence::UnknownKey, "F1",     u"帮助"},
+    {"BZ_UserSurvey",         "MenuUserSurvey",       QKeySequence::UnknownKey, "",       u"帮助"},
+    {"BZ_OperationLog",       "MenuLog",              QKeySequence::UnknownKey, "",       u"帮助"},
+    {"BZ_About",              "MenuAbout",            QKeySequence::UnknownKey, "",       u"帮助"},
+    {"WindowCascade1",        "MenuCascade",          QKeySequence::UnknownKey, "",       u"Window"},
+    {"WindowTileHorizontal1", "MenuTileHorizontally", QKeySequence::UnknownKey, "",       u"Window"},
+    {"WindowTileVertical1",   "MenuTileVertically",   QKeySequence::UnknownKey, "",       u"Window"},
+    {"WindowMinimizeAll1",    "MenuMinimizeAll",      QKeySequence::UnknownKey, "",       u"Window"},
+    {"WindowArrange1",        "MenuArrange",          QKeySequence::UnknownKey, "",       u"Window"},
+    {"WindowClose1",          "MenuClose",            QKeySequence::UnknownKey, "",       u"Window"},
 };
 // clang-format on
 
@@ -98,13 +97,15 @@ QAction *itemFor(QAction *action, const char *name, QObject *parent)
 {
     auto *item = new QAction(action->text(), parent);
     item->setObjectName(QLatin1String(name));
+    // The hint is the item's own from here on, as its caption is: a language
+    // file replaces it by the item's name.
+    item->setStatusTip(action->statusTip());
+    item->setToolTip(action->toolTip());
     const auto follow = [item, action] {
         item->setEnabled(action->isEnabled());
         item->setVisible(action->isVisible());
         item->setShortcut(action->shortcut());
         item->setIcon(action->icon());
-        item->setStatusTip(action->statusTip());
-        item->setToolTip(action->toolTip());
     };
     follow();
     QObject::connect(action, &QAction::changed, item, follow);
@@ -287,7 +288,7 @@ void TMDIForm::buildActions()
     for (const ActionSpec &entry : kActions) {
         auto *a = new QAction(menuCaption(entry.menuItem), this);
         a->setObjectName(QLatin1String(entry.name));
-        const QString hint = QString::fromUtf16(entry.hint);
+        const QString hint = builtInCaption("CarvioMDIMenuHint", entry.menuItem);
         a->setToolTip(hint.isEmpty() ? a->text().remove(u'&') : hint);
         a->setStatusTip(hint);
         if (*entry.shortcut)
@@ -478,7 +479,7 @@ void TMDIForm::buildStatusBars()
     StatusBar = new QFrame;
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFrameShape(QFrame::StyledPanel);
-    Rsp_Txt = pane("Rsp_Txt", QStringLiteral("数据加载中....."), StatusBar);
+    Rsp_Txt = pane("Rsp_Txt", m_texts[CarvioText::LoadingTxt], StatusBar);
     Rsp_Progress = new QProgressBar(StatusBar);
     Rsp_Progress->setObjectName(QStringLiteral("Rsp_Progress"));
     Rsp_Progress->setRange(0, 100);
@@ -592,8 +593,13 @@ void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
         return;
     }
     const TShowForm::Sheet sheet{groupTag, itemTag, name, file->PathFilename, file->FileName};
-    const TShowForm::Context context{m_programFolder, m_settingsPath, m_texts[CarvioText::IDTxt],
-                                     m_texts[CarvioText::WriteTxt], m_burnixExecutable};
+    const TShowForm::Context context{m_programFolder,
+                                     m_settingsPath,
+                                     m_texts[CarvioText::IDTxt],
+                                     m_texts[CarvioText::WriteTxt],
+                                     m_texts[CarvioText::LoadingTxt],
+                                     m_texts[CarvioText::LoadDataTxt],
+                                     m_burnixExecutable};
     auto *form = new TShowForm(sheet, context);
     connect(form, &TShowForm::closing, this, [this](int g, int i) { m_catalogue.setCreated(g, i, false); });
     QMdiSubWindow *child = addChild(form);
@@ -614,6 +620,7 @@ void TMDIForm::ZB_CreatDataBaseExecute()
         ErrorBox::show(this, m_texts[CarvioText::NoPasswordTxt], QMessageBox::Yes);
         return;
     }
+    m_dm->FDConnection1()->setStatusTexts(m_texts[CarvioText::LoadFileTxt], m_texts[CarvioText::LoadDataTxt]);
     setInputLocked(true);
     m_build->start();
 }

@@ -128,7 +128,7 @@ void TShowForm::FormCreate()
     StatusBar = new QFrame(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFrameShape(QFrame::StyledPanel);
-    Rsp_Txt = new QLabel(QStringLiteral("数据加载中....."), StatusBar);
+    Rsp_Txt = new QLabel(m_context.loadingText, StatusBar);
     Rsp_Txt->setObjectName(QStringLiteral("Rsp_Txt"));
     Rsp_Txt->setMinimumWidth(145);
     Rsp_Progress = new QProgressBar(StatusBar);
@@ -210,7 +210,7 @@ void TShowForm::OpenCSVFile()
     // The file is read aside, so that the frame and other sheets stay usable and
     // the percentage moves while a large sheet loads.
     StatusBar->show();
-    Rsp_Txt->setText(QFileInfo(m_sheet.PathFilename).completeBaseName() + QStringLiteral("表数据加载中..."));
+    Rsp_Txt->setText(QFileInfo(m_sheet.PathFilename).completeBaseName() + m_context.loadDataText);
     Rsp_Progress->setValue(0);
     const QPointer<TShowForm> self(this);
     const auto progress = [self, last = -1](int percent) mutable {

@@ -34,6 +34,8 @@ public:
         QString settingsPath;     // Carvio.ini: the column widths
         QString idText;           // the numbering column's title
         QString leadText;         // ahead of the colon in the pop-up entries
+        QString loadingText;      // the status pane before the file is read
+        QString loadDataText;     // after the maker's name while the file loads
         QString burnixExecutable; // empty: no hand-off
     };
 

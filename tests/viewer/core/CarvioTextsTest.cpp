@@ -19,9 +19,9 @@ using T = CarvioText;
 // The keys in the order a language file is read, Title twice.
 TEST(CarvioTexts, TableKeysInReadingOrder)
 {
-    const std::vector<std::string> keys = {"Title", "CreatDBTxt",  "ResFileMiss",
-                                           "Title", "TitleHint",   "WriteTxt",
-                                           "IDTxt", "ResFileInva", "NoPasswordTxt"};
+    const std::vector<std::string> keys = {"Title",         "CreatDBTxt", "ResFileMiss", "Title",
+                                           "TitleHint",     "WriteTxt",   "IDTxt",       "ResFileInva",
+                                           "NoPasswordTxt", "LoadingTxt", "LoadFileTxt", "LoadDataTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {
@@ -164,8 +164,8 @@ TEST(CarvioCaptions, ShippedLanguageFileMatchesTheTables)
         expected << QString::fromLatin1(e.section).toLower() + u'/' + QString::fromLatin1(e.key).toLower();
     for (const ControlCaption &c : carvioControlCaptions())
         expected << QString::fromLatin1(c.section).toLower() + u'/' + QString::fromLatin1(c.name).toLower();
-    const QSet<QString> found =
-        keysOf(path, {"carvio", "carviomdimenu", "carviomditool", "carviomditoolhint", "carviosearch"});
+    const QSet<QString> found = keysOf(path, {"carvio", "carviomdimenu", "carviomdimenuhint", "carviomditool",
+                                              "carviomditoolhint", "carviosearch"});
     EXPECT_EQ(QStringList((expected - found).values()).join(u' ').toStdString(), "")
         << "missing from the file";
     EXPECT_EQ(QStringList((found - expected).values()).join(u' ').toStdString(), "")

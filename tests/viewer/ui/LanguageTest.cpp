@@ -334,6 +334,7 @@ private slots:
         QCOMPARE(english.value("menu:MenuModelData"), QStringLiteral("&Catalogue"));
         QCOMPARE(english.value("menu:MenuDataCollation"), QStringLiteral("&Rebuild database"));
         QCOMPARE(english.value("menu:N1"), QStringLiteral("-"));
+        QCOMPARE(english.value("menuhint:MenuSearch"), QStringLiteral("Search the catalogue"));
         QCOMPARE(english.value("tool:ToolSearch"), QStringLiteral("Search"));
         QCOMPARE(english.value("hint:ToolSearch"), QStringLiteral("Search the catalogue"));
         QCOMPARE(english.value("search:ChkGupSearchCondition4"), QStringLiteral("OE part number"));
@@ -556,8 +557,11 @@ private:
         for (QAction *top : m_form->menuBar()->actions()) {
             all["menu:" + top->objectName()] = top->text();
             for (QAction *a : top->menu()->actions()) {
-                if (!a->objectName().isEmpty())
-                    all["menu:" + a->objectName()] = a->isSeparator() ? QStringLiteral("-") : a->text();
+                if (a->objectName().isEmpty())
+                    continue;
+                all["menu:" + a->objectName()] = a->isSeparator() ? QStringLiteral("-") : a->text();
+                if (!a->statusTip().isEmpty())
+                    all["menuhint:" + a->objectName()] = a->statusTip();
             }
         }
         for (QToolButton *b :
