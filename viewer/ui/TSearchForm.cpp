@@ -1,5 +1,7 @@
 #include "viewer/ui/TSearchForm.h"
 
+#include "viewer/ui/FirmwareMenu.h"
+
 #include "common/IniFile.h"
 #include "viewer/core/CarvioLanguage.h"
 #include "viewer/core/CarvioTexts.h"
@@ -408,16 +410,8 @@ void TSearchForm::CreateFlashPopupMenu()
     PopupMenu1->clear();
     if (m_context.burnixExecutable.isEmpty() || !m_popupFor)
         return;
-    const QStringList names = FlasherHandOff::firmwareNames(*m_popupFor);
-    const QString lead = (*m_context.texts)[CarvioText::WriteTxt];
-    for (int i = 0; i < names.size(); ++i) {
-        // Built as it stands: no access-key marker may enter the caption.
-        const QString text = lead + u':' + names[i];
-        QAction *item = PopupMenu1->addAction(QString(text).replace(u'&', QLatin1String("&&")));
-        item->setObjectName(QStringLiteral("PopMenuItem%1").arg(i));
-        item->setData(text);
-        connect(item, &QAction::triggered, this, [this, text] { PopItemClick(text); });
-    }
+    FirmwareMenu::fill(PopupMenu1, (*m_context.texts)[CarvioText::WriteTxt], *m_popupFor,
+                       [this](const QString &caption) { PopItemClick(caption); });
 }
 
 void TSearchForm::PopItemClick(const QString &caption)

@@ -1,5 +1,7 @@
 #include "viewer/ui/TShowForm.h"
 
+#include "viewer/ui/FirmwareMenu.h"
+
 #include "common/IniFile.h"
 #include "viewer/core/Catalogue.h"
 #include "viewer/core/FlasherHandOff.h"
@@ -253,15 +255,8 @@ void TShowForm::CreateFlashPopupMenu()
         return;
     if (m_selRow <= 0 || m_selRow > m_model->sheet().CsvSumLineNum)
         return;
-    const QStringList names = FlasherHandOff::firmwareNames(m_model->cell(kFirmwareColumn, m_selRow));
-    for (int i = 0; i < names.size(); ++i) {
-        // Built as it stands: no access-key marker may enter the caption.
-        QString caption = m_context.leadText + u':' + names[i];
-        QAction *item = PopupMenu1->addAction(QString(caption).replace(u'&', QLatin1String("&&")));
-        item->setObjectName(QStringLiteral("PopMenuItem%1").arg(i));
-        item->setData(caption);
-        connect(item, &QAction::triggered, this, [this, caption] { PopItemClick(caption); });
-    }
+    FirmwareMenu::fill(PopupMenu1, m_context.leadText, m_model->cell(kFirmwareColumn, m_selRow),
+                       [this](const QString &caption) { PopItemClick(caption); });
 }
 
 void TShowForm::PopItemClick(const QString &caption)

@@ -78,9 +78,12 @@ private slots:
     {
         m_form.reset();
         FlasherHandOff::setStarter(nullptr);
-        QVERIFY2(m_spy->messages.isEmpty(), qPrintable(m_spy->messages.join(u'\n')));
+        // The real box comes back before anything is checked, so that a failure
+        // leaves no spy behind to be undone under the next test's.
+        const QStringList boxes = m_spy->messages;
         m_spy.reset();
         m_dir.reset();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'\n')));
     }
 
     void navigatorListsRegionsAndMakers()
