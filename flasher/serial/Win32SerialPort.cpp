@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ struct PortState
     HANDLE closeEvent = nullptr; // manual reset
     HANDLE queueEvent = nullptr; // auto reset: a block was queued
     BlockQueue queue;
+    // Counts the owner's event-mask writes. Rewriting the mask ends a pending
+    // event wait with no event bits; the reader tells that from a driver that
+    // ends its waits early by whether the count moved during the wait.
+    std::atomic<uint32_t> maskWrites{0};
 };
 
 namespace {
@@ -151,15 +156,22 @@ private:
     void loop()
     {
         for (;;) {
-            HANDLE handles[3] = {m_s.closeEvent, m_read.hEvent, m_wait.hEvent};
-            const DWORD count = m_eventsOn ? 3 : 2;
+            // The event wait comes before the read: the wait reports the first
+            // signalled handle of the list, so when both have completed the
+            // line-error and modem notices go out before the data they came with.
+            HANDLE handles[3] = {m_s.closeEvent, m_wait.hEvent, m_read.hEvent};
+            DWORD count = 3;
+            if (!m_eventsOn) {
+                handles[1] = m_read.hEvent;
+                count = 2;
+            }
             const DWORD r = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
             if (r == WAIT_OBJECT_0)
                 return;
-            if (r == WAIT_OBJECT_0 + 1) {
+            if (r == WAIT_OBJECT_0 + count - 1) {
                 if (!handleReadEvent() || !setupReadEvent())
                     return;
-            } else if (r == WAIT_OBJECT_0 + 2 && m_eventsOn) {
+            } else if (r == WAIT_OBJECT_0 + 1 && m_eventsOn) {
                 if (!handleCommEvent(true) || !setupCommEvent())
                     return;
             } else {
@@ -217,6 +229,7 @@ private:
     {
         while (m_eventsOn && !m_s.closeSignalled()) {
             m_mask = 0;
+            m_maskWritesAtWait = m_s.maskWrites.load();
             if (WaitCommEvent(m_s.handle, &m_mask, &m_wait)) {
                 if (!handleCommEvent(false))
                     return false;
@@ -227,11 +240,21 @@ private:
                 m_waitPending = true;
                 return true;
             }
+            if (e == ERROR_NOT_SUPPORTED) {
+                noLineEvents();
+                return true;
+            }
             failed(m_sink, e);
             return false;
         }
-        return m_eventsOn ? false : true;
+        return !m_eventsOn;
     }
+
+    // The port offers no line events (wine on a pseudo-terminal fails every
+    // event wait as not supported): not a broken link. The reader goes on
+    // with data alone, as the POSIX reader does on a port without the
+    // kernel's line counters.
+    void noLineEvents() { m_eventsOn = false; }
 
     bool handleCommEvent(bool retrieve)
     {
@@ -240,17 +263,26 @@ private:
             const BOOL ok = GetOverlappedResult(m_s.handle, &m_wait, &n, FALSE);
             m_waitPending = false;
             if (!ok) {
-                failed(m_sink, GetLastError());
+                const DWORD e = GetLastError();
+                if (e == ERROR_NOT_SUPPORTED) {
+                    noLineEvents();
+                    return true;
+                }
+                failed(m_sink, e);
                 return false;
             }
         }
         const DWORD events = m_mask;
         if ((events & (EV_ERR | event::AllModemBits)) == 0) {
-            // The wait ended without an event: the mask was rewritten while it
-            // waited (a line setting changed), or the driver ends waits early.
-            // Not a broken link; the reader goes on with data alone, so a
-            // driver that keeps ending waits cannot make it spin.
-            m_eventsOn = false;
+            // A wait that ends without an event is no broken link, so no
+            // hang-up. When the owner rewrote the mask meanwhile (a line
+            // setting changed while open), that is what ended it: the reader
+            // waits again, under the new mask, as the POSIX reader goes on
+            // watching under whatever mask is in force. Without such a write
+            // the driver ends waits early: it gives no line events, and the
+            // reader goes on with data alone rather than spin.
+            if (m_s.maskWrites.load() == m_maskWritesAtWait)
+                noLineEvents();
             return true;
         }
         bool result = false;
@@ -284,6 +316,7 @@ private:
     bool m_readPending = false;
     bool m_waitPending = false;
     bool m_eventsOn = true;
+    uint32_t m_maskWritesAtWait = 0;
     DWORD m_mask = 0;
     char m_buffer[ReadBufferSize];
 };
@@ -523,7 +556,12 @@ bool Win32SerialPort::setLineSettings(const LineSettings &s)
 
 bool Win32SerialPort::setEventMask(uint32_t mask)
 {
-    return m_state && SetCommMask(m_state->handle, mask);
+    if (!m_state)
+        return false;
+    // Counted before the write, so the reader's wait that the write ends
+    // already sees the new count.
+    ++m_state->maskWrites;
+    return SetCommMask(m_state->handle, mask);
 }
 
 bool Win32SerialPort::setTimeouts(const Timeouts &t)
