@@ -7,6 +7,7 @@
 #include "common/IniFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
+#include "tests/viewer/ui/CarvioWindowTest.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/SheetFile.h"
 #include "viewer/ui/LanguageMenu.h"
@@ -54,10 +55,7 @@ QString builtIn(CarvioText id)
 
 QByteArray sheet(const QList<QStringList> &rows)
 {
-    QByteArray text = SheetFile::headerLine({"No", "Model", "Years", "OE", "Sensor", "Maker", "Learn"});
-    for (const QStringList &row : rows)
-        text += SheetFile::dataLine(row);
-    return text;
+    return CarvioWindowTest::sheetFile({"No", "Model", "Years", "OE", "Sensor", "Maker", "Learn"}, rows);
 }
 
 bool hasChinese(const QString &text)
@@ -72,29 +70,13 @@ bool hasChinese(const QString &text)
 
 } // namespace
 
-class LanguageTest : public QObject
+class LanguageTest : public CarvioWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_spy = std::make_unique<TestSupport::ErrorBoxSpy>();
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Temp"),
-                  QStringLiteral("Carvio"))
-            .clear();
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        const QStringList boxes = m_spy->messages;
-        // The box comes back before anything is checked, so that a failure
-        // leaves no spy behind for the next test.
-        m_spy.reset();
-        m_dir.reset();
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'\n')));
-    }
+    void init() { setUpWindowTest(); }
+    void cleanup() { tearDownWindowTest(); }
 
     void accessKeys_data()
     {
@@ -454,26 +436,11 @@ private slots:
     }
 
 private:
-    void write(const char *name, const QByteArray &bytes) { write(QString::fromUtf8(name), bytes); }
-    void write(const QString &name, const QByteArray &bytes)
-    {
-        QVERIFY(TestSupport::writeFile(m_dir->filePath(name), bytes));
-    }
-    void writeSettings(const QByteArray &bytes) { QVERIFY(TestSupport::writeFile(settingsPath(), bytes)); }
-    QString settingsPath() const { return m_dir->filePath(QStringLiteral("Carvio.ini")); }
     QString savedLanguage() const
     {
         return IniFile(settingsPath()).readString(QStringLiteral("System"), QStringLiteral("Language"));
     }
 
-    void makeForm(bool show = true)
-    {
-        m_form = std::make_unique<TMDIForm>(m_dir->path(), settingsPath());
-        if (show) {
-            m_form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        }
-    }
     QMenu *languageMenu() const { return m_form->findChild<QMenu *>(QStringLiteral("MenuLng")); }
     QStringList entryNames() const
     {
@@ -593,10 +560,6 @@ private:
         }
         return all;
     }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestSupport::ErrorBoxSpy> m_spy;
-    std::unique_ptr<TMDIForm> m_form;
 };
 
 int main(int argc, char **argv)

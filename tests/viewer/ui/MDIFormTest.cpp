@@ -4,6 +4,7 @@
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
+#include "tests/viewer/ui/CarvioWindowTest.h"
 #include "viewer/ui/TMDIForm.h"
 
 #include <QAction>
@@ -23,29 +24,13 @@
 
 #include <memory>
 
-class MDIFormTest : public QObject
+class MDIFormTest : public CarvioWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_spy = std::make_unique<TestSupport::ErrorBoxSpy>();
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Temp"),
-                  QStringLiteral("Carvio"))
-            .clear();
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        // The real box comes back before anything is checked, so that a failure
-        // leaves no spy behind to be undone under the next test's.
-        const QStringList boxes = m_spy->messages;
-        m_spy.reset();
-        m_dir.reset();
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'\n')));
-    }
+    void init() { setUpWindowTest(); }
+    void cleanup() { tearDownWindowTest(); }
 
     void startsWithItsDefaults()
     {
@@ -241,14 +226,6 @@ private slots:
     }
 
 private:
-    void makeForm(bool show = true)
-    {
-        m_form = std::make_unique<TMDIForm>(m_dir->path(), m_dir->filePath(QStringLiteral("Carvio.ini")));
-        if (show) {
-            m_form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        }
-    }
     QWidget *widget(const char *name) const
     {
         auto *w = m_form->findChild<QWidget *>(QLatin1String(name));
@@ -270,10 +247,6 @@ private:
         }
         qFatal("no menu item %s", name);
     }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestSupport::ErrorBoxSpy> m_spy;
-    std::unique_ptr<TMDIForm> m_form;
 };
 
 int main(int argc, char **argv)

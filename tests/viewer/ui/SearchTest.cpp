@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
+#include "tests/viewer/ui/CarvioWindowTest.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/FlasherHandOff.h"
@@ -37,12 +38,6 @@
 
 namespace {
 
-struct Start
-{
-    QString program;
-    QStringList arguments;
-};
-
 const QStringList kTitles{"No", "车型", "年份频率", "配件号", "印刷号", "原厂", "学习类型"};
 const QList<int> kDefaultWidths{5, 9, 6, 5, 15, 36, 21, 25, 14, 8};
 constexpr int kCarModel = 4;
@@ -50,10 +45,7 @@ constexpr int kBuildTimeoutMs = 30000;
 
 QByteArray sheet(const QList<QStringList> &rows)
 {
-    QByteArray text = SheetFile::headerLine(kTitles);
-    for (const QStringList &row : rows)
-        text += SheetFile::dataLine(row);
-    return text;
+    return CarvioWindowTest::sheetFile(kTitles, rows);
 }
 
 QString text(CarvioText id)
@@ -63,21 +55,14 @@ QString text(CarvioText id)
 
 } // namespace
 
-class SearchTest : public QObject
+class SearchTest : public CarvioWindowTest
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_spy = std::make_unique<TestSupport::ErrorBoxSpy>();
-        m_starts.clear();
-        FlasherHandOff::setStarter(
-            [this](const QString &program, const QStringList &arguments, const QString &) {
-                m_starts.push_back({program, arguments});
-                return true;
-            });
+        setUpWindowTest();
         const QDir root(m_dir->path());
         for (const char *folder : {"Europe", "中国", "image"})
             QVERIFY(root.mkpath(QString::fromUtf8(folder)));
@@ -88,17 +73,7 @@ private slots:
         write("中国/Audi.csv", sheet({{"A6L", "2018 433MHz", "TPS433B2", "C-1", "VDO", "自学习"}}));
         writeSettings("[System]\r\nDbPassword=test-only secret\r\n");
     }
-    void cleanup()
-    {
-        m_form.reset();
-        FlasherHandOff::setStarter(nullptr);
-        // The real box comes back before anything is checked, so that a failure
-        // leaves no spy behind to be undone under the next test's.
-        const QStringList boxes = m_spy->messages;
-        m_spy.reset();
-        m_dir.reset();
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'\n')));
-    }
+    void cleanup() { tearDownWindowTest(); }
 
     // Without a database: the red hint, no searching, and closing keeps the
     // settings file as it was.
@@ -414,19 +389,6 @@ private slots:
     }
 
 private:
-    void write(const char *name, const QByteArray &bytes)
-    {
-        QVERIFY(TestSupport::writeFile(m_dir->filePath(QString::fromUtf8(name)), bytes));
-    }
-    void writeSettings(const QByteArray &bytes) { QVERIFY(TestSupport::writeFile(settingsPath(), bytes)); }
-    QString settingsPath() const { return m_dir->filePath(QStringLiteral("Carvio.ini")); }
-
-    void makeForm()
-    {
-        m_form = std::make_unique<TMDIForm>(m_dir->path(), settingsPath());
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }
     // Builds through the frame's action; the rows stored.
     qint64 build()
     {
@@ -503,11 +465,6 @@ private:
             items << a->objectName() + u'=' + a->data().toString();
         return items;
     }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestSupport::ErrorBoxSpy> m_spy;
-    std::unique_ptr<TMDIForm> m_form;
-    QList<Start> m_starts;
 };
 
 int main(int argc, char **argv)

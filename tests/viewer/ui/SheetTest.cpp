@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
+#include "tests/viewer/ui/CarvioWindowTest.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetFile.h"
 #include "viewer/core/SheetModel.h"
@@ -30,40 +31,23 @@
 
 namespace {
 
-struct Start
-{
-    QString program;
-    QStringList arguments;
-    QString folder;
-};
-
 const QStringList kTitles{"No", "车型", "年份频率", "配件号", "印刷号", "原厂", "学习类型"};
 
 QByteArray sheet(const QList<QStringList> &rows)
 {
-    QByteArray text = SheetFile::headerLine(kTitles);
-    for (const QStringList &row : rows)
-        text += SheetFile::dataLine(row);
-    return text;
+    return CarvioWindowTest::sheetFile(kTitles, rows);
 }
 
 } // namespace
 
-class SheetTest : public QObject
+class SheetTest : public CarvioWindowTest
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_spy = std::make_unique<TestSupport::ErrorBoxSpy>();
-        m_starts.clear();
-        FlasherHandOff::setStarter(
-            [this](const QString &program, const QStringList &arguments, const QString &folder) {
-                m_starts.push_back({program, arguments, folder});
-                return true;
-            });
+        setUpWindowTest();
         const QDir root(m_dir->path());
         for (const char *folder : {"Europe", "中国", "image", "Firmware"})
             QVERIFY(root.mkpath(QString::fromUtf8(folder)));
@@ -74,17 +58,7 @@ private slots:
         write("中国/Audi.csv", sheet({{"A6L", "2018 433MHz", "TPS433B2", "C-1", "VDO", "自学习"}}));
         write("Europe/readme.txt", "not a sheet");
     }
-    void cleanup()
-    {
-        m_form.reset();
-        FlasherHandOff::setStarter(nullptr);
-        // The real box comes back before anything is checked, so that a failure
-        // leaves no spy behind to be undone under the next test's.
-        const QStringList boxes = m_spy->messages;
-        m_spy.reset();
-        m_dir.reset();
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'\n')));
-    }
+    void cleanup() { tearDownWindowTest(); }
 
     void navigatorListsRegionsAndMakers()
     {
@@ -226,13 +200,10 @@ private slots:
     }
 
 private:
-    void write(const char *name, const QByteArray &text)
-    {
-        QVERIFY(TestSupport::writeFile(m_dir->filePath(QString::fromUtf8(name)), text));
-    }
+    // The frame, once its catalogue scan has run.
     void makeForm()
     {
-        m_form = std::make_unique<TMDIForm>(m_dir->path(), m_dir->filePath(QStringLiteral("Carvio.ini")));
+        CarvioWindowTest::makeForm(false);
         m_form->show();
         QTRY_VERIFY(m_form->catalogue().DataDirCount() > 0);
     }
@@ -244,11 +215,6 @@ private:
             qWarning("the sheet did not load");
         return form;
     }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestSupport::ErrorBoxSpy> m_spy;
-    std::unique_ptr<TMDIForm> m_form;
-    QList<Start> m_starts;
 };
 
 int main(int argc, char **argv)
