@@ -197,6 +197,11 @@ struct ReplyCase
     std::string reply;
 };
 
+void PrintTo(const ReplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SerialLinkReply : public SerialLink, public ::testing::WithParamInterface<ReplyCase>
 {
 };
