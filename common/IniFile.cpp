@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 struct IniFile::Data
 {
     CSimpleIniA ini{/*isUtf8=*/true, /*multiKey=*/true, /*multiLine=*/false};
@@ -23,6 +25,41 @@ QString unquoted(const QString &value)
             return value.mid(1, value.size() - 2);
     }
     return value;
+}
+
+// Whether two parsed files hold the same sections, keys and values, names
+// compared as the reader compares them (without regard to case).
+bool sameContent(const CSimpleIniA &a, const CSimpleIniA &b)
+{
+    CSimpleIniA::TNamesDepend sections;
+    a.GetAllSections(sections);
+    CSimpleIniA::TNamesDepend otherSections;
+    b.GetAllSections(otherSections);
+    if (sections.size() != otherSections.size())
+        return false;
+    for (const auto &section : sections) {
+        CSimpleIniA::TNamesDepend keys;
+        CSimpleIniA::TNamesDepend otherKeys;
+        a.GetAllKeys(section.pItem, keys);
+        if (!b.GetSection(section.pItem) ||
+            (b.GetAllKeys(section.pItem, otherKeys), keys.size() != otherKeys.size()))
+            return false;
+        for (const auto &key : keys) {
+            CSimpleIniA::TNamesDepend values;
+            CSimpleIniA::TNamesDepend otherValues;
+            a.GetAllValues(section.pItem, key.pItem, values);
+            b.GetAllValues(section.pItem, key.pItem, otherValues);
+            if (values.size() != otherValues.size())
+                return false;
+            values.sort(CSimpleIniA::Entry::LoadOrder());
+            otherValues.sort(CSimpleIniA::Entry::LoadOrder());
+            for (auto v = values.begin(), w = otherValues.begin(); v != values.end(); ++v, ++w) {
+                if (std::strcmp(v->pItem, w->pItem) != 0)
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -154,9 +191,19 @@ bool IniFile::save(QString *error) const
 #ifdef Q_OS_WIN
     text.replace(u"\n", u"\r\n");
 #endif
+    const QByteArray bytes = CodePage::encodeText(text, d->encoding, m_codePage);
+    // The file is kept as text, not as bytes: text its encoding cannot hold, or
+    // bytes that would read back another way, would change settings nobody
+    // wrote. Such a file is left as it is.
+    CSimpleIniA reread{/*isUtf8=*/true, /*multiKey=*/true, /*multiLine=*/false};
+    if (reread.LoadData(CodePage::decodeText(bytes, m_codePage).text.toStdString()) < 0 ||
+        !sameContent(d->ini, reread)) {
+        if (error)
+            *error = QStringLiteral("%1 holds text its encoding cannot keep; it was not changed").arg(m_path);
+        return false;
+    }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(CodePage::encodeText(text, d->encoding, m_codePage)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         if (error)
             *error = file.errorString().isEmpty() ? QStringLiteral("Cannot write %1").arg(m_path)
                                                   : QStringLiteral("%1: %2").arg(m_path, file.errorString());

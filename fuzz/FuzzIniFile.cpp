@@ -112,7 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         ini.writeInteger(QStringLiteral("FuzzProbe"), QStringLiteral("Value"), probeValue);
         QString error;
-        FUZZ_CHECK(ini.save(&error));
+        if (!ini.save(&error)) {
+            // A save that would change what the file holds is refused and
+            // leaves the file as it was.
+            QFile kept(path);
+            FUZZ_CHECK(kept.open(QIODevice::ReadOnly) && kept.readAll() == content);
+            return 0;
+        }
         FUZZ_CHECK(ini.readInteger(QStringLiteral("fuzzprobe"), QStringLiteral("VALUE"), 0) == probeValue);
     }
 
@@ -120,21 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(again.loaded());
     FUZZ_CHECK(again.readInteger(QStringLiteral("FuzzProbe"), QStringLiteral("Value"), ~probeValue) ==
                probeValue);
-    // Known, and left so, as the file is read as text and not kept as bytes:
-    // bytes the code page cannot read come back as "?" after a save; and a file
-    // in the code page whose saved bytes happen to be valid UTF-8 (the "?", or a
-    // line the reader dropped, can make them so) reads as UTF-8 next time.
-    if (text.contains(QChar(QChar::ReplacementCharacter)))
-        return 0;
-    // A name starting with U+FEFF that the save puts first in the file loses
-    // it, as a byte-order mark, and the line after can read differently: known,
-    // and left so.
-    if (text.contains(QChar(0xFEFF)))
-        return 0;
-    QFile saved(path);
-    FUZZ_CHECK(saved.open(QIODevice::ReadOnly));
-    if (CodePage::decodeText(saved.readAll()).encoding != CodePage::decodeText(content).encoding)
-        return 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].first.compare(u"FuzzProbe", Qt::CaseInsensitive) == 0)
             continue; // written over above

@@ -146,6 +146,26 @@ TEST(IniFile, SaveCreatesAMissingFileAndReportsAnUnwritableOne)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// A file holding text its encoding cannot keep (here bytes GBK cannot read)
+// would come back changed from a save: it is left as it is, and the save says so.
+TEST(IniFile, SaveThatWouldChangeOtherSettingsIsRefused)
+{
+    QTemporaryDir dir;
+    const QByteArray cases[] = {
+        QByteArray("[System]\r\nWelcome=bad \xFF byte\r\n"),
+        QByteArray("[Sec\xFF\xFFtion]\r\nA=1\r\n"),
+    };
+    for (const QByteArray &bytes : cases) {
+        const QString path = writeFile(dir, "odd.ini", bytes);
+        IniFile ini(path, "GBK");
+        ini.writeString("Search", "Sel0", "1");
+        QString error;
+        EXPECT_FALSE(ini.save(&error)) << bytes.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_EQ(readFile(path), bytes);
+    }
+}
+
 // A FIFO named like the file must not block the reader: it reads as missing.
 TEST(IniFile, OnlyARegularFileIsRead)
 {
