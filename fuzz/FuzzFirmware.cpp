@@ -10,29 +10,14 @@ using namespace FirmwareLayout;
 
 namespace {
 
-// The file format written here on its own, so that the target depends on the
-// loader alone: Intel-HEX data records of 16 bytes and the end record.
-QByteArray record(int address, int type, const QByteArray &data)
-{
-    QByteArray bytes;
-    bytes += char(data.size());
-    bytes += char(address >> 8);
-    bytes += char(address & 0xFF);
-    bytes += char(type);
-    bytes += data;
-    unsigned sum = 0;
-    for (char c : bytes)
-        sum += quint8(c);
-    bytes += char((256 - sum % 256) % 256);
-    return ':' + DataMath::BytesToHex(bytes) + "\r\n";
-}
-
+// The image as a firmware file: Intel-HEX data records of 16 bytes and the end
+// record.
 QByteArray fileOf(const QByteArray &image)
 {
     QByteArray text;
     for (int address = 0; address < kFirmwareBytes; address += kDataLineBytes)
-        text += record(address, 0, image.mid(address, kDataLineBytes));
-    return text + record(0, 1, {});
+        text += fuzz::hexRecord(address, 0, image.mid(address, kDataLineBytes));
+    return text + fuzz::hexRecord(0, 1, {});
 }
 
 QByteArray knownImage()

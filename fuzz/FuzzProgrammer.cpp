@@ -21,21 +21,6 @@ using namespace FirmwareLayout;
 
 namespace {
 
-QByteArray record(int address, int type, const QByteArray &data)
-{
-    QByteArray bytes;
-    bytes += char(data.size());
-    bytes += char(address >> 8);
-    bytes += char(address & 0xFF);
-    bytes += char(type);
-    bytes += data;
-    unsigned sum = 0;
-    for (char c : bytes)
-        sum += quint8(c);
-    bytes += char((256 - sum % 256) % 256);
-    return ':' + DataMath::BytesToHex(bytes) + "\r\n";
-}
-
 // The firmware the seeds' replies were worked out for: byte i is (7 i + 3) mod 256.
 const QString &firmwarePath()
 {
@@ -45,9 +30,9 @@ const QString &firmwarePath()
             QByteArray data;
             for (int i = address; i < address + kDataLineBytes; ++i)
                 data += char((i * 7 + 3) & 0xFF);
-            text += record(address, 0, data);
+            text += fuzz::hexRecord(address, 0, data);
         }
-        return fuzz::scratchFile(QStringLiteral("Programmer.tphe"), text + record(0, 1, {}));
+        return fuzz::scratchFile(QStringLiteral("Programmer.tphe"), text + fuzz::hexRecord(0, 1, {}));
     }();
     return path;
 }

@@ -4,6 +4,8 @@
 // path, and a check that stops the run (so libFuzzer keeps the input) with a
 // line that says which property broke.
 
+#include "common/DataMath.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -52,6 +54,23 @@ inline QString scratchFile(const QString &name, const QByteArray &content)
 {
     std::fprintf(stderr, "%s:%d: property broken: %s\n", file, line, what);
     std::abort();
+}
+
+// One Intel-HEX record as a firmware file holds it, written here on its own so
+// that a target does not depend on the writer it may be checking.
+inline QByteArray hexRecord(int address, int type, const QByteArray &data)
+{
+    QByteArray bytes;
+    bytes += char(data.size());
+    bytes += char(address >> 8);
+    bytes += char(address & 0xFF);
+    bytes += char(type);
+    bytes += data;
+    unsigned sum = 0;
+    for (char c : bytes)
+        sum += quint8(c);
+    bytes += char((256 - sum % 256) % 256);
+    return ':' + DataMath::BytesToHex(bytes) + "\r\n";
 }
 
 } // namespace fuzz

@@ -1,17 +1,14 @@
 #include "common/DataMath.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 using namespace DataMath;
 
 namespace {
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out += char(v);
-    return out;
-}
+using TestSupport::bytes;
+
 } // namespace
 
 TEST(DataMath, ByteSumWrapsModulo256)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
+
 // Files for the tests of both programs.
 namespace TestSupport {
 
@@ -11,5 +13,8 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 
 // The whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
+
+// A byte string from its values, written out as a test states them.
+QByteArray bytes(std::initializer_list<int> values);
 
 } // namespace TestSupport

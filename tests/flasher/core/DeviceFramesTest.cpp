@@ -4,6 +4,8 @@
 
 #include "flasher/core/DeviceFrames.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,13 +13,7 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out += char(v);
-    return out;
-}
+using TestSupport::bytes;
 
 struct CommandCase
 {
