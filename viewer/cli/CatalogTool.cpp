@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "viewer/cli/CatalogSession.h"
 #include "viewer/core/CatalogueDatabase.h"
+#include "viewer/core/SearchSettings.h"
 #include "viewer/core/SheetFile.h"
 
 #include <QDir>
@@ -241,7 +242,7 @@ std::array<bool, CatalogueSql::kConditionCount> storedTicks(const CatalogSession
     const IniFile ini(s.settingsPath());
     std::array<bool, CatalogueSql::kConditionCount> ticks{};
     for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
-        ticks[size_t(i)] = ini.readBool(QStringLiteral("Search"), QStringLiteral("Sel%1").arg(i), i == 4);
+        ticks[size_t(i)] = SearchSettings::tick(ini, i);
     return ticks;
 }
 

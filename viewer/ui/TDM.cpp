@@ -8,7 +8,7 @@
 
 TField::TField(int index, const CatalogueField &field, QObject *parent)
     : QObject(parent), m_index(index), m_name(field.name), m_label(QString::fromUtf16(field.label)),
-      m_width(field.width), m_defaultWidth(field.width), m_size(field.size)
+      m_width(field.width), m_size(field.size)
 {
     setObjectName(QLatin1String(field.component));
 }

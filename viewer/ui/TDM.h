@@ -26,7 +26,6 @@ public:
     const QString &DisplayLabel() const { return m_label; }
     int DisplayWidth() const { return m_width; }
     int Size() const { return m_size; } // declared text size; 0 for the integer columns
-    int DefaultWidth() const { return m_defaultWidth; }
 
     void setDisplayLabel(const QString &label);
     void setDisplayWidth(int width);
@@ -39,7 +38,6 @@ private:
     const char *m_name;
     QString m_label;
     int m_width;
-    int m_defaultWidth;
     int m_size;
 };
 

@@ -1,5 +1,6 @@
 #include "viewer/ui/TSearchForm.h"
 
+#include "viewer/core/SearchSettings.h"
 #include "viewer/ui/FirmwareMenu.h"
 
 #include "common/IniFile.h"
@@ -32,13 +33,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Search");
 const char *const kCaptions = "CarvioSearch";
-constexpr int kPartNumberCondition = 4;
-// A stored width outside this range (in characters) is a broken value, not a
-// choice: the column gets its built-in width. 255 is the widest text a field holds.
-constexpr int kMinWidth = 1;
-constexpr int kMaxWidth = 255;
 
 QString caption(const char *name)
 {
@@ -96,7 +91,7 @@ void TSearchForm::FormCreate()
     header->setStretchLastSection(false);
     // One character is the narrowest column, so that every stored width comes
     // back as it was written.
-    header->setMinimumSectionSize(columnPixels(kMinWidth));
+    header->setMinimumSectionSize(columnPixels(SearchSettings::kMinWidth));
     DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
     DBGrid1->viewport()->installEventFilter(this);
 
@@ -234,16 +229,11 @@ void TSearchForm::initGrid()
 {
     const IniFile ini(m_context.settingsPath);
     for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
-        TField *field = m_context.dm->field(i);
-        int width = ini.readInteger(kSection, QStringLiteral("Col%1").arg(i), field->DefaultWidth());
-        if (width < kMinWidth || width > kMaxWidth)
-            width = field->DefaultWidth();
-        field->setDisplayWidth(width);
+        m_context.dm->field(i)->setDisplayWidth(SearchSettings::width(ini, i));
     }
     applyColumnWidths();
     for (int i = 0; i < m_conditions.size(); ++i)
-        m_conditions[i]->setChecked(
-            ini.readBool(kSection, QStringLiteral("Sel%1").arg(i), i == kPartNumberCondition));
+        m_conditions[i]->setChecked(SearchSettings::tick(ini, i));
 }
 
 // --- Language -------------------------------------------------------------------
@@ -280,12 +270,12 @@ void TSearchForm::ChangLanguage()
         IniFile ini(m_context.settingsPath);
         if (BtnSearch->isEnabled()) {
             for (int i = 0; i < m_conditions.size(); ++i)
-                ini.writeBool(kSection, QStringLiteral("Sel%1").arg(i), m_conditions[i]->isChecked());
+                SearchSettings::writeTick(ini, i, m_conditions[i]->isChecked());
             ini.save(); // a settings file that cannot be written still carries them here
         }
         rebuildConditions(items);
         for (int i = 0; i < m_conditions.size(); ++i)
-            m_conditions[i]->setChecked(ini.readBool(kSection, QStringLiteral("Sel%1").arg(i), false));
+            m_conditions[i]->setChecked(SearchSettings::tick(ini, i, false));
     }
     for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
         TField *field = m_context.dm->field(i);
@@ -315,7 +305,7 @@ void TSearchForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The window takes the frame's font when it is put in it: the unit changes.
     if (event->type() == QEvent::FontChange && DBGrid1) {
-        DBGrid1->horizontalHeader()->setMinimumSectionSize(columnPixels(kMinWidth));
+        DBGrid1->horizontalHeader()->setMinimumSectionSize(columnPixels(SearchSettings::kMinWidth));
         applyColumnWidths();
     }
 }
@@ -334,7 +324,7 @@ void TSearchForm::columnResized(int column, int newSize)
     // the widths set here do not.
     if (m_applyingWidths || column < 0 || column >= CatalogueSql::kFieldCount || newSize <= 0)
         return;
-    const int width = qBound(kMinWidth, columnCharacters(newSize), kMaxWidth);
+    const int width = qBound(SearchSettings::kMinWidth, columnCharacters(newSize), SearchSettings::kMaxWidth);
     TField *field = m_context.dm->field(column);
     const QSignalBlocker quiet(field); // the column already has its size
     field->setDisplayWidth(width);
@@ -458,9 +448,9 @@ void TSearchForm::FormCloseQuery()
         return;
     IniFile ini(m_context.settingsPath);
     for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
-        ini.writeInteger(kSection, QStringLiteral("Col%1").arg(i), m_context.dm->field(i)->DisplayWidth());
+        SearchSettings::writeWidth(ini, i, m_context.dm->field(i)->DisplayWidth());
     for (int i = 0; i < m_conditions.size(); ++i)
-        ini.writeBool(kSection, QStringLiteral("Sel%1").arg(i), m_conditions[i]->isChecked());
+        SearchSettings::writeTick(ini, i, m_conditions[i]->isChecked());
     ini.save(); // a settings file that cannot be written only loses the widths and ticks
 }
 
