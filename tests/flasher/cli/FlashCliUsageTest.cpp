@@ -3,6 +3,7 @@
 
 #include "FlashCliRun.h"
 
+#include "tests/support/ToolUsage.h"
 #include "tests/support/flasher/FirmwareFiles.h"
 #include "tests/support/flasher/StandIn.h"
 
@@ -19,14 +20,6 @@ using TestSupport::StandIn;
 using TestSupport::writeFile;
 
 // "%D" in an argument stands for the test's Burnix folder.
-QStringList expanded(const QStringList &args, const QString &dir)
-{
-    QStringList out;
-    for (const QString &a : args)
-        out << QString(a).replace(QLatin1String("%D"), dir);
-    return out;
-}
-
 // --- help and version -------------------------------------------------------------
 
 struct HelpCase
@@ -113,17 +106,7 @@ TEST(FlashCliVersion, printsTheProjectVersion)
 
 // --- usage errors -----------------------------------------------------------------
 
-struct UsageCase
-{
-    const char *name;
-    QStringList args; // "%D": the test's folder
-    QString reason;   // in the first line on standard error
-};
-
-void PrintTo(const UsageCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+using TestSupport::UsageCase;
 
 class FlashCliUsage : public FlashCli, public ::testing::WithParamInterface<UsageCase>
 {
@@ -133,16 +116,8 @@ class FlashCliUsage : public FlashCli, public ::testing::WithParamInterface<Usag
 TEST_P(FlashCliUsage, namesTheMistake)
 {
     const UsageCase &c = GetParam();
-    const ToolRun run = runFlash(expanded(c.args, m_dir.path()));
-    ASSERT_TRUE(run.finished);
-    EXPECT_FALSE(run.crashed);
-    EXPECT_EQ(run.exitCode, 2) << describe(run).toStdString();
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    const QStringList lines = run.err.split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 2) << run.err.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QLatin1String("tpms-flash: "))) << run.err.toStdString();
-    EXPECT_TRUE(lines[0].contains(c.reason)) << run.err.toStdString();
-    EXPECT_TRUE(lines[1].startsWith(QLatin1String("usage: tpms-flash "))) << run.err.toStdString();
+    const ToolRun run = runFlash(TestSupport::expanded(c.args, m_dir.path()));
+    TestSupport::expectUsageError(run, "tpms-flash", c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 
 #include "CatalogCliRun.h"
 
+#include "tests/support/ToolUsage.h"
 #include "viewer/core/CarvioVersion.h"
 
 namespace {
@@ -71,17 +72,7 @@ TEST(CatalogCliVersion, printsCarviosVersion)
     EXPECT_TRUE(run.err.isEmpty());
 }
 
-struct UsageCase
-{
-    const char *name;
-    QStringList args; // "%D": the test's folder
-    QString reason;   // in the first line on standard error
-};
-
-void PrintTo(const UsageCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+using TestSupport::UsageCase;
 
 class CatalogCliUsage : public CatalogCli, public ::testing::WithParamInterface<UsageCase>
 {
@@ -92,19 +83,8 @@ TEST_P(CatalogCliUsage, namesTheMistake)
 {
     const UsageCase &c = GetParam();
     write(QStringLiteral("Carvio.ini"), "[System]\r\n");
-    QStringList args;
-    for (const QString &a : c.args)
-        args << QString(a).replace(QLatin1String("%D"), folder());
-    const ToolRun run = runCatalog(args);
-    ASSERT_TRUE(run.finished);
-    EXPECT_FALSE(run.crashed);
-    EXPECT_EQ(run.exitCode, 2) << describe(run).toStdString();
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    const QStringList lines = run.err.split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 2) << run.err.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QLatin1String("tpms-catalog: "))) << run.err.toStdString();
-    EXPECT_TRUE(lines[0].contains(c.reason)) << run.err.toStdString();
-    EXPECT_TRUE(lines[1].startsWith(QLatin1String("usage: tpms-catalog "))) << run.err.toStdString();
+    const ToolRun run = runCatalog(TestSupport::expanded(c.args, folder()));
+    TestSupport::expectUsageError(run, "tpms-catalog", c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
