@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QScopeGuard>
 
 #ifdef Q_OS_UNIX
@@ -210,7 +211,13 @@ CatalogueDatabase::BuildResult CatalogueDatabase::BuildDataBase(const QString &P
     m_stored = 0;
     BuildResult result;
     const QString root = QDir(Path).absolutePath() + u'/';
-    if (!CreatDataBaseFile(root + DbName, password))
+    // One build at a time over a file: a second program's build would delete
+    // the file under this one, and both would end with an empty table. The
+    // second is refused before it touches anything; a lock left by a program
+    // that died is taken over.
+    QLockFile lock(root + DbName + QLatin1String(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0) || !CreatDataBaseFile(root + DbName, password))
         return result;
     result.created = true;
 

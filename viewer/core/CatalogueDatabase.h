@@ -100,6 +100,8 @@ public:
     // and whose name without it is neither empty nor begins with "~", until 1001
     // files were imported. Rows are stored inside transactions; when an insert
     // fails, the rows before it stay stored, the build ends and `error` says why.
+    // While another build (in this or another program) holds the file's lock
+    // ("<DbName>.lock"), nothing is touched and `created` is false.
     BuildResult BuildDataBase(const QString &Path, const QString &DbName, const QString &password);
 
     // Imports `Path` + `DirName` + separator + `FileName` through the sheet

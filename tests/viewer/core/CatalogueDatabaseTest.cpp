@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -269,6 +270,27 @@ TEST_F(CatalogueDatabaseTest, AnOldFileThatCannotGoIsAFailureAndImportsNothing)
     QDir(path(kDbName)).removeRecursively();
     EXPECT_FALSE(m_db.BuildDataBase(m_dir.path() + u'/', kDbName, QString()).created);
     EXPECT_FALSE(QFile::exists(path(kDbName)));
+}
+
+// A second program's build would delete the file under the running one: it is
+// refused and the database stays as it was. A lock its owner left behind on
+// dying is taken over.
+TEST_F(CatalogueDatabaseTest, ASecondBuildAtTheSameTimeTouchesNothing)
+{
+    write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs));
+    ASSERT_EQ(build().rows, 1);
+    m_db.disconnect();
+    const QByteArray before = TestSupport::readFile(path(kDbName));
+    {
+        QLockFile running(path(kDbName + u".lock"_qs));
+        ASSERT_TRUE(running.tryLock(0));
+        const auto refused = build();
+        EXPECT_FALSE(refused.created);
+        EXPECT_EQ(refused.rows, 0);
+        EXPECT_EQ(TestSupport::readFile(path(kDbName)), before);
+    }
+    write(kDbName + u".lock"_qs, "999999\n\n\n"); // no such process on this machine
+    EXPECT_EQ(build().rows, 1);
 }
 
 TEST_F(CatalogueDatabaseTest, ARebuildReplacesTheFileAndItsStaleJournal)
