@@ -1,13 +1,15 @@
 // The whole automatic chain (176 blocks, check, programming) through the
 // flasher's core against the device stand-in on a real pseudo-terminal.
 //
-// Every block reply is delivered only once the line has stayed quiet for the
-// read-interval time-out (RI), so a download cannot beat 176 x RI: that is the
-// floor it is measured against (counters download_ms, floor_ms, ratio).
+// The programmer takes each reply as soon as its last byte is there. Read with
+// a read-interval time-out instead, every reply would wait for the line to stay
+// quiet that long after it, 176 x RI for a download: BM_BlockExchanges shows
+// both ways of reading straight through the serial component (RI 0: bytes as
+// they arrive; RI 5: the interval), with the block command in one write or in
+// the five writes the programmer uses.
 //
-// BM_BlockExchanges does the same 176 exchanges straight through the serial
-// component, with the block command in one write or in the five writes the
-// programmer uses, to tell the programmer's share from the link's.
+// On a real line the download takes the wire time of its bytes: 176 blocks of
+// 50 bytes out and 15 back at 115200 baud, 10 bits a byte, about 0.99 s.
 #include "flasher/core/BurnixSettings.h"
 #include "flasher/core/Flasher.h"
 #include "flasher/core/Programmer.h"
@@ -55,12 +57,11 @@ struct Stage
         if (firmwarePath.isEmpty())
             return;
 
-        // Progress replies closer together than RI reach the host as one read,
-        // which the programmer (by its exact-length rule) never parses: keep
-        // them further apart than the largest RI measured.
+        // The program command's replies come in one write, as a loaded machine
+        // or a USB adapter hands them over.
         device = std::make_unique<TestSupport::StandIn>(
             QString(), QStringList{QStringLiteral("--lifetime"), QStringLiteral("3600"),
-                                   QStringLiteral("--progress-gap"), QStringLiteral("60")});
+                                   QStringLiteral("--progress-gap"), QStringLiteral("0")});
         port = device->port();
 
         for (int i = 0; i < kBlocks; ++i) {
@@ -103,27 +104,21 @@ bool runLoop(const std::function<void(QEventLoop &)> &start)
     return !guardFired;
 }
 
-// A download's mean time beside its floor of one read interval per block.
-void setDownloadCounters(benchmark::State &state, double downloadMs, int ri)
+// A download's mean time, and what each block's exchange took.
+void setDownloadCounters(benchmark::State &state, double downloadMs)
 {
-    const double floorMs = double(kBlocks) * ri;
     state.counters["download_ms"] = downloadMs;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = downloadMs / floorMs;
-    state.counters["block_overhead_ms"] = (downloadMs - floorMs) / kBlocks;
+    state.counters["block_ms"] = downloadMs / kBlocks;
 }
 
 void BM_FlashChain(benchmark::State &state)
 {
-    const int ri = int(state.range(0));
     Stage &s = stage();
     if (s.port.isEmpty()) {
         state.SkipWithError("the device stand-in did not start");
         return;
     }
-    BurnixSettings settings;
-    settings.RI = ri;
-    Flasher flasher(settings);
+    Flasher flasher{BurnixSettings()};
     flasher.setFirmwareFile(s.firmwarePath);
     Programmer programmer(flasher);
     const QStringList ports{s.port};
@@ -170,17 +165,10 @@ void BM_FlashChain(benchmark::State &state)
         state.SetIterationTime(chain / 1000.0);
     }
     const double n = double(state.iterations());
-    setDownloadCounters(state, downloadMs / n, ri);
+    setDownloadCounters(state, downloadMs / n);
     state.counters["chain_ms"] = chainMs / n;
 }
-BENCHMARK(BM_FlashChain)
-    ->ArgName("RI")
-    ->Arg(5)
-    ->Arg(1)
-    ->Arg(20)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlashChain)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 176 block exchanges straight through TZorvComm: writes per block 1 or 5.
 void BM_BlockExchanges(benchmark::State &state)
@@ -197,7 +185,11 @@ void BM_BlockExchanges(benchmark::State &state)
     comm.setBaudRate(115200);
     comm.setOutx_XonXoffFlow(false);
     comm.setInx_XonXoffFlow(false);
-    comm.setReadIntervalTimeout(quint32(ri));
+    if (ri > 0) {
+        comm.setReadIntervalTimeout(quint32(ri));
+    } else {
+        Programmer::readAsBytesArrive(comm); // as the programmer reads
+    }
     try {
         comm.StartComm();
     } catch (const std::exception &e) {
@@ -244,12 +236,14 @@ void BM_BlockExchanges(benchmark::State &state)
         state.SetIterationTime(ms / 1000.0);
     }
     comm.StopComm();
-    setDownloadCounters(state, totalMs / double(state.iterations()), ri);
+    setDownloadCounters(state, totalMs / double(state.iterations()));
 }
 BENCHMARK(BM_BlockExchanges)
     ->ArgNames({"writes", "RI"})
-    ->Args({1, 5})
+    ->Args({5, 0})
+    ->Args({1, 0})
     ->Args({5, 5})
+    ->Args({1, 5})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

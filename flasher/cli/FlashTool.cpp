@@ -127,7 +127,9 @@ int flash(const FlashOptions &options)
     QTextStream in(stdin);
     for (int sensor = 1; sensor <= options.count; ++sensor) {
         if (sensor > 1 && interactive) {
-            s.out << QStringLiteral("[%1/%2] Enter: next sensor").arg(sensor).arg(options.count) << Qt::flush;
+            s.out << f.texts().format(BurnixText::NextSensor,
+                                      {QString::number(sensor), QString::number(options.count)})
+                  << Qt::flush;
             if (in.readLine().isNull()) {
                 s.out << Qt::endl;
                 stop = QStringLiteral("stopped before sensor %1: end of input").arg(sensor);

@@ -30,6 +30,13 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::FirmIncomplete,  "Burnix", "FirmIncomplete",  u"固件不完整：共 %s 行数据，应为 %s 行", u"固件不完整：共 %s 行数据，应为 %s 行"},
     {T::InvalidID,       "Burnix", "InvalidID",       u"设备ID无效：",                  u"设备ID无效："},
     {T::JournalFail,     "Burnix", "JournalFail",     u"刷机记录无法写入：",            u"刷机记录无法写入："},
+    {T::LoadFirmBef,     "Burnix", "LoadFirmBef",     u"请先载入固件后再刷机",          u"请先载入固件后再刷机"},
+    {T::NoFirmLoaded,    "Burnix", "NoFirmLoaded",    u"未载入固件",                    u"未载入固件"},
+    {T::LastSensor,      "Burnix", "LastSensor",      u"已刷入 ID：%s（%s）",           u"已刷入 ID：%s（%s）"},
+    {T::PortsTried,      "Burnix", "PortsTried",      u"已试端口：",                    u"已试端口："},
+    {T::PortNoAnswer,    "Burnix", "PortNoAnswer",    u"无应答",                        u"无应答"},
+    {T::PortBadAnswer,   "Burnix", "PortBadAnswer",   u"应答错误",                      u"应答错误"},
+    {T::NextSensor,      "Burnix", "NextSensor",      u"[%s/%s] 按回车刷下一个传感器",  u"[%s/%s] 按回车刷下一个传感器"},
 }};
 
 const std::array<BurnixControlCaption, 23> kCaptions{{

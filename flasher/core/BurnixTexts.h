@@ -34,6 +34,13 @@ enum class BurnixText {
     FirmIncomplete,
     InvalidID,
     JournalFail,
+    LoadFirmBef,
+    NoFirmLoaded,
+    LastSensor,
+    PortsTried,
+    PortNoAnswer,
+    PortBadAnswer,
+    NextSensor,
     Count
 };
 

@@ -123,4 +123,14 @@ std::optional<ProgramReply> programReply(const QByteArray &reply)
     return r;
 }
 
+std::optional<QByteArray> ReplyReader::take(Awaited awaited)
+{
+    const int length = replyLength(awaited);
+    if (m_stream.size() < length)
+        return std::nullopt;
+    QByteArray reply = m_stream.left(length);
+    m_stream.remove(0, length);
+    return reply;
+}
+
 } // namespace DeviceFrames

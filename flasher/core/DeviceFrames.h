@@ -6,9 +6,9 @@
 #include <optional>
 
 // Every frame between Burnix and the programming device: the four commands it
-// sends and the replies it expects. Commands end in CR LF; a reply is taken
-// only when the bytes received since the command have exactly its length, so
-// the parsers below refuse anything of another length.
+// sends and the replies it expects. Commands end in CR LF; every reply has a
+// fixed length for what is awaited, so the parsers below refuse anything of
+// another length, and ReplyReader cuts the received stream into replies.
 namespace DeviceFrames {
 
 // Which reply the link waits for.
@@ -66,5 +66,26 @@ struct ProgramReply
 
 // The device's answers while it programs a sensor; nothing for another length.
 std::optional<ProgramReply> programReply(const QByteArray &reply);
+
+// The bytes received since the last command, read as a stream of replies: a
+// link may hand over a reply in pieces, or several replies (a progress report
+// and the final one) in one block, whatever the timing. Each complete reply is
+// taken from the front as soon as it is whole; a partial one waits for the
+// rest. Bytes that do not form a reply of the awaited length (noise, a garbled
+// or a cut reply) are taken as that reply all the same, for the parsers above
+// to refuse, or wait for the time-out when they never make up its length.
+class ReplyReader
+{
+public:
+    void append(const QByteArray &bytes) { m_stream += bytes; }
+    // A new command goes out: whatever came before answers nothing now.
+    void clear() { m_stream.clear(); }
+    // The next whole reply of what is awaited, or nothing while it is partial.
+    std::optional<QByteArray> take(Awaited awaited);
+    qsizetype pending() const { return m_stream.size(); }
+
+private:
+    QByteArray m_stream;
+};
 
 } // namespace DeviceFrames

@@ -21,7 +21,23 @@ void Flasher::ShowMsg(const QString &msg, bool Stat)
 {
     m_message = msg;
     m_messageIsFailure = Stat;
-    emit message(msg, Stat);
+    m_detail.clear();
+    emit message(shownMessage(), Stat);
+    emit changed();
+}
+
+QString Flasher::shownMessage() const
+{
+    if (m_note.isEmpty())
+        return m_message;
+    if (m_message.isEmpty())
+        return m_note;
+    return m_message + QStringLiteral("  ") + m_note;
+}
+
+void Flasher::setNote(const QString &note)
+{
+    m_note = note;
     emit changed();
 }
 
@@ -54,9 +70,12 @@ void Flasher::setFirmwareFile(const QString &text)
 void Flasher::runFirmwareSelection()
 {
     if (m_busy) {
-        ShowMsg(m_texts[BurnixText::Refreshing] + m_firmwareFile, true);
+        // The run's own result follows soon; this refusal stays beside it.
+        setNote(m_texts[BurnixText::Refreshing] + m_firmwareFile);
+        emit message(shownMessage(), true);
         return;
     }
+    setNote({});
     m_resolvedPath = FirmwareLookup::FindFirmwareFile(m_firmwareFile, m_settings.FirmwarePath);
     if (!m_resolvedPath.isEmpty()) {
         const QString name = QFileInfo(m_resolvedPath).fileName();
@@ -65,51 +84,69 @@ void Flasher::runFirmwareSelection()
         m_fileNameLabel = QStringLiteral("Firmware:") + ShownText::ExtractFileNameNoExt(name);
         ShowMsg(m_texts[BurnixText::OpenFirmware] + ShownText::ExtractFileNameNoExt(name), false);
 
-        // A read or hex error leaves here as an exception: the load then
-        // changes nothing but the image, as the error box reports.
+        // A read or hex error leaves here as an exception, with nothing loaded.
         Firmware::LoadResult result;
         try {
             result = m_firmware.OpenFirmwareFile(m_resolvedPath);
         } catch (const EHexLineError &e) {
+            unloadFirmware();
             throw EConvertError(QStringLiteral("%1 (%2)").arg(
                 e.message(), m_texts.format(BurnixText::DataForErr, QString::number(e.line()))));
+        } catch (...) {
+            unloadFirmware();
+            throw;
         }
         m_lastLoad = result;
-        m_autoProgramEnabled = false;
-        m_checkLibEnabled = false;
-        m_programEnabled = false;
-        if (result.ok) {
+        if (!result.ok) {
+            unloadFirmware();
+            ShowMsg(result.incomplete
+                        ? m_texts.format(BurnixText::FirmIncomplete,
+                                         {QString::number(result.lines),
+                                          QString::number(FirmwareLayout::kCompleteLines)})
+                        : m_texts.format(BurnixText::DataForErr, QString::number(result.badLine)),
+                    true);
+        } else {
             QString msg = m_texts.format(BurnixText::DataReadComp, QString::number(result.lines));
             if (m_settings.Admin)
                 msg += m_texts[BurnixText::CheckCode] + QString::fromLatin1(m_firmware.LibCheckCode());
             ShowMsg(msg, false);
             m_loadedPath = m_resolvedPath;
-        } else if (result.incomplete) {
-            ShowMsg(
-                m_texts.format(BurnixText::FirmIncomplete, {QString::number(result.lines),
-                                                            QString::number(FirmwareLayout::kCompleteLines)}),
-                true);
-        } else {
-            ShowMsg(m_texts.format(BurnixText::DataForErr, QString::number(result.badLine)), true);
-        }
-        m_firmwareLoaded = result.ok;
-        ShowButton();
-        m_firmwareFileIntact = result.ok;
-        if (result.ok) {
+            m_firmwareLoaded = true;
+            m_firmwareFileIntact = true;
+            m_checkLibEnabled = false;
+            m_programEnabled = false;
+            ShowButton();
             m_id.GetOldUserID(m_firmware.initialCode());
             if (m_autoGen)
                 m_id.GenGenerateUID();
             ShowUID();
         }
     } else {
-        // Only the label empties: its hint keeps the path of the file loaded before.
-        m_firmwareFileIntact = false;
-        m_firmwareLabel.clear();
+        // The firmware loaded before is not what was asked for: it goes, so
+        // that nothing but the one asked for can ever be sent.
+        unloadFirmware();
         ShowMsg(m_texts[BurnixText::NoFoundFirmware] + m_firmwareFile, true);
     }
     m_downloadBarVisible = false;
     m_programBarVisible = false;
     emit changed();
+}
+
+QString Flasher::firmwareLabel() const
+{
+    return m_firmwareLoaded ? m_firmwareLabel : m_texts[BurnixText::NoFirmLoaded];
+}
+
+void Flasher::unloadFirmware()
+{
+    m_firmwareFileIntact = false;
+    m_firmwareLoaded = false;
+    m_loadedPath.clear();
+    m_firmwareLabel.clear();
+    m_firmwareHint.clear();
+    m_checkLibEnabled = false;
+    m_programEnabled = false;
+    ShowButton();
 }
 
 void Flasher::setAutoGen(bool on)
@@ -153,6 +190,34 @@ void Flasher::setBusy(bool busy)
 void Flasher::searchStarted()
 {
     m_deviceConnected = false;
+    m_portsPassedOver.clear();
+    emit changed();
+}
+
+void Flasher::portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &reason)
+{
+    QString why = reason;
+    if (verdict == Programmer::PortVerdict::NoAnswer)
+        why = m_texts[BurnixText::PortNoAnswer];
+    else if (verdict == Programmer::PortVerdict::WrongAnswer)
+        why = m_texts[BurnixText::PortBadAnswer];
+    // The component's messages hold a Chinese and an English line.
+    why = why.simplified();
+    m_portsPassedOver << port + QStringLiteral("：") + why;
+}
+
+void Flasher::runStarted()
+{
+    m_message.clear();
+    m_messageIsFailure = false;
+    m_note.clear();
+    m_detail.clear();
+    m_downloadBarVisible = false;
+    m_downloadPercent = 0;
+    m_downloadFailed = false;
+    m_programBarVisible = false;
+    m_programPercent = 0;
+    m_programFailed = false;
     emit changed();
 }
 
@@ -179,6 +244,8 @@ void Flasher::deviceFound(const QString &port, const QByteArray &deviceName)
 void Flasher::noDeviceFound()
 {
     ShowMsg(m_texts[BurnixText::NoFound] + m_texts[BurnixText::Equipment], true);
+    if (!m_portsPassedOver.isEmpty())
+        m_detail = m_texts[BurnixText::PortsTried] + u'\n' + m_portsPassedOver.join(u'\n');
     m_deviceConnected = false;
     ShowButton();
 }
@@ -190,7 +257,7 @@ void Flasher::operationRefused(Programmer::Refusal refusal, const QString &reaso
         ShowMsg(m_texts[BurnixText::ConnDevBef], true);
         break;
     case Programmer::Refusal::NoFirmware:
-        ShowMsg(m_texts[BurnixText::NoFoundFirmware] + m_firmwareFile, true);
+        ShowMsg(m_texts[BurnixText::LoadFirmBef], true);
         break;
     case Programmer::Refusal::InvalidIdentifier:
         ShowMsg(m_texts[BurnixText::InvalidID] + reason, true);
@@ -217,6 +284,10 @@ void Flasher::downloadEnded(bool ok)
             !ok);
     if (ok)
         m_checkLibEnabled = true;
+    else {
+        m_downloadFailed = true;
+        m_lastSensor.clear();
+    }
     setBusy(false);
 }
 
@@ -231,6 +302,8 @@ void Flasher::checkEnded(bool ok)
             !ok);
     if (ok)
         m_programEnabled = true;
+    else
+        m_lastSensor.clear();
     setBusy(false);
 }
 
@@ -256,7 +329,6 @@ void Flasher::programProgress(int percent)
 void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
 {
     QString text;
-    bool red = false;
     switch (outcome.kind) {
     case ProgrammingOutcome::Kind::Finished:
         text = m_texts[BurnixText::Flashtxt] + m_texts[BurnixText::FinishTxt];
@@ -265,32 +337,35 @@ void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
         text = m_texts[BurnixText::Flashtxt] + m_texts[BurnixText::FailTxt];
         if (!outcome.reason.isEmpty())
             text += QStringLiteral(": ") + outcome.reason;
-        red = true;
         break;
     case ProgrammingOutcome::Kind::Fault:
         text = m_texts[BurnixText::FlashFail] + QString::number(outcome.faultCode);
         break;
     }
     const bool ok = outcome.ok();
+    const QDateTime now = QDateTime::currentDateTime();
+    // A fault is a failure like any other: red, and its bar says so.
+    m_programFailed = !ok;
+    // The identifier field already shows the next proposal once this ends.
+    m_lastSensor = ok ? m_texts.format(BurnixText::LastSensor,
+                                       {m_id.newText(m_uidHex), now.toString(QStringLiteral("HH:mm:ss"))})
+                      : QString();
     setBusy(false);
-    QString shown = text;
     if (outcome.sent) {
         const QString result = ok ? QStringLiteral("ok") : text;
         emit sensorProgrammed(outcome.idHex, ok, result);
         // The journal never changes the outcome: a line that cannot be written
         // is only said beside it.
         QString error;
-        const SensorJournal::Entry entry{QDateTime::currentDateTime(), QFileInfo(m_loadedPath).fileName(),
-                                         m_firmware.LibCheckCode(), outcome.idHex, result};
-        if (!m_journal.append(entry, &error)) {
-            shown += QStringLiteral("  ") + m_texts[BurnixText::JournalFail] + error;
-            red = true;
-        }
+        const SensorJournal::Entry entry{now, QFileInfo(m_loadedPath).fileName(), m_firmware.LibCheckCode(),
+                                         outcome.idHex, result};
+        if (!m_journal.append(entry, &error))
+            m_note = m_texts[BurnixText::JournalFail] + error;
     }
     if (ok) {
         if (m_autoGen)
             m_id.GenGenerateUID();
         ShowUID();
     }
-    ShowMsg(shown, red);
+    ShowMsg(text, !ok);
 }

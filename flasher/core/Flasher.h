@@ -28,10 +28,18 @@ public:
     BurnixTexts &texts() { return m_texts; }
     const BurnixTexts &texts() const { return m_texts; }
 
-    // The status line.
+    // The status line: the last message, and a note in red beside it that
+    // must stay in view (a journal that could not be written, a firmware
+    // refused during a run) until the next run starts.
     void ShowMsg(const QString &msg, bool Stat);
     const QString &lastMessage() const { return m_message; }
     bool lastMessageIsFailure() const { return m_messageIsFailure; }
+    const QString &messageNote() const { return m_note; }
+    // What lies behind the message, one item a line (the ports a search
+    // passed over, and why); empty when there is nothing more to say.
+    const QString &messageDetail() const { return m_detail; }
+    // The message and its note as one line, as a log or a terminal shows them.
+    QString shownMessage() const;
 
     // Firmware hand-over: the received-path field and the name-or-path field.
     // Setting the text a field already holds changes nothing.
@@ -41,7 +49,8 @@ public:
     const QString &firmwareFile() const { return m_firmwareFile; }
 
     // What the firmware group shows.
-    const QString &firmwareLabel() const { return m_firmwareLabel; }
+    // The loaded firmware's path, shortened; a placeholder while none is loaded.
+    QString firmwareLabel() const;
     const QString &firmwareHint() const { return m_firmwareHint; }
     const QString &fileNameLabel() const { return m_fileNameLabel; }
     bool FirmwareFileIntact() const { return m_firmwareFileIntact; }
@@ -78,11 +87,19 @@ public:
     int downloadPercent() const { return m_downloadPercent; }
     bool programBarVisible() const { return m_programBarVisible; }
     int programPercent() const { return m_programPercent; }
+    // The bar's run ended in a failure: it shows that, not a percentage.
+    bool downloadFailed() const { return m_downloadFailed; }
+    bool programFailed() const { return m_programFailed; }
+    // The sensor programmed last, with the time, until the next run ends
+    // (empty when that run programmed none).
+    const QString &lastSensorText() const { return m_lastSensor; }
     void ShowButton();
 
     // What the device operations report (see Programmer's signals).
     void searchStarted();
     void runAbandoned();
+    void runStarted();
+    void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &reason);
     void deviceFound(const QString &port, const QByteArray &deviceName);
     void noDeviceFound();
     void operationRefused(Programmer::Refusal refusal, const QString &reason);
@@ -105,7 +122,9 @@ signals:
 
 private:
     void runFirmwareSelection();
+    void unloadFirmware();
     void setBusy(bool busy);
+    void setNote(const QString &note);
 
     BurnixSettings m_settings;
     BurnixTexts m_texts;
@@ -114,6 +133,10 @@ private:
 
     QString m_message;
     bool m_messageIsFailure = false;
+    QString m_note;
+    QString m_detail;
+    QStringList m_portsPassedOver;
+    QString m_lastSensor;
     QString m_firmwareParam;
     QString m_firmwareFile;
     QString m_firmwareLabel;
@@ -140,6 +163,8 @@ private:
     int m_downloadPercent = 0;
     bool m_programBarVisible = false;
     int m_programPercent = 50;
+    bool m_downloadFailed = false;
+    bool m_programFailed = false;
 
     SensorJournal m_journal;
 };

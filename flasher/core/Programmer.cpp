@@ -37,7 +37,7 @@ Programmer::Programmer(Flasher &flasher, QObject *parent)
     ZorvComm1->setDtrControl(TDtrControl::DtrDisable);
     ZorvComm1->setRtsControl(TRtsControl::RtsDisable);
     ZorvComm1->setBaudRate(115200);
-    ZorvComm1->setReadIntervalTimeout(10);
+    readAsBytesArrive(*ZorvComm1);
     connect(ZorvComm1, &TZorvComm::OnReceiveData, this, &Programmer::ZorvComm1ReceiveData);
 
     Timer1->setSingleShot(true);
@@ -48,6 +48,8 @@ Programmer::Programmer(Flasher &flasher, QObject *parent)
     // operation's end: these connections are made first.
     connect(this, &Programmer::searchStarted, &flasher, &Flasher::searchStarted);
     connect(this, &Programmer::runAbandoned, &flasher, &Flasher::runAbandoned);
+    connect(this, &Programmer::runStarted, &flasher, &Flasher::runStarted);
+    connect(this, &Programmer::portPassedOver, &flasher, &Flasher::portPassedOver);
     connect(this, &Programmer::deviceFound, &flasher, &Flasher::deviceFound);
     connect(this, &Programmer::noDeviceFound, &flasher, &Flasher::noDeviceFound);
     connect(this, &Programmer::refused, &flasher, &Flasher::operationRefused);
@@ -60,6 +62,20 @@ Programmer::Programmer(Flasher &flasher, QObject *parent)
     connect(this, &Programmer::programCommandSent, &flasher, &Flasher::programCommandSent);
     connect(this, &Programmer::programProgress, &flasher, &Flasher::programProgress);
     connect(this, &Programmer::programmingEnded, &flasher, &Flasher::programmingEnded);
+}
+
+void Programmer::readAsBytesArrive(TZorvComm &comm)
+{
+    // Replies are cut from the stream by their length, so no pause on the line
+    // has to end one: the link's timing (a USB adapter's latency, a loaded
+    // machine) never decides where a reply ends, and none waits after its last
+    // byte. With the interval and the multiplier at their "no limit" value, a
+    // read returns as soon as any byte is there; the wait for the first byte is
+    // as long as the port allows, since a read that ends empty ends the reader.
+    constexpr quint32 kNoLimit = 0xFFFFFFFFu;
+    comm.setReadIntervalTimeout(kNoLimit);
+    comm.setReadTotalTimeoutMultiplier(kNoLimit);
+    comm.setReadTotalTimeoutConstant(kNoLimit - 1);
 }
 
 Programmer::~Programmer()
@@ -88,7 +104,8 @@ void Programmer::send(Awaited awaited, const QList<QByteArray> &writes, int time
 {
     m_phase = Phase::Awaiting;
     m_awaited = awaited;
-    ReceiveBuffer.clear();
+    ++m_commandsSent;
+    m_replies.clear();
     // A failed write is not reported: it shows up as a time-out.
     for (const QByteArray &bytes : writes)
         ZorvComm1->WriteCommData(bytes);
@@ -136,14 +153,13 @@ void Programmer::ATConnect(int Comindex)
             ZorvComm1->setStopBits(static_cast<TStopBits>(s.StopBits));
             ZorvComm1->setByteSize(static_cast<TByteSize>(s.ByteSize));
             ZorvComm1->setParity(static_cast<TParity>(s.Parity));
-            ZorvComm1->setReadIntervalTimeout(quint32(qMax(0, s.RI)));
             m_awaited = Awaited::Connect;
             ZorvComm1->StartComm();
         } catch (const ECommsError &e) {
-            emit portUnusable(PortList.at(Comindex), e.message(), e.reason());
+            passOver(PortList.at(Comindex), e.message(), e.reason());
             continue; // this port cannot be used: try the next one at once
         } catch (const std::exception &e) {
-            emit portUnusable(PortList.at(Comindex), QString::fromUtf8(e.what()), {});
+            passOver(PortList.at(Comindex), QString::fromUtf8(e.what()), {});
             continue;
         }
         // Bytes the port delivers during the pause answer nothing that was
@@ -152,6 +168,12 @@ void Programmer::ATConnect(int Comindex)
         Timer1->start(kSettleMs);
         return;
     }
+}
+
+void Programmer::passOver(const QString &port, const QString &message, const QString &reason)
+{
+    emit portUnusable(port, message, reason);
+    emit portPassedOver(port, PortVerdict::Unusable, reason.isEmpty() ? message : reason);
 }
 
 void Programmer::sendConnect()
@@ -164,6 +186,7 @@ void Programmer::connectReply(const QByteArray &reply)
     Timer1->stop();
     const std::optional<QByteArray> device = DeviceFrames::connectReply(reply);
     if (!device) {
+        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::WrongAnswer, {});
         ATConnect(++PortIndex);
         return;
     }
@@ -180,8 +203,9 @@ void Programmer::startDownload(bool chain)
         emit operationEnded(Operation::Download, false);
         return;
     }
-    // Nothing loaded since the program started: there is no image to send.
-    if (m_f.firmware().builtBlocks() == 0) {
+    // No firmware loaded, or the last one asked for was not found or did not
+    // load: sending an image the technician did not ask for is never right.
+    if (!m_f.FirmwareLoaded()) {
         emit refused(Refusal::NoFirmware, {});
         emit operationEnded(Operation::Download, false);
         return;
@@ -195,6 +219,7 @@ void Programmer::startDownload(bool chain)
     BlockIndex = 0;
     RetryCount = 0;
     m_chain = chain;
+    emit runStarted();
     emit downloadStarted();
     AutoProgram1();
 }
@@ -226,7 +251,7 @@ void Programmer::blockReply(const QByteArray &reply)
     emit downloadEnded(true);
     finish(Operation::Download, true);
     if (m_chain)
-        startCheck();
+        beginCheck();
 }
 
 void Programmer::failedAttempt()
@@ -247,6 +272,12 @@ void Programmer::failedAttempt()
 // --- Check ----------------------------------------------------------------
 
 void Programmer::startCheck()
+{
+    emit runStarted();
+    beginCheck();
+}
+
+void Programmer::beginCheck()
 {
     RetryCount = 0;
     emit checkStarted();
@@ -269,7 +300,7 @@ void Programmer::checkReply(const QByteArray &reply)
     emit checkEnded(true);
     finish(Operation::Check, true);
     if (m_chain)
-        startProgram();
+        beginProgram();
 }
 
 // --- Programming ----------------------------------------------------------
@@ -280,6 +311,12 @@ void Programmer::startProgram()
         emit operationEnded(Operation::Program, false);
         return;
     }
+    emit runStarted();
+    beginProgram();
+}
+
+void Programmer::beginProgram()
+{
     RetryCount = 0;
     m_commandSent = false;
     emit programmingStarted();
@@ -326,7 +363,6 @@ void Programmer::endProgramming(ProgrammingOutcome ending)
 void Programmer::programReply(const QByteArray &reply)
 {
     Timer1->stop();
-    ReceiveBuffer.clear();
     ProgressSeen = true;
     using Kind = DeviceFrames::ProgramReply::Kind;
     const DeviceFrames::ProgramReply r = *DeviceFrames::programReply(reply);
@@ -367,27 +403,33 @@ void Programmer::ZorvComm1ReceiveData(const QByteArray &buffer)
 {
     if (m_phase != Phase::Awaiting)
         return;
-    ReceiveBuffer += buffer;
-    AnalyzeComInTxt(ReceiveBuffer);
+    m_replies.append(buffer);
+    // Every whole reply in the stream, in order: a reply that ends the
+    // operation or sends the next command stops following the ones behind it
+    // (a new command empties the stream, an ended operation is idle).
+    const quint64 command = m_commandsSent;
+    while (m_phase == Phase::Awaiting && m_commandsSent == command) {
+        const std::optional<QByteArray> reply = m_replies.take(m_awaited);
+        if (!reply)
+            break;
+        AnalyzeComInTxt(*reply);
+    }
 }
 
 void Programmer::AnalyzeComInTxt(const QByteArray &InTxt)
 {
-    if (InTxt.size() != DeviceFrames::replyLength(m_awaited))
-        return; // a piece of a reply, or more than one: the time-out decides
-    const QByteArray reply = InTxt;
     switch (m_awaited) {
     case Awaited::Connect:
-        connectReply(reply);
+        connectReply(InTxt);
         break;
     case Awaited::Block:
-        blockReply(reply);
+        blockReply(InTxt);
         break;
     case Awaited::Check:
-        checkReply(reply);
+        checkReply(InTxt);
         break;
     case Awaited::Program:
-        programReply(reply);
+        programReply(InTxt);
         break;
     }
 }
@@ -405,6 +447,7 @@ void Programmer::Timer1Timer()
     }
     switch (m_awaited) {
     case Awaited::Connect:
+        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::NoAnswer, {});
         ATConnect(++PortIndex);
         break;
     case Awaited::Block:

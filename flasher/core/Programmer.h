@@ -60,8 +60,19 @@ public:
     };
     Q_ENUM(Phase)
 
+    // Why the search passed over a port.
+    enum class PortVerdict {
+        Unusable,    // it could not be opened (absent, busy, refused a setting)
+        NoAnswer,    // nothing came back in time
+        WrongAnswer, // something came back that is not the device's answer
+    };
+    Q_ENUM(PortVerdict)
+
     // The pause between opening a port and asking it, so the device is ready to listen.
     static constexpr int kSettleMs = 100;
+    // Sets the link's read time-outs so that received bytes are handed over as
+    // soon as the port has them.
+    static void readAsBytesArrive(TZorvComm &comm);
 
     // Made for `flasher`, which follows its signals from here on.
     explicit Programmer(Flasher &flasher, QObject *parent = nullptr);
@@ -92,6 +103,8 @@ signals:
     // The search took the link over from a running operation, which is no
     // longer followed and will not report its end.
     void runAbandoned();
+    // A click started an operation (the chain's later steps start none).
+    void runStarted();
     void deviceFound(const QString &port, const QByteArray &deviceName);
     void noDeviceFound();
     void refused(Programmer::Refusal refusal, const QString &reason);
@@ -115,10 +128,15 @@ signals:
     // The search passed over a port that could not be opened: the component's
     // message and the system's reason (the window shows neither).
     void portUnusable(const QString &port, const QString &message, const QString &reason);
+    // The search passed over a port, with the system's reason for an unusable one.
+    void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &reason);
 
 private:
     void ATConnect(int Comindex);
+    void passOver(const QString &port, const QString &message, const QString &reason);
     void sendConnect();
+    void beginCheck();
+    void beginProgram();
     void AutoProgram1();
     void AutoProgram2();
     void AutoProgram3();
@@ -145,7 +163,11 @@ private:
     DeviceFrames::Awaited m_awaited = DeviceFrames::Awaited::Connect;
     QStringList PortList;
     int PortIndex = 0;
-    QByteArray ReceiveBuffer;
+    // What the device sent since the last command, cut into replies.
+    DeviceFrames::ReplyReader m_replies;
+    // Counts the commands sent, so a reply that sent the next one ends the
+    // reading of the replies received with it.
+    quint64 m_commandsSent = 0;
     int BlockIndex = 0;
     int RetryCount = 0;
     bool ProgressSeen = false;

@@ -4,6 +4,7 @@
 #include "flasher/core/Flasher.h"
 #include "flasher/core/Programmer.h"
 #include "flasher/ui/Glyphs.h"
+#include "flasher/ui/StatusLine.h"
 #include "widgets/CaptionWalk.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
@@ -227,7 +228,13 @@ QFrame *TMainForm::buildWorkArea()
     idGrid->addWidget(LabNewID, 1, 0);
     idGrid->addWidget(RE_UID, 1, 1);
     idGrid->addWidget(RCB_UIDType, 1, 2);
-    idGrid->addWidget(RBB_Generate, 2, 1);
+    // The sensor programmed last, beside the button: the identifier field
+    // already proposes the next one.
+    RL_LastSensor = new QLabel(GBDevID);
+    RL_LastSensor->setObjectName(QStringLiteral("RL_LastSensor"));
+    RL_LastSensor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    idGrid->addWidget(RL_LastSensor, 2, 0, 1, 2);
+    idGrid->addWidget(RBB_Generate, 2, 2);
     idGrid->setColumnStretch(1, 1);
     column->addWidget(GBDevID);
 
@@ -312,8 +319,7 @@ QFrame *TMainForm::buildStatusLine()
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
     RzStatusBar1->setFrameShape(QFrame::StyledPanel);
     RzGlyphStatus1 = label(QStringLiteral("RzGlyphStatus1"), RzStatusBar1);
-    RSP_Msg = label(QStringLiteral("RSP_Msg"), RzStatusBar1);
-    RSP_Msg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    RSP_Msg = new StatusLine(RzStatusBar1);
     RzVersionInfoStatus1 = label(QStringLiteral("RzVersionInfoStatus1"), RzStatusBar1);
     RzVersionInfoStatus1->setText(QString::fromLatin1(kBurnixVersion));
     auto *row = new QHBoxLayout(RzStatusBar1);
@@ -327,15 +333,14 @@ QFrame *TMainForm::buildStatusLine()
 void TMainForm::refresh()
 {
     const Flasher &f = *m_flasher;
-    RSP_Msg->setText(f.lastMessage());
-    RSP_Msg->setToolTip(f.lastMessage());
-    RSP_Msg->setStyleSheet(f.lastMessageIsFailure() ? QStringLiteral("color: red;") : QString());
+    RSP_Msg->setMessage(f.lastMessage(), f.lastMessageIsFailure(), f.messageNote(), f.messageDetail());
 
     const QSignalBlocker b1(RE_FirmwareParam), b2(RE_FirmwareFile);
     RE_FirmwareParam->setText(f.firmwareParam());
     RE_FirmwareFile->setText(f.firmwareFile());
     RL_FirmwareFile->setText(f.firmwareLabel());
     RL_FirmwareFile->setToolTip(f.firmwareHint());
+    RL_FirmwareFile->setEnabled(f.FirmwareLoaded()); // greyed: nothing loaded
     RL_FileName->setText(f.fileNameLabel());
 
     RE_OLDUID->setText(f.oldUidText());
@@ -355,10 +360,26 @@ void TMainForm::refresh()
 
     RzStatusBar2->setVisible(f.downloadBarVisible());
     RzProgressStatus1->setValue(f.downloadPercent());
+    showOutcome(RzProgressStatus1, f.downloadFailed());
     RzStatusBar3->setVisible(f.programBarVisible());
-    RzProgressStatus2->setValue(f.programPercent());
+    // A failed run's bar is empty: the device's last percentage is no result.
+    RzProgressStatus2->setValue(f.programFailed() ? 0 : f.programPercent());
+    showOutcome(RzProgressStatus2, f.programFailed());
+    RL_LastSensor->setText(f.lastSensorText());
+    RL_LastSensor->setToolTip(f.lastSensorText());
     RzGlyphStatus1->setPixmap(f.DeviceConnected() ? Glyphs::connected() : Glyphs::notConnected());
     RzGlyphStatus1->setToolTip(f.DeviceConnected() ? m_programmer->connectedPort() : QString());
+}
+
+void TMainForm::showOutcome(QProgressBar *bar, bool failed)
+{
+    // A failed run's bar says so in red, in place of a percentage that could
+    // be read as done.
+    const QString format = failed ? m_flasher->texts()[BurnixText::FailTxt] : QStringLiteral("%p%");
+    if (bar->format() == format)
+        return;
+    bar->setFormat(format);
+    bar->setStyleSheet(failed ? QStringLiteral("QProgressBar { color: red; }") : QString());
 }
 
 void TMainForm::showEvent(QShowEvent *event)

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class StatusLine;
 
 // Burnix's one window. It shows the flasher's state and forwards clicks; every
 // rule lives in Flasher and Programmer.
@@ -52,6 +53,7 @@ private:
     QFrame *buildWorkArea();
     QFrame *buildStatusLine();
     void refresh();
+    void showOutcome(QProgressBar *bar, bool failed);
     void LanguageSearch();
     void RBB_SelectFirmwareClick();
     void RE_FirmwareParamChange(const QString &text);
@@ -104,6 +106,7 @@ private:
     QProgressBar *RzProgressStatus2 = nullptr;
     QFrame *RzStatusBar1 = nullptr;
     QLabel *RzGlyphStatus1 = nullptr;
-    QLabel *RSP_Msg = nullptr;
+    StatusLine *RSP_Msg = nullptr;
+    QLabel *RL_LastSensor = nullptr;
     QLabel *RzVersionInfoStatus1 = nullptr;
 };

@@ -66,6 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(o.device.replyDelayMs, 300);
                      EXPECT_EQ(o.device.noise, "\r\n");
                  }},
+        GoodCase{"TrickleAndGlue",
+                 {"--trickle=2", "--glue-final", "--progress-gap", "0"},
+                 [](const RunOptions &o) {
+                     EXPECT_EQ(o.device.trickleMs, 2);
+                     EXPECT_TRUE(o.device.glueFinal);
+                     EXPECT_EQ(o.device.progressGapMs, 0);
+                 }},
         GoodCase{"FaultCodeMostSignificantFirst",
                  {"--fault", "00000102", "--progress", "none"},
                  [](const RunOptions &o) {
@@ -139,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"RefuseBlockZeroTimes", {"--refuse-block", "3:0"}, "--refuse-block"},
         BadCase{"SplitZeroBytes", {"--split", "0:10"}, "--split"},
         BadCase{"NoiseOddDigits", {"--noise", "ABC"}, "--noise"},
+        BadCase{"TrickleZero", {"--trickle", "0"}, "--trickle"},
         BadCase{"FaultTooLong", {"--fault", "0000000102"}, "--fault"},
         BadCase{"ProgressTooLong", {"--progress", "1000"}, "--progress"},
         BadCase{"ProgressEmptyItem", {"--progress", "10,,20"}, "--progress"},
@@ -155,9 +163,10 @@ TEST(DeviceOptions, HelpIsRecognisedInBothSpellings)
     // Every fault option is documented in the usage text other engineers read.
     const auto usage = usageText();
     for (const char *option :
-         {"--bad-connect-sum", "--refuse-block", "--swap-check", "--split", "--delay", "--noise", "--silent",
-          "--silent-from", "--connect-only", "--progress-then-silence", "--fault", "--uncomplete",
-          "--exit-after", "--progress", "--unknown-head", "--device-bytes", "--link", "--log"})
+         {"--bad-connect-sum", "--refuse-block", "--swap-check",  "--split",        "--delay",
+          "--noise",           "--silent",       "--silent-from", "--connect-only", "--progress-then-silence",
+          "--fault",           "--uncomplete",   "--exit-after",  "--progress",     "--unknown-head",
+          "--device-bytes",    "--link",         "--log",         "--trickle",      "--glue-final"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -403,7 +403,48 @@ INSTANTIATE_TEST_SUITE_P(
                        o.replyDelayMs = 100;
                    },
                    program(1),
-                   {{100, "ACK+PP=010  \r\n"}, {115, "ACK+PP=090  \r\n"}, {115, "ACK+Complete\r\n"}}}),
+                   {{100, "ACK+PP=010  \r\n"}, {115, "ACK+PP=090  \r\n"}, {115, "ACK+Complete\r\n"}}},
+        TimingCase{"NoGapSendsTheRepliesInOneWrite",
+                   [](DeviceOptions &o) {
+                       o.progress = {"010", "090"};
+                       o.progressGapMs = 0;
+                   },
+                   program(1),
+                   {{0, "ACK+PP=010  \r\nACK+PP=090  \r\nACK+Complete\r\n"}}},
+        TimingCase{"FinalReplyGluedToTheLastProgress",
+                   [](DeviceOptions &o) {
+                       o.progress = {"010", "090"};
+                       o.progressGapMs = 15;
+                       o.glueFinal = true;
+                   },
+                   program(1),
+                   {{0, "ACK+PP=010  \r\n"}, {15, "ACK+PP=090  \r\nACK+Complete\r\n"}}},
+        TimingCase{"NoiseGoesOutWithTheReply",
+                   [](DeviceOptions &o) { o.noise = "!"; },
+                   check(),
+                   {{0, "!ACK+CheckLib" + bytes({0, 0}) + "\r\n"}}},
+        TimingCase{"TrickleByteByByte",
+                   [](DeviceOptions &o) {
+                       o.trickleMs = 3;
+                       o.replyDelayMs = 50;
+                   },
+                   check(),
+                   {{50, "A"},
+                    {3, "C"},
+                    {3, "K"},
+                    {3, "+"},
+                    {3, "C"},
+                    {3, "h"},
+                    {3, "e"},
+                    {3, "c"},
+                    {3, "k"},
+                    {3, "L"},
+                    {3, "i"},
+                    {3, "b"},
+                    {3, std::string(1, '\0')},
+                    {3, std::string(1, '\0')},
+                    {3, "\r"},
+                    {3, "\n"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

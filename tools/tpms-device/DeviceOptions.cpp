@@ -246,6 +246,18 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
              return n ? std::string()
                       : "--progress-gap wants milliseconds from 0 to 600000, not '" + std::string(v) + "'";
          }},
+        {"glue-final", false,
+         [](RunOptions &o, std::string_view) {
+             o.device.glueFinal = true;
+             return std::string();
+         }},
+        {"trickle", true,
+         [](RunOptions &o, std::string_view v) {
+             const auto n = toInt(v, 1, kMaxMs);
+             o.device.trickleMs = n.value_or(0);
+             return n ? std::string()
+                      : "--trickle wants milliseconds from 1 to 600000, not '" + std::string(v) + "'";
+         }},
         {"progress-then-silence", false,
          [&](RunOptions &o, std::string_view) { return setProgramEnd(o, ProgramEnd::Silence, endChosen); }},
         {"fault", true,
@@ -354,7 +366,11 @@ Faults:
   --progress LIST         progress percentages for the program command, comma separated
                           (default 0,50,100; "none" for no progress reply; an item of three
                           non-digit characters is sent as is)
-  --progress-gap MS       pause between the program command's replies (default 20)
+  --progress-gap MS       pause between the program command's replies (default 20; 0 sends
+                          them all in one write)
+  --glue-final            the program command's last reply goes out in one write with the
+                          progress reply before it
+  --trickle MS            every reply goes out byte by byte, MS milliseconds apart
   --progress-then-silence progress replies, then nothing
   --fault HEX8            progress replies, then "NAK+PP=" with this fault code (MSB first)
   --uncomplete            progress replies, then "NAK+UnComple"

@@ -32,12 +32,14 @@ struct DeviceOptions
     int replyDelayMs = 0;
     int delayFrom = 1; // the delay applies from the N-th command taken on (counted from 1)
     std::string noise; // bytes written just before every reply
+    int trickleMs = 0; // 0: each reply in one write; N: byte by byte, N ms apart
 
     int silentFrom = 0; // 0: always answer; N: no answer from the N-th command taken on (counted from 1)
     bool connectOnly = false;
 
     std::vector<std::string> progress{"000", "050", "100"}; // each exactly 3 characters
     int progressGapMs = 20;
+    bool glueFinal = false; // the program command's last reply goes out with the progress before it
     ProgramEnd programEnd = ProgramEnd::Complete;
     std::uint32_t faultCode = 0;
 

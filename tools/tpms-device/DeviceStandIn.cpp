@@ -137,8 +137,14 @@ void DeviceStandIn::takeCommand(Kind kind, std::string_view frame, FeedResult &o
     const bool silent = (m_options.silentFrom > 0 && m_commandsTaken >= m_options.silentFrom) ||
                         (m_options.connectOnly && kind != Kind::Connect);
     if (!silent) {
-        for (std::size_t i = 0; i < answers.size(); ++i)
-            emitReply(answers[i], i == 0 ? 0 : gapMs, out);
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            const bool glued =
+                m_options.glueFinal && kind == Kind::Program && i > 0 && i + 1 == answers.size();
+            if (glued)
+                push({0, answers[i]}, out);
+            else
+                emitReply(answers[i], i == 0 ? 0 : gapMs, out);
+        }
     }
     if (m_options.exitAfter > 0 && m_commandsTaken >= m_options.exitAfter) {
         m_gone = true;
@@ -229,16 +235,35 @@ void DeviceStandIn::emitReply(const std::string &reply, int leadMs, FeedResult &
 {
     int delay = leadMs + (m_commandsTaken >= m_options.delayFrom ? m_options.replyDelayMs : 0);
     if (!m_options.noise.empty()) {
-        out.pieces.push_back({delay, m_options.noise});
+        push({delay, m_options.noise}, out);
         delay = 0;
+    }
+    if (m_options.trickleMs > 0) {
+        for (char byte : reply) {
+            out.pieces.push_back({delay, std::string(1, byte)});
+            delay = m_options.trickleMs;
+        }
+        return;
     }
     const auto split = static_cast<std::size_t>(m_options.splitAt);
     if (split > 0 && split < reply.size()) {
         out.pieces.push_back({delay, reply.substr(0, split)});
         out.pieces.push_back({m_options.splitGapMs, reply.substr(split)});
     } else {
-        out.pieces.push_back({delay, reply});
+        push({delay, reply}, out);
     }
+}
+
+void DeviceStandIn::push(ReplyPiece piece, FeedResult &out) const
+{
+    // Bytes due at the same moment as the piece before them go out in the same
+    // write, so the host receives them together whatever its timing.
+    const bool keepApart = m_options.trickleMs > 0 || m_options.splitAt > 0;
+    if (piece.delayMs == 0 && !keepApart && !out.pieces.empty()) {
+        out.pieces.back().bytes += piece.bytes;
+        return;
+    }
+    out.pieces.push_back(std::move(piece));
 }
 
 } // namespace tpmsdevice

@@ -48,6 +48,7 @@ private:
     std::vector<std::string> replies(Kind kind, std::string_view frame, int &gapMs);
     std::string blockReply(std::string_view frame);
     void emitReply(const std::string &reply, int leadMs, FeedResult &out) const;
+    void push(ReplyPiece piece, FeedResult &out) const;
     void flushDropped(FeedResult &out);
 
     DeviceOptions m_options;

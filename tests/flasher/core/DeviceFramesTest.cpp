@@ -181,4 +181,100 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramReplyCase{"twoReplies", "ACK+PP=050  \r\nACK+Complete\r\n", std::nullopt, -1, 0}),
     [](const ::testing::TestParamInfo<ProgramReplyCase> &info) { return std::string(info.param.name); });
 
+// --- The received stream cut into replies -------------------------------------------
+
+struct StreamCase
+{
+    const char *name;
+    DeviceFrames::Awaited awaited;
+    QList<QByteArray> blocks;  // as the link hands them over, one after the other
+    QList<QByteArray> replies; // what is taken, in order
+    qsizetype left;            // bytes still waiting for the rest of a reply
+};
+
+class ReplyStream : public ::testing::TestWithParam<StreamCase>
+{
+};
+
+TEST_P(ReplyStream, takesEveryWholeReplyAsSoonAsItIsThere)
+{
+    const StreamCase &c = GetParam();
+    DeviceFrames::ReplyReader reader;
+    QList<QByteArray> taken;
+    for (const QByteArray &block : c.blocks) {
+        reader.append(block);
+        while (const std::optional<QByteArray> reply = reader.take(c.awaited))
+            taken << *reply;
+    }
+    EXPECT_EQ(taken, c.replies);
+    EXPECT_EQ(reader.pending(), c.left);
+}
+
+const QByteArray kProgress = QByteArrayLiteral("ACK+PP=050  \r\n");
+const QByteArray kComplete = QByteArrayLiteral("ACK+Complete\r\n");
+const QByteArray kBlockOk = "ACK+Write32B" + bytes({0x5A, 0x0D, 0x0A});
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ReplyStream,
+    ::testing::Values(
+        StreamCase{"oneWholeReply", DeviceFrames::Awaited::Block, {kBlockOk}, {kBlockOk}, 0},
+        StreamCase{"sevenThenEight",
+                   DeviceFrames::Awaited::Block,
+                   {kBlockOk.left(7), kBlockOk.mid(7)},
+                   {kBlockOk},
+                   0},
+        StreamCase{"aByteAtATime",
+                   DeviceFrames::Awaited::Program,
+                   [] {
+                       QList<QByteArray> single;
+                       for (char c : kComplete)
+                           single << QByteArray(1, c);
+                       return single;
+                   }(),
+                   {kComplete},
+                   0},
+        StreamCase{"progressAndFinalTogether",
+                   DeviceFrames::Awaited::Program,
+                   {kProgress + kComplete},
+                   {kProgress, kComplete},
+                   0},
+        StreamCase{"secondReplyCutAcrossBlocks",
+                   DeviceFrames::Awaited::Program,
+                   {kProgress + kComplete.left(5), kComplete.mid(5)},
+                   {kProgress, kComplete},
+                   0},
+        StreamCase{"aPartialReplyWaits",
+                   DeviceFrames::Awaited::Program,
+                   {kProgress + kComplete.left(5)},
+                   {kProgress},
+                   5},
+        // Bytes before a reply shift it: what is taken is garbled, and the parsers refuse it.
+        StreamCase{"noiseShiftsTheReply",
+                   DeviceFrames::Awaited::Block,
+                   {bytes({0xA5}) + kBlockOk},
+                   {bytes({0xA5}) + kBlockOk.left(14)},
+                   1},
+        StreamCase{
+            "aShortReplyWaitsForTheTimeOut", DeviceFrames::Awaited::Check, {"ACK+CheckLib\r\n"}, {}, 14},
+        StreamCase{"nothing", DeviceFrames::Awaited::Connect, {QByteArray()}, {}, 0}),
+    [](const ::testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
+
+TEST(ReplyStream, aNewCommandForgetsWhatCameBefore)
+{
+    DeviceFrames::ReplyReader reader;
+    reader.append(kComplete.left(9));
+    reader.clear();
+    reader.append(kBlockOk);
+    EXPECT_EQ(reader.take(DeviceFrames::Awaited::Block), kBlockOk);
+}
+
+TEST(ReplyStream, noiseMakesTheReplyRefused)
+{
+    DeviceFrames::ReplyReader reader;
+    reader.append(bytes({0xA5}) + kBlockOk);
+    const std::optional<QByteArray> reply = reader.take(DeviceFrames::Awaited::Block);
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(DeviceFrames::blockReply(*reply));
+}
+
 } // namespace

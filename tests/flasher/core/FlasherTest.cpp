@@ -81,17 +81,23 @@ TEST_F(FlasherSelection, AdminAddsTheCheckCode)
     EXPECT_TRUE(f.lastMessage().endsWith(QString::fromLatin1(f.firmware().LibCheckCode())));
 }
 
-TEST_F(FlasherSelection, ANameNotFoundKeepsTheLoadedFirmware)
+// The technician asked for another firmware: the one loaded before must not
+// stay ready to be sent in its place.
+TEST_F(FlasherSelection, ANameNotFoundUnloadsTheFirmwareBefore)
 {
-    Flasher f(settings);
+    TestFlasher f(settings);
+    f.setConnected(true);
     f.setFirmwareFile("ABC");
+    ASSERT_TRUE(f.autoProgramEnabled());
     f.setFirmwareFile("abc");
     EXPECT_EQ(f.lastMessage(), "固件未发现：abc");
     EXPECT_TRUE(f.lastMessageIsFailure());
-    EXPECT_TRUE(f.firmwareLabel().isEmpty());
+    EXPECT_EQ(f.firmwareLabel(), "未载入固件");
+    EXPECT_TRUE(f.firmwareHint().isEmpty());
     EXPECT_FALSE(f.FirmwareFileIntact());
-    EXPECT_TRUE(f.FirmwareLoaded());
-    EXPECT_EQ(f.firmware().builtBlocks(), 176);
+    EXPECT_FALSE(f.FirmwareLoaded());
+    EXPECT_TRUE(f.loadedPath().isEmpty());
+    EXPECT_FALSE(f.autoProgramEnabled());
     f.setFirmwareFile("");
     EXPECT_EQ(f.lastMessage(), "固件未发现：");
 }
@@ -110,16 +116,15 @@ TEST_F(FlasherSelection, ABadLineFailsTheLoadInRed)
     EXPECT_FALSE(f.FirmwareFileIntact());
 }
 
-TEST_F(FlasherSelection, AHexErrorEscapesAndLeavesTheEarlierLoadInPlace)
+TEST_F(FlasherSelection, AHexErrorEscapesWithNothingLoaded)
 {
     TestFlasher f(settings);
     f.setConnected(true);
     f.setFirmwareFile("ABC");
-    const QByteArray code = f.firmware().LibCheckCode();
     EXPECT_THROW(f.setFirmwareFile("HEX"), EConvertError);
-    EXPECT_TRUE(f.FirmwareLoaded());
-    EXPECT_TRUE(f.autoProgramEnabled());
-    EXPECT_EQ(f.firmware().LibCheckCode(), code);
+    EXPECT_FALSE(f.FirmwareLoaded());
+    EXPECT_FALSE(f.autoProgramEnabled());
+    EXPECT_EQ(f.firmwareLabel(), "未载入固件");
 }
 
 TEST_F(FlasherSelection, AChoiceWhileBusyIsRefusedAndTheSameTextLaterChangesNothing)
@@ -127,13 +132,17 @@ TEST_F(FlasherSelection, AChoiceWhileBusyIsRefusedAndTheSameTextLaterChangesNoth
     TestFlasher f(settings);
     f.setFirmwareFile("ABC");
     f.setBusy(true);
+    const QString before = f.lastMessage();
     f.setFirmwareFile("BAD");
-    EXPECT_EQ(f.lastMessage(), "正在刷机,不能更换固件文件！BAD");
+    // A note beside the message, which the run's result will not overwrite.
+    EXPECT_EQ(f.messageNote(), "正在刷机,不能更换固件文件！BAD");
+    EXPECT_EQ(f.lastMessage(), before);
     EXPECT_TRUE(f.FirmwareLoaded());
     f.setBusy(false);
     f.setFirmwareFile("BAD"); // already the field's text: no change, no load
-    EXPECT_EQ(f.lastMessage(), "正在刷机,不能更换固件文件！BAD");
+    EXPECT_EQ(f.messageNote(), "正在刷机,不能更换固件文件！BAD");
     f.setFirmwareFile("ABC");
+    EXPECT_TRUE(f.messageNote().isEmpty());
     f.setFirmwareFile("BAD");
     EXPECT_EQ(f.lastMessage(), "第 4 行数据格式不正确");
 }

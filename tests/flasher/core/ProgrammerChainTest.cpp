@@ -171,6 +171,10 @@ TEST_P(ProgrammerChain, sendsTheRightBytesAndEndsWithItsMessage)
     EXPECT_EQ(f.lastMessage(), c.message);
     EXPECT_EQ(f.lastMessageIsFailure(), c.red);
     EXPECT_FALSE(f.Busy());
+    // A programming that did not finish never shows as done.
+    if (c.endsAt == Operation::Program) {
+        EXPECT_EQ(f.programFailed(), !c.ok);
+    }
     // Each stage starts only after the one before succeeded.
     const QList<Operation> stages{Operation::Download, Operation::Check, Operation::Program};
     EXPECT_EQ(endings, stages.mid(0, stages.indexOf(c.endsAt) + 1));
@@ -209,6 +213,38 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ProgrammerChain,
     ::testing::Values(
         ChainCase{"complete", {}, 175, {}, 1, 1, Operation::Program, true, kProgrammed, false},
+        // Replies that reach the host together, in pieces, or a byte at a time
+        // are read alike: each command goes out once.
+        ChainCase{"programRepliesTogether",
+                  {"--progress-gap", "0"},
+                  175,
+                  {},
+                  1,
+                  1,
+                  Operation::Program,
+                  true,
+                  kProgrammed,
+                  false},
+        ChainCase{"finalReplyGluedToTheLastProgress",
+                  {"--glue-final"},
+                  175,
+                  {},
+                  1,
+                  1,
+                  Operation::Program,
+                  true,
+                  kProgrammed,
+                  false},
+        ChainCase{"repliesByteByByte",
+                  {"--trickle", "1", "--progress-gap", "0"},
+                  175,
+                  {},
+                  1,
+                  1,
+                  Operation::Program,
+                  true,
+                  kProgrammed,
+                  false},
         ChainCase{"repliesInTwoPieces",
                   {"--split", "7:30"},
                   175,
@@ -269,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Operation::Program,
                   false,
                   QStringLiteral("刷机故障！故障代码：258"),
-                  false},
+                  true},
         ChainCase{"negativeFaultCode",
                   {"--fault", "FFFFFFFE", "--progress", "none"},
                   175,
@@ -279,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Operation::Program,
                   false,
                   QStringLiteral("刷机故障！故障代码：-2"),
-                  false},
+                  true},
         ChainCase{
             "unComplete", {"--uncomplete"}, 175, {}, 1, 1, Operation::Program, false, kProgramFailed, true},
         ChainCase{"unknownReplyHead",
@@ -500,9 +536,11 @@ TEST_P(ProgrammerJournal, recordsEachSensorThatTheCommandReached)
     }
     EXPECT_EQ(sentId, c.idText.toLatin1().rightJustified(8, '0'));
     if (!c.writable) {
-        EXPECT_TRUE(bench.flasher->lastMessage().contains(QStringLiteral("刷机记录无法写入：")))
-            << bench.flasher->lastMessage().toStdString();
-        EXPECT_TRUE(bench.flasher->lastMessageIsFailure());
+        // Said in red beside the result, which keeps its own colour.
+        EXPECT_TRUE(bench.flasher->messageNote().startsWith(QStringLiteral("刷机记录无法写入：")))
+            << bench.flasher->messageNote().toStdString();
+        EXPECT_EQ(bench.flasher->lastMessageIsFailure(), !c.ok);
+        EXPECT_TRUE(bench.flasher->shownMessage().contains(QStringLiteral("刷机记录无法写入：")));
         return;
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

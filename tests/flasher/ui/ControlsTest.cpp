@@ -41,7 +41,7 @@ private slots:
         };
         row("LabTitle", QStringLiteral("TPMS 固件刷机"), true, true);
         row("GBSelectFir", QStringLiteral("1、选择固件文件"), true, true);
-        row("RL_FirmwareFile", {}, true, true);
+        row("RL_FirmwareFile", QStringLiteral("未载入固件"), true, false); // greyed: nothing loaded
         row("RBB_SelectFirmware", QStringLiteral("选择固件"), true, true);
         row("RE_FirmwareParam", {}, false, true);
         row("RE_FirmwareFile", {}, false, true);

@@ -64,7 +64,9 @@ private slots:
         button("RBB_ConnCom")->click();
         const QString found =
             m_device->port() + QStringLiteral("连接到TPMS刷机设备 313233343536373839414243");
-        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), found, kLongWait);
+        // A long port path may lose its middle on the line; the tooltip has it all.
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->flasher().lastMessage(), found, kLongWait);
+        QCOMPARE(label("RSP_Msg")->parentWidget()->toolTip(), found);
         QVERIFY(!isRed(label("RSP_Msg")));
         QCOMPARE(label("RzGlyphStatus1")->toolTip(), m_device->port());
         QCOMPARE(label("RzGlyphStatus1")->pixmap().toImage(), Glyphs::connected().toImage());
@@ -79,11 +81,15 @@ private slots:
         QVERIFY(child<QWidget>(m_form.get(), "RzStatusBar2")->isVisible());
         // While it runs, another firmware is refused.
         edit("RE_FirmwareFile")->setText(QStringLiteral("TPS433"));
-        QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("正在刷机,不能更换固件文件！TPS433"));
-        QVERIFY(isRed(label("RSP_Msg")));
+        const QString refused = QStringLiteral("正在刷机,不能更换固件文件！TPS433");
+        QCOMPARE(label("RSP_Note")->text(), refused);
+        QVERIFY(isRed(label("RSP_Note")));
 
+        // The refusal stays beside the result, which keeps its own colour.
         QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机完成"), kLongWait);
         QVERIFY(!isRed(label("RSP_Msg")));
+        QCOMPARE(label("RSP_Note")->text(), refused);
+        QVERIFY(label("RL_LastSensor")->text().startsWith(QStringLiteral("已刷入 ID：1A2B3C4D（")));
         QVERIFY(!m_form->flasher().Busy());
         QCOMPARE(child<QProgressBar>(m_form.get(), "RzProgressStatus1")->value(), 100);
         QCOMPARE(child<QProgressBar>(m_form.get(), "RzProgressStatus2")->value(), 100);
@@ -95,12 +101,71 @@ private slots:
                  qPrintable(next));
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
 
+        // The next run starts with an empty result line and empty bars; the
+        // sensor programmed last stays named until the run ends.
+        button("RBB_AutoProgram")->click();
+        QCOMPARE(label("RSP_Msg")->text(), QString());
+        QCOMPARE(label("RSP_Note")->text(), QString());
+        QCOMPARE(child<QProgressBar>(m_form.get(), "RzProgressStatus1")->value(), 0);
+        QVERIFY(!child<QWidget>(m_form.get(), "RzStatusBar3")->isVisible());
+        QVERIFY(label("RL_LastSensor")->text().contains(QStringLiteral("1A2B3C4D")));
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机完成"), kLongWait);
+        QVERIFY(label("RL_LastSensor")->text().contains(next));
+
         const QStringList log = m_device->logLines();
-        QCOMPARE(countStartingWith(log, QStringLiteral("CN+Write32B ")), 176);
-        QCOMPARE(countStartingWith(log, QStringLiteral("CN+CheckLib ")), 1);
+        QCOMPARE(countStartingWith(log, QStringLiteral("CN+Write32B ")), 2 * 176);
+        QCOMPARE(countStartingWith(log, QStringLiteral("CN+CheckLib ")), 2);
         // "AT+ProgramOne", 00 00, the identifier, its byte sum (CE), CR LF.
-        QCOMPARE(log.filter(QStringLiteral("AT+ProgramOne ")),
-                 QStringList{QStringLiteral("AT+ProgramOne 41542B50726F6772616D4F6E6500001A2B3C4DCE0D0A")});
+        QCOMPARE(log.filter(QStringLiteral("AT+ProgramOne ")).first(),
+                 QStringLiteral("AT+ProgramOne 41542B50726F6772616D4F6E6500001A2B3C4DCE0D0A"));
+        QCOMPARE(countStartingWith(log, QStringLiteral("AT+ProgramOne ")), 2);
+    }
+
+    // A fault is a failure: red, and the bar does not read as done.
+    void faultShowsAsAFailure()
+    {
+        startDevice({"--fault", "00000102"});
+        startForm({m_device->port()});
+        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
+        button("RBB_ConnCom")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        button("RBB_AutoProgram")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机故障！故障代码：258"),
+                                  kLongWait);
+        QVERIFY(isRed(label("RSP_Msg")));
+        auto *bar = child<QProgressBar>(m_form.get(), "RzProgressStatus2");
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->text(), QStringLiteral("失败"));
+        QCOMPARE(label("RL_LastSensor")->text(), QString());
+    }
+
+    // After a name that is not found, the firmware loaded before is gone:
+    // nothing can be sent until a firmware loads.
+    void aFirmwareNotFoundLeavesNothingToSend()
+    {
+        startDevice();
+        startForm({m_device->port()});
+        edit("RE_FirmwareParam")->setText(QStringLiteral("TPS315"));
+        button("RBB_ConnCom")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        QVERIFY(button("RBB_AutoProgram")->isEnabled());
+
+        edit("RE_FirmwareParam")->setText(QStringLiteral("8P0907275V"));
+        QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件未发现：8P0907275V"));
+        QCOMPARE(label("RL_FirmwareFile")->text(), QStringLiteral("未载入固件"));
+        QVERIFY(!label("RL_FirmwareFile")->isEnabled());
+        QVERIFY(!button("RBB_AutoProgram")->isEnabled());
+        // Even when asked directly, the download refuses.
+        m_form->programmer().startDownload(true);
+        QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("请先载入固件后再刷机"));
+        QVERIFY(isRed(label("RSP_Msg")));
+        QVERIFY(!m_form->flasher().Busy());
+        QCOMPARE(countStartingWith(m_device->logLines(), QStringLiteral("CN+Write32B ")), 0);
+
+        edit("RE_FirmwareParam")->setText(QStringLiteral("TPS433"));
+        QVERIFY(m_form->flasher().FirmwareLoaded());
+        QVERIFY(label("RL_FirmwareFile")->text().endsWith(QStringLiteral("TPS433B2.tphe")));
+        QVERIFY(button("RBB_AutoProgram")->isEnabled());
     }
 
     void failedCheckEndsTheChain()
@@ -185,17 +250,22 @@ private slots:
         QTest::addColumn<bool>("port");          // a device stand-in is running and listed
         QTest::addColumn<QStringList>("faults"); // its faults
         QTest::addColumn<bool>("message");       // the no-device message appears
+        QTest::addColumn<QString>("why");        // what the message's tooltip says of the port
 
-        QTest::newRow("no serial port at all") << false << QStringList() << false;
-        QTest::newRow("port cannot be opened") << false << QStringList{"-"} << true;
-        QTest::newRow("wrong connect checksum") << true << QStringList{"--bad-connect-sum"} << true;
-        QTest::newRow("device silent") << true << QStringList{"--silent"} << true;
+        QTest::newRow("no serial port at all") << false << QStringList() << false << QString();
+        QTest::newRow("port cannot be opened")
+            << false << QStringList{"-"} << true << kNoPort + QStringLiteral("：No such file or directory");
+        QTest::newRow("wrong connect checksum")
+            << true << QStringList{"--bad-connect-sum"} << true << QStringLiteral("：应答错误");
+        QTest::newRow("device silent")
+            << true << QStringList{"--silent"} << true << QStringLiteral("：无应答");
     }
     void noDevice()
     {
         QFETCH(bool, port);
         QFETCH(QStringList, faults);
         QFETCH(bool, message);
+        QFETCH(QString, why);
         QStringList ports;
         if (port) {
             startDevice(faults);
@@ -211,6 +281,8 @@ private slots:
                                       kLongWait);
             QVERIFY(isRed(label("RSP_Msg")));
             QCOMPARE(ended.size(), 1);
+            const QString tip = label("RSP_Msg")->parentWidget()->toolTip();
+            QVERIFY2(tip.contains(QStringLiteral("已试端口：")) && tip.contains(why), qPrintable(tip));
         } else {
             QCOMPARE(label("RSP_Msg")->text(), QString());
         }

@@ -58,7 +58,7 @@ private slots:
         m_folder->writeFirmware(QStringLiteral("TPS433B2.tphe"), 0x0012ABCD, 2);
         makeForm();
         m_form->setStartArgument(argument == QLatin1String("<fw>") ? path : argument);
-        QCOMPARE(label("RL_FirmwareFile")->text(), QString()); // loads when first shown
+        QCOMPARE(label("RL_FirmwareFile")->text(), QStringLiteral("未载入固件")); // loads when first shown
         QVERIFY(!m_form->flasher().FirmwareLoaded());
 
         m_form->show();
@@ -127,20 +127,17 @@ private slots:
         makeForm();
         selectFile(QStringLiteral("TPS315"));
         QVERIFY(m_form->flasher().FirmwareLoaded());
-        const QByteArray before = m_form->flasher().firmware().LibCheckCode();
+        QCOMPARE(label("RL_FirmwareFile")->toolTip(), path);
 
         // Prefixes match case-sensitively.
         selectFile(QStringLiteral("tps315"));
         QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件未发现：tps315"));
         QVERIFY(isRed(label("RSP_Msg")));
-        QCOMPARE(label("RL_FirmwareFile")->text(), QString());
-        // Only the label empties: its hint still names the file that is loaded.
-        QCOMPARE(label("RL_FirmwareFile")->toolTip(), path);
+        // The firmware loaded before is not the one asked for: it is gone.
+        QCOMPARE(label("RL_FirmwareFile")->text(), QStringLiteral("未载入固件"));
+        QCOMPARE(label("RL_FirmwareFile")->toolTip(), QString());
         QVERIFY(!m_form->flasher().FirmwareFileIntact());
-        // The firmware loaded before stays ready.
-        QVERIFY(m_form->flasher().FirmwareLoaded());
-        QCOMPARE(m_form->flasher().firmware().LibCheckCode(), before);
-        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
+        QVERIFY(!m_form->flasher().FirmwareLoaded());
 
         // The start argument takes the same road.
         cleanup();
@@ -208,7 +205,7 @@ private slots:
         QVERIFY(m_spy->messages.isEmpty());
     }
 
-    void hexErrorKeepsEarlierFirmware()
+    void hexErrorLeavesNothingLoaded()
     {
         m_folder->writeFirmware(QStringLiteral("GOOD.tphe"), 0x1A2B3C4D);
         QByteArray bad = FirmwareWriter::tpheText(TestSupport::randomImage(9, 0x0A0B0C0D));
@@ -217,19 +214,14 @@ private slots:
         makeForm();
         selectFile(QStringLiteral("GOOD"));
         const Flasher &f = m_form->flasher();
-        const QByteArray code = f.firmware().LibCheckCode();
-        const QByteArray block0 = f.firmware().block(0).Data;
-        const QString uid = edit("RE_UID")->text();
+        QVERIFY(f.FirmwareLoaded());
 
         selectFile(QStringLiteral("HEXERR"));
-        // The error names the line it stopped at.
+        // The error names the line it stopped at, and nothing is left to send.
         QCOMPARE(m_spy->messages,
                  QStringList{QStringLiteral("Illegal character in hex string (第 2 行数据格式不正确)")});
-        QVERIFY(f.FirmwareLoaded());
-        QCOMPARE(f.firmware().LibCheckCode(), code);
-        QCOMPARE(f.firmware().block(0).Data, block0);
-        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
-        QCOMPARE(edit("RE_UID")->text(), uid);
+        QVERIFY(!f.FirmwareLoaded());
+        QCOMPARE(label("RL_FirmwareFile")->text(), QStringLiteral("未载入固件"));
     }
 
     void decimalForm_data()

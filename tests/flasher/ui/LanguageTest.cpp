@@ -50,9 +50,9 @@ const Control kWalked[] = {
 };
 
 // Controls with a component name that the walk never reaches.
-const char *const kNotWalked[] = {"RE_FirmwareParam",  "RE_FirmwareFile",  "RE_UID",
-                                  "RzGlyphStatus1",    "RSP_Msg",          "RzVersionInfoStatus1",
-                                  "RzProgressStatus1", "RzProgressStatus2"};
+const char *const kNotWalked[] = {
+    "RE_FirmwareParam",  "RE_FirmwareFile",   "RE_UID",   "RzGlyphStatus1", "RSP_Msg", "RzVersionInfoStatus1",
+    "RzProgressStatus1", "RzProgressStatus2", "RSP_Note", "RL_LastSensor"};
 
 bool isRunTimeLabel(const char *name)
 {
@@ -111,8 +111,11 @@ private slots:
         for (const Control &c : kWalked) {
             const QString text = caption(child<QWidget>(m_form.get(), c.name));
             QVERIFY2(!hasChinese(text), c.name);
-            QVERIFY2(text.isEmpty() == QStringView(c.chinese).isEmpty(), c.name);
+            // The path label says that no firmware is loaded yet.
+            if (qstrcmp(c.name, "RL_FirmwareFile") != 0)
+                QVERIFY2(text.isEmpty() == QStringView(c.chinese).isEmpty(), c.name);
         }
+        QCOMPARE(label("RL_FirmwareFile")->text(), QStringLiteral("No firmware loaded"));
         QCOMPARE(label("RSP_Msg")->text(), QString());
 
         // The message texts follow the language too.
@@ -224,8 +227,12 @@ private:
     }
     void expectChineseCaptions()
     {
-        for (const Control &c : kWalked)
-            QCOMPARE(caption(child<QWidget>(m_form.get(), c.name)), QString::fromUtf16(c.chinese));
+        for (const Control &c : kWalked) {
+            // The path label says that no firmware is loaded yet.
+            const QString expected = qstrcmp(c.name, "RL_FirmwareFile") == 0 ? QStringLiteral("未载入固件")
+                                                                             : QString::fromUtf16(c.chinese);
+            QCOMPARE(caption(child<QWidget>(m_form.get(), c.name)), expected);
+        }
     }
 };
 
