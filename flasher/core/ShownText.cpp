@@ -65,10 +65,12 @@ std::optional<Run> longestRun(const QString &text)
     return best;
 }
 
-// The run with its middle replaced by "…", so that it keeps `keep` characters.
+// The run with its middle replaced by "…", so that it keeps `keep` characters;
+// a path keeps more of its end, where the file's own name is.
 QString elideRun(const QString &run, qsizetype keep)
 {
-    const qsizetype tail = keep / 2;
+    const bool path = run.contains(u'/') || run.contains(u'\\');
+    const qsizetype tail = path ? keep * 3 / 4 : keep / 2;
     return run.left(keep - tail) + kEllipsis + run.right(tail);
 }
 

@@ -55,8 +55,8 @@ void StatusLine::fit()
     const int gap = m_note.isEmpty() || m_message.isEmpty() ? 0 : measure(kGap);
     // Each part keeps at least half the line; what one does not need the other uses.
     const int half = (width - gap) / 2;
-    const QString message =
-        ShownText::fitted(m_message, m_note.isEmpty() ? width : qMax(half, width - gap - measure(m_note)), measure);
+    const QString message = ShownText::fitted(
+        m_message, m_note.isEmpty() ? width : qMax(half, width - gap - measure(m_note)), measure);
     const int messageWidth = m_message.isEmpty() ? 0 : measure(message);
     const QString note = ShownText::fitted(m_note, width - gap - messageWidth, measure);
 

@@ -295,6 +295,48 @@ TEST(ShownText, PathLabelIsShortenedFromThirtyCharacters)
     EXPECT_EQ(ShownText::shortenedPath(name30), "..." + sep + QString(25, 'n') + ".tphe");
 }
 
+// A status text fitted to a width of characters (each one wide here).
+struct FitCase
+{
+    const char *name;
+    QString text;
+    int width;
+    QString shown;
+};
+
+void PrintTo(const FitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ShownTextFit : public ::testing::TestWithParam<FitCase>
+{
+};
+
+TEST_P(ShownTextFit, pathsAndDataLoseTheirMiddleFirst)
+{
+    const FitCase &c = GetParam();
+    const QString shown = ShownText::fitted(c.text, c.width, [](const QString &t) { return int(t.size()); });
+    EXPECT_EQ(shown.toStdString(), c.shown.toStdString());
+    EXPECT_LE(shown.size(), qMax(c.width, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ShownTextFit,
+    ::testing::Values(FitCase{"fitsWhole", QStringLiteral("刷机完成"), 4, QStringLiteral("刷机完成")},
+                      // The path keeps more of its end, where the port's own name is.
+                      FitCase{"pathLosesItsMiddle",
+                              QStringLiteral("/work/main/build/bundle/demo-device连接到设备"), 27,
+                              QStringLiteral("/work/…dle/demo-device连接到设备")},
+                      // The longest run (the device bytes) goes first; the next only when that is not enough.
+                      FitCase{"longestRunFirst",
+                              QStringLiteral("/a/b/c/d/e/f/g/h/port连接到 313233343536373839414243"), 28,
+                              QStringLiteral("/a/b…f/g/h/port连接到 3132…4243")},
+                      FitCase{"shortWordsStayWhole", QStringLiteral("Programming failed: device gone"), 20,
+                              QStringLiteral("Programming failed:…")},
+                      FitCase{"noRoomAtAll", QStringLiteral("刷机失败"), 0, QStringLiteral("…")}),
+    [](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
+
 TEST(FirmwareLookup, FindFirmwareFileByPrefixOrPath)
 {
     QTemporaryDir dir;
