@@ -124,11 +124,7 @@ private slots:
     // A fault is a failure: red, and the bar does not read as done.
     void faultShowsAsAFailure()
     {
-        startDevice({"--fault", "00000102"});
-        startForm({m_device->port()});
-        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
-        button("RBB_ConnCom")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        connectWithFirmware({"--fault", "00000102"});
         button("RBB_AutoProgram")->click();
         QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机故障！故障代码：258"),
                                   kLongWait);
@@ -143,11 +139,7 @@ private slots:
     // nothing can be sent until a firmware loads.
     void aFirmwareNotFoundLeavesNothingToSend()
     {
-        startDevice();
-        startForm({m_device->port()});
-        edit("RE_FirmwareParam")->setText(QStringLiteral("TPS315"));
-        button("RBB_ConnCom")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        connectWithFirmware();
         QVERIFY(button("RBB_AutoProgram")->isEnabled());
 
         edit("RE_FirmwareParam")->setText(QStringLiteral("8P0907275V"));
@@ -170,11 +162,7 @@ private slots:
 
     void failedCheckEndsTheChain()
     {
-        startDevice({"--swap-check"});
-        startForm({m_device->port()});
-        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
-        button("RBB_ConnCom")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        connectWithFirmware({"--swap-check"});
         button("RBB_AutoProgram")->click();
         QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("校验固件失败"), kLongWait);
         QVERIFY(isRed(label("RSP_Msg")));
@@ -192,11 +180,7 @@ private slots:
     void adminStepsEnableInTurn()
     {
         m_folder->writeSettings(kSettings + QStringList{"Admin=1"});
-        startDevice();
-        startForm({m_device->port()});
-        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
-        button("RBB_ConnCom")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        connectWithFirmware();
         QVERIFY(button("RBB_Write32B")->isVisible());
         QVERIFY(button("RBB_Write32B")->isEnabled());
         QVERIFY(!button("RBB_CheckLib")->isEnabled());
@@ -229,11 +213,7 @@ private slots:
     // first block.
     void badIdentifierStopsTheChainBeforeTheDownload()
     {
-        startDevice();
-        startForm({m_device->port()});
-        edit("RE_FirmwareFile")->setText(QStringLiteral("TPS315"));
-        button("RBB_ConnCom")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+        connectWithFirmware();
         edit("RE_UID")->clear();
         QTest::keyClicks(edit("RE_UID"), QStringLiteral("1A2B3C4D5"));
         button("RBB_AutoProgram")->click();
@@ -293,6 +273,15 @@ private slots:
     }
 
 private:
+    // A stand-in with these faults, the window on its port with TPS315 loaded, connected.
+    void connectWithFirmware(const QStringList &faults = {})
+    {
+        startDevice(faults);
+        startForm({m_device->port()});
+        edit("RE_FirmwareParam")->setText(QStringLiteral("TPS315"));
+        button("RBB_ConnCom")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+    }
     void startDevice(const QStringList &faults = {})
     {
         m_device = std::make_unique<TestSupport::StandIn>(m_log, faults);
