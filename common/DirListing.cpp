@@ -1,11 +1,179 @@
 #include "common/DirListing.h"
 
+#include "common/CodePage.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
 namespace DirListing {
+
+namespace {
+
+// Each name is upper-cased once, not at every comparison: a folder of a
+// thousand sheets is sorted on every scan.
+template <typename T> void sortByName(std::vector<T> &items, QString (*key)(const T &))
+{
+    struct Keyed
+    {
+        QString upper;
+        QString name;
+        size_t index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString name = key(items[i]);
+        keys.push_back({name.toUpper(), name, i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
+        const int c = QString::compare(a.upper, b.upper, Qt::CaseSensitive);
+        return c != 0 ? c < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed &k : keys)
+        sorted.push_back(std::move(items[k.index]));
+    items = std::move(sorted);
+}
+
+constexpr char16_t kFirstByte = 0xDC80; // stands for the byte 0x80
+
+bool isByteUnit(QChar c)
+{
+    return c.unicode() >= kFirstByte && c.unicode() <= kFirstByte + 0x7F;
+}
+
+bool holdsBytes(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isByteUnit);
+}
+
+#ifdef Q_OS_LINUX
+// File systems whose regular files are the kernel's views, not stored bytes:
+// they report a size of 0 or 4096 whatever they hold, and a read may wait
+// for the kernel for ever (/proc/kmsg) or run through the whole address space
+// (/proc/self/pagemap).
+bool isKernelFileSystem(unsigned long type)
+{
+    switch (type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *kernelFileSystemName(unsigned long type)
+{
+    switch (type) {
+    case PROC_SUPER_MAGIC:
+        return "proc";
+    case SYSFS_MAGIC:
+        return "sysfs";
+    case DEBUGFS_MAGIC:
+        return "debugfs";
+    case TRACEFS_MAGIC:
+        return "tracefs";
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+        return "cgroup";
+    default:
+        return "the kernel's";
+    }
+}
+#endif
+
+#ifdef Q_OS_UNIX
+// One folder's entries by their bytes, each with its kind after links: Files
+// for an ordinary file, Folders for a folder, All for anything else (a FIFO,
+// a device, a kernel file, a dangling link).
+struct RawEntry
+{
+    QByteArray name;
+    Kind kind;
+};
+
+std::vector<RawEntry> rawEntries(const QString &folder)
+{
+    std::vector<RawEntry> list;
+    const QByteArray path = toNative(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return list;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return list;
+    }
+    // Every file of one device lies on one file system: asked once per device.
+    std::map<dev_t, bool> ordinaryDevice;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st = {};
+        Kind kind = Kind::All;
+        if (::fstatat(fd, name, &st, 0) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                kind = Kind::Folders;
+            } else if (S_ISREG(st.st_mode)) {
+                auto known = ordinaryDevice.find(st.st_dev);
+                if (known == ordinaryDevice.end()) {
+                    bool ordinary = true;
+#ifdef Q_OS_LINUX
+                    struct statfs fs = {};
+                    const QByteArray file = path + '/' + name;
+                    ordinary = ::statfs(file.constData(), &fs) == 0 &&
+                               !isKernelFileSystem(static_cast<unsigned long>(fs.f_type));
+#endif
+                    known = ordinaryDevice.emplace(st.st_dev, ordinary).first;
+                }
+                kind = known->second ? Kind::Files : Kind::All;
+            }
+        }
+        list.push_back({QByteArray(name), kind});
+    }
+    ::closedir(dir);
+    return list;
+}
+#endif
+
+} // namespace
 
 bool lessThan(const QString &a, const QString &b)
 {
@@ -17,6 +185,20 @@ bool lessThan(const QString &a, const QString &b)
 
 QFileInfoList entries(const QString &folder, Kind kind)
 {
+    std::vector<QFileInfo> list;
+#ifdef Q_OS_UNIX
+    // Listed by the bytes, so that the kind of each entry is the one its bytes
+    // name; only the names Qt can give a path to are kept.
+    const QDir dir(folder);
+    for (const RawEntry &entry : rawEntries(folder)) {
+        if (kind != Kind::All && entry.kind != kind)
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString name = utf8.decode(entry.name);
+        if (!utf8.hasError())
+            list.emplace_back(dir.filePath(name));
+    }
+#else
     QDir::Filters filters = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     switch (kind) {
     case Kind::All:
@@ -29,54 +211,174 @@ QFileInfoList entries(const QString &folder, Kind kind)
         filters |= QDir::Dirs;
         break;
     }
-    QFileInfoList list = QDir(folder).entryInfoList(filters, QDir::NoSort);
-    // A FIFO, socket or device is listed among the files, but reading one can
-    // block for ever or never end: only regular files count as files.
+    const QFileInfoList found = QDir(folder).entryInfoList(filters, QDir::NoSort);
     // Special entries are listed whatever kind is asked for, as the Windows
     // attributes need: keep only what the kind says.
-    if (kind == Kind::Files)
-        list.removeIf([](const QFileInfo &entry) { return !entry.isFile(); });
-    else if (kind == Kind::Folders)
-        list.removeIf([](const QFileInfo &entry) { return !entry.isDir(); });
-    // Each name is upper-cased once, not at every comparison: a folder of a
-    // thousand sheets is sorted on every scan.
-    struct Keyed
-    {
-        QString upper;
-        QString name;
-        qsizetype index;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString name = list[i].fileName();
-        keys.push_back({name.toUpper(), name, i});
+    for (const QFileInfo &entry : found) {
+        if ((kind == Kind::Files && !entry.isFile()) || (kind == Kind::Folders && !entry.isDir()))
+            continue;
+        list.push_back(entry);
     }
-    std::sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
-        const int c = QString::compare(a.upper, b.upper, Qt::CaseSensitive);
-        return c != 0 ? c < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-    });
-    QFileInfoList sorted;
-    sorted.reserve(list.size());
-    for (const Keyed &k : keys)
-        sorted.append(list[k.index]);
-    return sorted;
+#endif
+    sortByName<QFileInfo>(list, [](const QFileInfo &entry) { return entry.fileName(); });
+    return QFileInfoList(list.begin(), list.end());
+}
+
+std::vector<Name> names(const QString &folder, Kind kind, const QByteArray &codePage)
+{
+    std::vector<Name> shown;
+    std::vector<Name> unread;
+#ifdef Q_OS_UNIX
+    for (const RawEntry &entry : rawEntries(folder)) {
+        if (entry.kind != kind)
+            continue;
+        Name n;
+        n.name = fromNative(entry.name);
+        n.shown = shownName(n.name, codePage);
+        (n.shown.isEmpty() ? unread : shown).push_back(std::move(n));
+    }
+#else
+    Q_UNUSED(codePage);
+    for (const QFileInfo &entry : entries(folder, kind))
+        shown.push_back({entry.fileName(), entry.fileName()});
+#endif
+    sortByName<Name>(shown, [](const Name &n) { return n.shown; });
+    std::sort(unread.begin(), unread.end(),
+              [](const Name &a, const Name &b) { return toNative(a.name) < toNative(b.name); });
+    shown.insert(shown.end(), unread.begin(), unread.end());
+    return shown;
 }
 
 QString findFile(const QString &folder, const QString &name)
 {
     if (name.isEmpty())
         return {};
-    // Only regular files: a picture, settings or language file that is really a
-    // FIFO or a device would block whoever reads it.
+    // Only ordinary files: a picture, settings or language file that is really a
+    // FIFO, a device or a kernel file would block or flood whoever reads it.
     const QDir dir(folder);
-    if (QFileInfo(dir.filePath(name)).isFile())
+    if (isOrdinaryFile(dir.filePath(name)))
         return dir.filePath(name);
     for (const QFileInfo &entry : entries(folder, Kind::Files)) {
         if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
             return entry.filePath();
     }
     return {};
+}
+
+bool isOrdinaryFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = toNative(path);
+    struct stat st = {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+#ifdef Q_OS_LINUX
+    struct statfs fs = {};
+    return ::statfs(native.constData(), &fs) == 0 &&
+           !isKernelFileSystem(static_cast<unsigned long>(fs.f_type));
+#else
+    return true;
+#endif
+#else
+    return QFileInfo(path).isFile();
+#endif
+}
+
+#ifdef Q_OS_UNIX
+bool isOrdinaryFile(int fd)
+{
+    return whyNotOrdinary(fd).isEmpty();
+}
+
+QString whyNotOrdinary(int fd)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("is a folder");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("is not a regular file");
+#ifdef Q_OS_LINUX
+    struct statfs fs = {};
+    if (::fstatfs(fd, &fs) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (isKernelFileSystem(static_cast<unsigned long>(fs.f_type)))
+        return QStringLiteral("is a file of %1 (a view of the kernel), not a stored file")
+            .arg(QLatin1String(kernelFileSystemName(static_cast<unsigned long>(fs.f_type))));
+#endif
+    return {};
+}
+#endif
+
+QString fromNative(const QByteArray &bytes)
+{
+#ifdef Q_OS_UNIX
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    text.clear();
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += QChar(b < 0x80 ? char16_t(b) : char16_t(kFirstByte + (b - 0x80)));
+    }
+    return text;
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
+QByteArray toNative(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    if (!holdsBytes(path))
+        return QFile::encodeName(path);
+    QByteArray bytes;
+    bytes.reserve(path.size() * 3);
+    qsizetype run = 0; // start of the text not converted yet
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !isByteUnit(path[i]))
+            continue;
+        bytes += QStringView(path).mid(run, i - run).toUtf8();
+        if (i < path.size())
+            bytes += char(0x80 + (path[i].unicode() - kFirstByte));
+        run = i + 1;
+    }
+    return bytes;
+#else
+    return path.toUtf8();
+#endif
+}
+
+QString shownName(const QString &name, const QByteArray &codePage)
+{
+    if (!holdsBytes(name))
+        return name;
+    const QString text = CodePage::toUnicode(toNative(name), codePage);
+    // A byte the code page cannot read comes out as U+FFFD, which no code page
+    // gives for a byte it reads.
+    if (text.isEmpty() || text.contains(QChar(QChar::ReplacementCharacter)) || holdsBytes(text))
+        return {};
+    return text;
+}
+
+QString printable(const QString &path)
+{
+    if (!holdsBytes(path))
+        return path;
+    QString out;
+    out.reserve(path.size() * 2);
+    for (const QChar c : path) {
+        if (isByteUnit(c))
+            out += QStringLiteral("\\x%1").arg(0x80 + (c.unicode() - kFirstByte), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 } // namespace DirListing

@@ -1,18 +1,44 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileInfoList>
 #include <QString>
+
+#include <vector>
 
 // Folder listings in one deterministic order on every system: names compared
 // code unit by code unit after upper-casing, the order the shop's NTFS folders
 // give. Every scan of a folder goes through here.
+//
+// Only regular files of a file system that stores them count as files: a FIFO,
+// socket or device, and the kernel's own files under /proc or /sys (which are
+// regular files that never end or wait for the kernel), are no files here,
+// even behind a link.
 namespace DirListing {
 
 enum class Kind { All, Files, Folders };
 
 // Entries of `folder` (hidden ones included, "." and ".." left out); an
-// unreadable or missing folder gives an empty list.
+// unreadable or missing folder gives an empty list. Names that are not UTF-8
+// are left out, as Qt cannot name them: names() gives them.
 QFileInfoList entries(const QString &folder, Kind kind = Kind::All);
+
+// A folder entry as a catalogue shows it.
+struct Name
+{
+    // The name as a path part: on Unix the bytes of a name that is not UTF-8
+    // are kept as file-name text (see fromNative), so that the file opens by
+    // its own bytes. Equal to `shown` for every UTF-8 name.
+    QString name;
+    // The name as a person reads it: the name itself when it is UTF-8,
+    // otherwise its bytes read in the code page (as an archive made on Windows
+    // unpacks them); empty when they read in neither.
+    QString shown;
+};
+
+// The files or folders (not All) of `folder`, in listing order of their shown
+// names; those that read in no way come last, in the order of their bytes.
+std::vector<Name> names(const QString &folder, Kind kind, const QByteArray &codePage);
 
 // True when `a` sorts before `b` in listing order.
 bool lessThan(const QString &a, const QString &b);
@@ -22,5 +48,30 @@ bool lessThan(const QString &a, const QString &b);
 // as Windows finds it. Empty when neither exists (a folder, FIFO or device of
 // that name does not count).
 QString findFile(const QString &folder, const QString &name);
+
+// A regular file (after links) of a file system that stores files: not a
+// FIFO, socket, device or folder, and nothing of /proc, /sys and their kin.
+bool isOrdinaryFile(const QString &path);
+#ifdef Q_OS_UNIX
+// The same for an open descriptor.
+bool isOrdinaryFile(int fd);
+// Why `fd` is no ordinary file, in a few words; empty when it is one.
+QString whyNotOrdinary(int fd);
+#endif
+
+// File-name text: a name or path of this system as a QString that gives its
+// bytes back. A name that is valid UTF-8 is its text; in one that is not,
+// every byte from 0x80 up stands as the lone code unit U+DC80 + (byte - 0x80),
+// which no UTF-8 text holds. On Windows names are UTF-16 already and both are
+// plain conversions.
+QString fromNative(const QByteArray &bytes);
+QByteArray toNative(const QString &path);
+
+// The name as a person reads it (see Name::shown); empty when it reads in no way.
+QString shownName(const QString &name, const QByteArray &codePage);
+
+// The path for a message: every byte of file-name text that is no text written
+// \xNN, the rest as it is.
+QString printable(const QString &path);
 
 } // namespace DirListing

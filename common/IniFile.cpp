@@ -1,5 +1,7 @@
 #include "common/IniFile.h"
 
+#include "common/DirListing.h"
+
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
@@ -62,23 +64,79 @@ bool sameContent(const CSimpleIniA &a, const CSimpleIniA &b)
     return true;
 }
 
+// What reading a settings file gave.
+struct Read
+{
+    enum State {
+        Missing,    // nothing of that name, or nothing that is a settings file
+        Whole,      // every byte read
+        Unreadable, // a file that could not be read, or not to its end
+    } state = Missing;
+    CodePage::TextEncoding encoding = CodePage::TextEncoding::CodePage;
+};
+
+Read readFile(const QString &path, const QByteArray &codePage, CSimpleIniA &ini)
+{
+    Read read;
+    // A FIFO, device or kernel file named like a settings or language file would
+    // block the program's start for good or never end: only an ordinary file is
+    // read, else the defaults.
+    if (!DirListing::isOrdinaryFile(path))
+        return read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.state = Read::Unreadable;
+        return read;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        read.state = Read::Unreadable;
+        return read;
+    }
+    const CodePage::DecodedText decoded = CodePage::decodeText(bytes, codePage);
+    read.encoding = decoded.encoding;
+    // The parser takes a NUL for the end of the text, which would lose every
+    // setting after a stray NUL byte (a file cut short by a crash often holds a
+    // run of them): they are read as nothing.
+    QString text = decoded.text;
+    text.remove(QChar(u'\0'));
+    read.state = ini.LoadData(text.toStdString()) >= 0 ? Read::Whole : Read::Unreadable;
+    return read;
+}
+
+// The first setting of `file` that `kept` lacks, as "[Section] Key"; empty
+// when `kept` holds every section and key of it (names compared as the reader
+// compares them).
+QString firstMissing(const CSimpleIniA &file, const CSimpleIniA &kept)
+{
+    CSimpleIniA::TNamesDepend sections;
+    file.GetAllSections(sections);
+    sections.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const auto &section : sections) {
+        if (!kept.GetSection(section.pItem))
+            return QStringLiteral("[%1]").arg(QString::fromUtf8(section.pItem));
+        CSimpleIniA::TNamesDepend keys;
+        file.GetAllKeys(section.pItem, keys);
+        keys.sort(CSimpleIniA::Entry::LoadOrder());
+        for (const auto &key : keys) {
+            if (!kept.GetValue(section.pItem, key.pItem))
+                return QStringLiteral("[%1] %2").arg(QString::fromUtf8(section.pItem),
+                                                     QString::fromUtf8(key.pItem));
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &path, const QByteArray &codePage)
     : d(std::make_unique<Data>()), m_path(path), m_codePage(codePage)
 {
     d->ini.SetSpaces(false);
-    // A FIFO or device named like a settings or language file would block the
-    // program's start for good: only a regular file is read, else the defaults.
-    if (!QFileInfo(path).isFile())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const CodePage::DecodedText decoded = CodePage::decodeText(file.readAll(), codePage);
-    d->encoding = decoded.encoding;
-    const std::string utf8 = decoded.text.toStdString();
-    m_loaded = d->ini.LoadData(utf8) >= 0;
+    const Read read = readFile(path, codePage, d->ini);
+    d->encoding = read.encoding;
+    m_loaded = read.state == Read::Whole;
+    m_readWhole = read.state != Read::Unreadable;
 }
 
 IniFile::~IniFile() = default;
@@ -181,6 +239,27 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 bool IniFile::save(QString *error) const
 {
+    // Only a file read whole is written back, and only with every setting it
+    // holds now: a file that could not be read, or one that gained settings
+    // since (another program's save), would lose them. It is left as it is.
+    if (!m_readWhole) {
+        if (error)
+            *error = QStringLiteral("%1 could not be read whole; it was not changed").arg(m_path);
+        return false;
+    }
+    {
+        CSimpleIniA onDisk{/*isUtf8=*/true, /*multiKey=*/true, /*multiLine=*/false};
+        const Read now = readFile(m_path, m_codePage, onDisk);
+        const QString missing = now.state == Read::Whole ? firstMissing(onDisk, d->ini) : QString();
+        if (now.state == Read::Unreadable || !missing.isEmpty()) {
+            if (error)
+                *error = now.state == Read::Unreadable
+                             ? QStringLiteral("%1 could not be read whole; it was not changed").arg(m_path)
+                             : QStringLiteral("%1 holds settings that were not read (%2); it was not changed")
+                                   .arg(m_path, missing);
+            return false;
+        }
+    }
     std::string utf8;
     if (d->ini.Save(utf8) < 0) {
         if (error)

@@ -8,9 +8,10 @@
 
 // An INI file read and written the way the shop's Windows tools do: sections and
 // keys without regard to letter case, the first of repeated keys wins, matching
-// quotes around a value are removed. Reads UTF-16LE with its mark, UTF-8 with or
-// without it, or the code page; a write keeps the file's encoding and comments
-// and replaces the file in one step, so a crash never leaves half a file.
+// quotes around a value are removed, a NUL byte is read as nothing. Reads
+// UTF-16LE with its mark, UTF-8 with or without it, or the code page; a write
+// keeps the file's encoding and comments and replaces the file in one step, so
+// a crash never leaves half a file.
 class IniFile
 {
 public:
@@ -37,6 +38,9 @@ public:
     void writeBool(const QString &section, const QString &key, bool value);
 
     // Writes the whole file; on failure returns false and says why in `error`.
+    // A file that could not be read whole, or that holds a setting this object
+    // lacks (one written since it was read), is left as it is: a save never
+    // drops a setting.
     bool save(QString *error = nullptr) const;
 
     // The conversion behind readInteger, for values from other sources.
@@ -48,4 +52,5 @@ private:
     QString m_path;
     QByteArray m_codePage;
     bool m_loaded = false;
+    bool m_readWhole = true; // false: a file is there that could not be read whole
 };

@@ -16,10 +16,24 @@ namespace QuitOnSignal {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_received = 0; // the first signal taken, 0 before
 
-// A signal handler may do almost nothing: it only wakes the event loop.
-void onSignal(int)
+// A signal handler may do almost nothing: the first signal only wakes the event
+// loop. Should the program still be there when the same signal comes again
+// (its event loop held up by a call that does not return), that one ends it at
+// once: a signal is never swallowed for good. Another signal right after the
+// first (a session's end sends a hang-up after the terminate) leaves the
+// windows their time to close.
+void onSignal(int signal)
 {
+    if (g_received == signal) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    if (g_received)
+        return;
+    g_received = signal;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_pipe[0], &byte, 1);
 }

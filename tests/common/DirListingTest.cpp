@@ -1,10 +1,15 @@
 #include "common/DirListing.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -52,3 +57,105 @@ TEST(DirListing, FindFilePrefersTheExactNameThenAnyCase)
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("Carvio.dat")).constData(), 0600), 0);
     EXPECT_EQ(DirListing::findFile(dir.path(), "carvio.dat"), QString());
 }
+
+#ifdef Q_OS_UNIX
+
+// File-name text gives every name's bytes back: UTF-8 names are their text,
+// other names keep each high byte as a code unit no text holds.
+TEST(DirListing, FileNameTextGivesTheBytesBack)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text; // empty: not the UTF-8 text
+    };
+    const Case cases[] = {
+        {"ascii", "Audi.csv", "Audi.csv"},
+        {"utf8", "中国/比亚迪.csv", QString::fromUtf8("中国/比亚迪.csv")},
+        {"gbk", "\xD6\xD0\xB9\xFA/\xB1\xC8\xD1\xC7\xB5\xCF.csv", {}},
+        {"utf8ThenAStrayByte", "\xE4\xB8\xAD\x80", {}},
+        {"highestByte", "\xFF", {}},
+    };
+    for (const Case &c : cases) {
+        const QString text = DirListing::fromNative(c.bytes);
+        EXPECT_EQ(DirListing::toNative(text), c.bytes) << c.name;
+        if (!c.text.isEmpty())
+            EXPECT_EQ(text, c.text) << c.name;
+        else
+            EXPECT_NE(text, QString::fromUtf8(c.bytes)) << c.name;
+    }
+    EXPECT_EQ(DirListing::printable(DirListing::fromNative("a\xFF/b\x80")), QStringLiteral("a\\xff/b\\x80"));
+}
+
+// Names made on Windows and unpacked as their code page's bytes: a folder and a
+// file named in GBK show in GBK and open by their bytes; a name GBK cannot read
+// either shows as nothing and comes last.
+TEST(DirListing, NamesThatAreNotUtf8ShowInTheCodePage)
+{
+    QTemporaryDir dir;
+    const auto removeRawNames = qScopeGuard([&] { TestSupport::removeTree(dir.path()); });
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    const QByteArray china("\xD6\xD0\xB9\xFA");         // 中国
+    const QByteArray maker("\xB1\xC8\xD1\xC7\xB5\xCF"); // 比亚迪
+    ASSERT_EQ(::mkdir(QByteArray(root + china).constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(QByteArray(root + "\xFF\xFE").constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(QByteArray(root + "Zeta").constData(), 0700), 0);
+    std::FILE *sheet = std::fopen(QByteArray(root + china + '/' + maker + ".csv").constData(), "w");
+    ASSERT_TRUE(sheet);
+    std::fclose(sheet);
+
+    const std::vector<DirListing::Name> folders =
+        DirListing::names(dir.path(), DirListing::Kind::Folders, "GBK");
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0].shown, QStringLiteral("Zeta"));
+    EXPECT_EQ(folders[1].shown, QStringLiteral("中国"));
+    EXPECT_EQ(DirListing::toNative(folders[1].name), china);
+    EXPECT_EQ(folders[2].shown, QString());
+    EXPECT_EQ(DirListing::toNative(folders[2].name), QByteArray("\xFF\xFE"));
+
+    const std::vector<DirListing::Name> files =
+        DirListing::names(dir.filePath(folders[1].name), DirListing::Kind::Files, "GBK");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].shown, QStringLiteral("比亚迪.csv"));
+    EXPECT_EQ(DirListing::toNative(dir.filePath(folders[1].name) + u'/' + files[0].name),
+              root + china + '/' + maker + ".csv");
+    EXPECT_TRUE(DirListing::isOrdinaryFile(dir.filePath(folders[1].name) + u'/' + files[0].name));
+    // In a code page that reads no such bytes, the name reads in no way.
+    EXPECT_EQ(DirListing::shownName(folders[1].name, "UTF-8"), QString());
+}
+
+// Only a regular file of a file system that stores files is a file: FIFOs,
+// devices, folders and the kernel's files under /proc and /sys, behind a link
+// or not, are passed over by the listings and refused by the checks.
+TEST(DirListing, KernelFilesFifosAndDevicesAreNoFiles)
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("Plain.csv"));
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("Linked.csv"), dir.filePath("Plain.csv")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("Pipe.csv")).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("PipeLink.csv"), dir.filePath("Pipe.csv")));
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("Null.csv"), QStringLiteral("/dev/null")));
+    QStringList refused{dir.filePath("Pipe.csv"), dir.filePath("PipeLink.csv"), dir.filePath("Null.csv"),
+                        dir.path()};
+#ifdef Q_OS_LINUX
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("Kernel.csv"), TestSupport::endlessKernelFile()));
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("Pagemap.csv"), QStringLiteral("/proc/self/pagemap")));
+    ASSERT_TRUE(
+        TestSupport::makeSymlink(dir.filePath("Sys.csv"), QStringLiteral("/sys/kernel/uevent_seqnum")));
+    refused << dir.filePath("Kernel.csv") << dir.filePath("Pagemap.csv") << dir.filePath("Sys.csv")
+            << TestSupport::endlessKernelFile();
+#endif
+    const QStringList files{"Linked.csv", "Plain.csv"};
+    EXPECT_EQ(names(DirListing::entries(dir.path(), DirListing::Kind::Files)), files);
+    QStringList listed;
+    for (const DirListing::Name &n : DirListing::names(dir.path(), DirListing::Kind::Files, "GBK"))
+        listed << n.shown;
+    EXPECT_EQ(listed, files);
+    for (const QString &path : refused)
+        EXPECT_FALSE(DirListing::isOrdinaryFile(path)) << path.toStdString();
+    EXPECT_TRUE(DirListing::isOrdinaryFile(dir.filePath("Linked.csv")));
+    EXPECT_EQ(DirListing::findFile(dir.path(), "kernel.csv"), QString());
+}
+
+#endif

@@ -166,6 +166,66 @@ TEST(IniFile, SaveThatWouldChangeOtherSettingsIsRefused)
     }
 }
 
+// A NUL byte, alone, in a run or inside a value, as a crash or a bad editor
+// leaves one, does not end the file: the settings after it are read, and a
+// save (a sheet's widths written when it closes) keeps every one of them.
+TEST(IniFile, NulBytesAreReadPastAndASaveKeepsEverySetting)
+{
+    const QByteArray head = "[System]\r\nWelcome=Shop\r\n";
+    const QByteArray tail = "DbPassword=s3cret\r\nExcludeDir=image,Firmware,welcome\r\n[Audi]\r\nCol0=51\r\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray codePage;
+    };
+    const Case cases[] = {
+        {"aloneOnItsLine", head + QByteArray(1, '\0') + "\r\n" + tail, "GBK"},
+        {"aRunOfThem", head + QByteArray(4096, '\0') + tail, "GBK"},
+        {"afterAValue", "[System]\r\nWelcome=Shop" + QByteArray(3, '\0') + "\r\n" + tail, "GBK"},
+        {"inUtf8WithItsMark", "\xEF\xBB\xBF" + head + QByteArray(2, '\0') + "\r\n" + tail, "GBK"},
+        {"inUtf16", utf16le(QString::fromLatin1(head + QByteArray(1, '\0') + "\r\n" + tail)), "GBK"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "Carvio.ini", c.bytes);
+        const auto everySetting = [&](const IniFile &ini) {
+            EXPECT_EQ(ini.readString("System", "Welcome"), "Shop") << c.name;
+            EXPECT_EQ(ini.readString("System", "DbPassword"), "s3cret") << c.name;
+            EXPECT_EQ(ini.readString("System", "ExcludeDir"), "image,Firmware,welcome") << c.name;
+            EXPECT_EQ(ini.readInteger("Audi", "Col0", 0), 51) << c.name;
+        };
+        {
+            IniFile ini(path, c.codePage);
+            EXPECT_TRUE(ini.loaded()) << c.name;
+            everySetting(ini);
+            ini.writeInteger("Audi", "Col3", 333);
+            QString error;
+            EXPECT_TRUE(ini.save(&error)) << c.name << ": " << error.toStdString();
+        }
+        const IniFile again(path, c.codePage);
+        everySetting(again);
+        EXPECT_EQ(again.readInteger("Audi", "Col3", 0), 333) << c.name;
+    }
+}
+
+// A save never drops a setting: when the file gained one since it was read
+// (another program saved meanwhile), it is left as it is and the save says so.
+TEST(IniFile, SaveThatWouldDropSettingsIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "Carvio.ini", "[System]\r\nLanguage=English\r\n");
+    IniFile ini(path);
+    const QByteArray since = "[System]\r\nLanguage=English\r\nDbPassword=s3cret\r\n[Search]\r\nSel0=1\r\n";
+    writeFile(dir, "Carvio.ini", since);
+    ini.writeInteger("Audi", "Col0", 60);
+    QString error;
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains("DbPassword")) << error.toStdString();
+    EXPECT_EQ(readFile(path), since);
+}
+
 // A FIFO named like the file must not block the reader: it reads as missing.
 TEST(IniFile, OnlyARegularFileIsRead)
 {

@@ -2,6 +2,12 @@
 
 #include <QFile>
 
+#ifdef Q_OS_UNIX
+#include <cstdio>
+#include <ftw.h>
+#include <unistd.h>
+#endif
+
 namespace TestSupport {
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -23,5 +29,33 @@ QByteArray bytes(std::initializer_list<int> values)
         out += char(v);
     return out;
 }
+
+#ifdef Q_OS_LINUX
+QString endlessKernelFile()
+{
+    return ::access("/proc/kmsg", R_OK) == 0 ? QStringLiteral("/proc/kmsg")
+                                             : QStringLiteral("/proc/self/pagemap");
+}
+#endif
+
+#ifdef Q_OS_UNIX
+bool makeSymlink(const QByteArray &link, const QString &target)
+{
+    return ::symlink(QFile::encodeName(target).constData(), link.constData()) == 0;
+}
+
+bool makeSymlink(const QString &link, const QString &target)
+{
+    return makeSymlink(QFile::encodeName(link), target);
+}
+
+bool removeTree(const QString &folder)
+{
+    const auto removeOne = [](const char *path, const struct stat *, int, struct FTW *) {
+        return std::remove(path) == 0 ? 0 : -1;
+    };
+    return ::nftw(QFile::encodeName(folder).constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+#endif
 
 } // namespace TestSupport

@@ -17,4 +17,23 @@ QByteArray readFile(const QString &path);
 // A byte string from its values, written out as a test states them.
 QByteArray bytes(std::initializer_list<int> values);
 
+#ifdef Q_OS_LINUX
+// A regular file of the kernel that never ends for a reader: /proc/kmsg (waits
+// for the next kernel message once read out) when it can be read, else
+// /proc/self/pagemap (a record per page of the reader's whole address space).
+QString endlessKernelFile();
+#endif
+
+#ifdef Q_OS_UNIX
+// Makes `link` (bytes as they stand, or a path through QFile::encodeName) a
+// symbolic link to `target`; false when it cannot.
+bool makeSymlink(const QByteArray &link, const QString &target);
+bool makeSymlink(const QString &link, const QString &target);
+
+// Removes `folder` and everything in it by the bytes of the names, which Qt
+// cannot do for names that are not UTF-8 (QTemporaryDir would leave them
+// behind); links are removed, not followed.
+bool removeTree(const QString &folder);
+#endif
+
 } // namespace TestSupport

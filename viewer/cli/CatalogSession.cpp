@@ -1,6 +1,8 @@
 #include "viewer/cli/CatalogSession.h"
 
+#include "common/CodePage.h"
 #include "common/ProgramSettings.h"
+#include "viewer/cli/PlainText.h"
 #include "viewer/core/CarvioLanguage.h"
 
 #include <QDir>
@@ -41,6 +43,22 @@ const Catalogue &CatalogSession::catalogue()
     if (!m_scanned) {
         m_catalogue.SearDirCreat(m_folder, m_settings.ExcludeDir, {QStringLiteral(".CSV")});
         m_scanned = true;
+        reportPassedOver(m_catalogue.passedOver());
     }
     return m_catalogue;
+}
+
+void CatalogSession::reportPassedOver(const QStringList &paths)
+{
+    // Named from the catalogue's folder, as the navigator names regions.
+    const QString root = QDir::toNativeSeparators(m_folder) + QDir::separator();
+    for (QString path : paths) {
+        path = QDir::toNativeSeparators(path);
+        if (path.startsWith(root))
+            path.remove(0, root.size());
+        err << QStringLiteral("tpms-catalog: passed over '%1': its name reads neither as UTF-8 nor in code "
+                              "page %2")
+                   .arg(PlainText::escaped(path), QString::fromLatin1(CodePage::current()))
+            << Qt::endl;
+    }
 }

@@ -27,8 +27,11 @@ public:
     // The search result's column titles: built in, or from the language in force.
     const std::array<QString, CatalogueSql::kFieldCount> &displayLabels() const { return m_labels; }
 
-    // The regions and maker files, scanned on first use.
+    // The regions and maker files, scanned on first use; the folders and sheets
+    // whose names read in no way are said on standard error then.
     const Catalogue &catalogue();
+    // One line on standard error for each of these paths (Catalogue::passedOver).
+    void reportPassedOver(const QStringList &paths);
 
     QTextStream out{stdout};
     QTextStream err{stderr};

@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "viewer/cli/CatalogSession.h"
+#include "viewer/cli/PlainText.h"
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/SearchSettings.h"
 #include "viewer/core/SheetFile.h"
@@ -32,30 +33,11 @@ namespace {
 const QString kPrefix = QStringLiteral("tpms-catalog: ");
 
 // A cell on a tab-separated line: the characters that would break the line
-// into other cells or lines are escaped, and so is the escape character itself.
+// into other cells or lines, or reach the terminal as controls, are escaped,
+// and so is the escape character itself.
 QString tsvCell(const QString &text)
 {
-    QString cell;
-    cell.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            cell += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            cell += QLatin1String("\\t");
-            break;
-        case u'\n':
-            cell += QLatin1String("\\n");
-            break;
-        case u'\r':
-            cell += QLatin1String("\\r");
-            break;
-        default:
-            cell += c;
-        }
-    }
-    return cell;
+    return PlainText::escaped(text);
 }
 
 // The grid's seven columns of a row; fields beyond them are never shown.
@@ -263,13 +245,13 @@ int regions(const CatalogOptions &options)
         const TTpmsDataDir &region = catalogue.region(k);
         QJsonArray makers;
         if (!options.json)
-            s.out << region.DirName << '\n';
+            s.out << tsvCell(region.DirName) << '\n';
         for (int n = 1; n <= region.ExcelFileNum && n < int(region.FileList.size()); ++n) {
             const QString &maker = region.FileList[size_t(n)].FileName;
             if (options.json)
                 makers.append(maker);
             else
-                s.out << "  " << maker << '\n';
+                s.out << "  " << tsvCell(maker) << '\n';
         }
         if (options.json)
             list.append(
@@ -292,12 +274,10 @@ int sheet(const CatalogOptions &options)
     }
     const SheetData data = SheetFile::OpenCSVFile(target.path, false, s.texts()[CarvioText::IDTxt]);
     if (!data.opened) {
-        QString reason;
-        QFile file(target.path);
-        if (!file.open(QIODevice::ReadOnly))
-            reason = QStringLiteral(": ") + file.errorString();
-        s.err << kPrefix << QStringLiteral("cannot read '%1'").arg(QDir::toNativeSeparators(target.path))
-              << reason << Qt::endl;
+        s.err << kPrefix
+              << QStringLiteral("cannot read '%1': %2")
+                     .arg(tsvCell(QDir::toNativeSeparators(target.path)), tsvCell(data.error))
+              << Qt::endl;
         return 1;
     }
 
@@ -332,6 +312,12 @@ int build(const CatalogOptions &options)
     CatalogSession s(options.dir);
     if (!hasPassword(s))
         return 1;
+    // The build reads every folder but "image": the names it will pass over are
+    // said first, as its own scan finds them.
+    Catalogue sheets;
+    sheets.SearDirCreat(s.folder(), {QStringLiteral("image")}, {QStringLiteral(".CSV")},
+                        CatalogueDatabase::kMaxImports);
+    s.reportPassedOver(sheets.passedOver());
     const QFileInfo database(databasePath(s));
 
     CatalogueDatabase db;

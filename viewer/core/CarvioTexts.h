@@ -23,6 +23,8 @@ enum class CarvioText {
     LoadingTxt,
     LoadFileTxt,
     LoadDataTxt,
+    // Catalogue names that read in no way.
+    NameUnreadTxt,
     Count
 };
 

@@ -1,5 +1,6 @@
 #include "viewer/core/Catalogue.h"
 
+#include "common/CodePage.h"
 #include "common/DirListing.h"
 
 #include <QDir>
@@ -51,36 +52,53 @@ void Catalogue::SearDirCreat(const QString &root, const QStringList &excludeDirs
                              const QStringList &extensions, int maxFiles)
 {
     m_dirs.assign(1, TTpmsDataDir());
+    m_passedOver.clear();
     const QString rootPath = withSeparator(root);
+    const QByteArray codePage = CodePage::current();
 
     // Region pass. The listing holds only folders here, which is PathKind 1.
-    for (const QFileInfo &entry : DirListing::entries(rootPath, DirListing::Kind::Folders)) {
+    // A name that is not UTF-8 (an archive made on Windows unpacks its names in
+    // the code page) shows as the code page reads it and opens by its bytes.
+    std::vector<QString> folderNames(1);
+    for (const DirListing::Name &entry : DirListing::names(rootPath, DirListing::Kind::Folders, codePage)) {
         if (DataDirCount() >= kMaxRegions)
             break;
-        const QString name = entry.fileName();
-        if (CatalogueNames::ExtIsInclude(name, excludeDirs))
+        if (entry.shown.isEmpty()) {
+            m_passedOver << rootPath + entry.name;
+            continue;
+        }
+        if (CatalogueNames::ExtIsInclude(entry.shown, excludeDirs))
             continue;
         TTpmsDataDir region;
-        region.DirName = name;
+        region.DirName = entry.shown;
         region.ShowFlag = true;
         m_dirs.push_back(std::move(region));
+        folderNames.push_back(entry.name);
     }
 
-    // Maker pass. The listing holds only regular files (PathKind 2): a FIFO or a
-    // device named like a sheet would hang the window that opens it.
+    // Maker pass. The listing holds only ordinary files (PathKind 2): a FIFO, a
+    // device or a kernel file named like a sheet would hang the window that
+    // opens it.
     for (size_t k = 1; k < m_dirs.size(); ++k) {
         TTpmsDataDir &region = m_dirs[k];
-        const QString regionPath = rootPath + region.DirName + QDir::separator();
+        const QString regionPath = rootPath + folderNames[k] + QDir::separator();
         region.FileList.assign(1, TFileData());
-        for (const QFileInfo &entry : DirListing::entries(regionPath, DirListing::Kind::Files)) {
+        for (const DirListing::Name &entry :
+             DirListing::names(regionPath, DirListing::Kind::Files, codePage)) {
             if (region.ExcelFileNum >= maxFiles)
                 break;
-            const QString name = entry.fileName();
-            if (!isMakerFile(name, extensions))
+            // The extension is ASCII, so a name that reads in no way still
+            // tells whether it would have been a sheet.
+            if (entry.shown.isEmpty()) {
+                if (isMakerFile(entry.name, extensions))
+                    m_passedOver << regionPath + entry.name;
+                continue;
+            }
+            if (!isMakerFile(entry.shown, extensions))
                 continue;
             TFileData file;
-            file.PathFilename = regionPath + name;
-            file.FileName = CatalogueNames::ExtractFileNameNoExt(name);
+            file.PathFilename = regionPath + entry.name;
+            file.FileName = CatalogueNames::ExtractFileNameNoExt(entry.shown);
             region.FileList.push_back(std::move(file));
             ++region.ExcelFileNum;
         }

@@ -8,7 +8,10 @@
 // One maker's sheet file in a market region.
 struct TFileData
 {
-    QString PathFilename; // root + region folder + separator + file name
+    // root + region folder + separator + file name; on Unix the folder's and
+    // file's names as file-name text (DirListing::fromNative), so that a name
+    // that is not UTF-8 opens by its own bytes through DirListing::toNative.
+    QString PathFilename;
     QString FileName;     // the file name without its extension: the maker as shown
     bool DecFlag = false; // cells are plain text (true) or hex-coded (false); the scan sets false
     bool IsCreat = false; // a sheet window for this file is open
@@ -17,7 +20,7 @@ struct TFileData
 // One market region: a folder beside the program.
 struct TTpmsDataDir
 {
-    QString DirName;
+    QString DirName; // the folder's name as shown (see DirListing::Name::shown)
     int ExcelFileNum = 0;
     bool ShowFlag = false;
     // Maker files numbered from 1: FileList[0] is never used.
@@ -34,10 +37,13 @@ public:
     static constexpr int kMaxFiles = 1000;
 
     // Scans `root`: every folder in listing order that is not excluded (exact
-    // case) is a region, up to 100; in each, every file whose extension in
-    // upper case is in `extensions` (".CSV") and whose name without extension is
-    // neither empty nor begins with "~" is a maker file, up to `maxFiles`. Reads
-    // only folder listings. A folder that cannot be listed gives nothing.
+    // case) is a region, up to 100; in each, every ordinary file whose
+    // extension in upper case is in `extensions` (".CSV") and whose name
+    // without extension is neither empty nor begins with "~" is a maker file,
+    // up to `maxFiles`. Names are shown as DirListing::names reads them, in the
+    // code page in force; a folder, or a file named like a sheet, whose name
+    // reads in no way is passed over and kept in passedOver(). Reads only
+    // folder listings. A folder that cannot be listed gives nothing.
     void SearDirCreat(const QString &root, const QStringList &excludeDirs, const QStringList &extensions,
                       int maxFiles = kMaxFiles);
 
@@ -53,8 +59,14 @@ public:
     // exact case); {0, 0} when there is none.
     std::pair<int, int> find(const QString &region, const QString &maker) const;
 
+    // The paths (file-name text) of the folders and sheets the last scan passed
+    // over because their names read neither as UTF-8 nor in the code page:
+    // each once, for the program to say so.
+    const QStringList &passedOver() const { return m_passedOver; }
+
 private:
     std::vector<TTpmsDataDir> m_dirs = std::vector<TTpmsDataDir>(1);
+    QStringList m_passedOver;
 };
 
 namespace CatalogueNames {

@@ -233,8 +233,11 @@ CatalogueDatabase::BuildResult CatalogueDatabase::BuildDataBase(const QString &P
                 emit statusShown(true);
                 emit statusText(m_openingText);
                 for (int n = 1; n <= region.ExcelFileNum && !m_stop; ++n) {
-                    const QString fileName = QFileInfo(region.FileList[size_t(n)].PathFilename).fileName();
-                    ImportCsvFile(root, region.DirName, fileName);
+                    // Opened by its path, stored and shown by the names the
+                    // scan read (a name that is not UTF-8 reads in the code page).
+                    const TFileData &file = region.FileList[size_t(n)];
+                    const QString path = file.PathFilename;
+                    importSheet(path, region.DirName, file.FileName + path.mid(path.lastIndexOf(u'.')));
                 }
             }
         } catch (const Database::Error &error) {
@@ -255,12 +258,17 @@ CatalogueDatabase::BuildResult CatalogueDatabase::BuildDataBase(const QString &P
 
 qint64 CatalogueDatabase::ImportCsvFile(const QString &Path, const QString &DirName, const QString &FileName)
 {
+    return importSheet(QDir(Path).filePath(DirName + u'/' + FileName), DirName, FileName);
+}
+
+qint64 CatalogueDatabase::importSheet(const QString &path, const QString &DirName, const QString &FileName)
+{
     emit statusText(m_openingText);
     setProgress(0);
     const auto clearText = qScopeGuard([this] { emit statusText(QString()); });
 
-    const QString path = QDir(Path).filePath(DirName + u'/' + FileName);
-    const SheetData sheet = SheetFile::OpenCSVFile(path, false, QString());
+    const SheetData sheet =
+        SheetFile::OpenCSVFile(path, false, QString(), {}, [this] { return m_stop.load(); });
     if (sheet.records <= 1)
         return 0;
 

@@ -127,6 +127,9 @@ signals:
     void progress(int percent); // Rsp_Progress; emitted only when the value changes
 
 private:
+    // ImportCsvFile of the file at `path`, stored under the region `DirName`
+    // and shown as `FileName` (the maker is its name without the extension).
+    qint64 importSheet(const QString &path, const QString &DirName, const QString &FileName);
     void setProgress(int percent);
 
     Database::Connection m_connection;

@@ -2,6 +2,7 @@
 
 #include "common/CodePage.h"
 #include "common/DataMath.h"
+#include "common/DirListing.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <string>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,47 +31,87 @@ constexpr qint64 kChunk = 64 * 1024;
 // converter call per batch instead of one per cell.
 constexpr qsizetype kBatchBytes = 16 * 1024;
 
-// Opens `path` for reading when it is a regular file. Opening a FIFO blocks until
-// a writer comes, so on POSIX the kind is judged on the open descriptor itself,
-// opened without blocking: a path swapped for a FIFO after a check cannot hang.
-bool openRegularFile(const QString &path, QFile &file)
+// Opens `path` for reading when it is an ordinary file: a regular file of a
+// file system that stores files. Opening a FIFO blocks until a writer comes,
+// so on POSIX the kind is judged on the open descriptor itself, opened without
+// blocking: a path swapped for a FIFO after a check cannot hang. The
+// descriptor stays non-blocking, so that a file that would wait for data
+// reports an error instead. `size` is the file's size when opened; `error`
+// says why nothing was opened.
+bool openRegularFile(const QString &path, QFile &file, qint64 *size, QString *error)
 {
+    if (path.isEmpty()) {
+        *error = QStringLiteral("no file named");
+        return false;
+    }
 #ifdef Q_OS_UNIX
-    if (path.isEmpty())
+    const int fd =
+        ::open(DirListing::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    }
     struct stat st = {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    *error = DirListing::whyNotOrdinary(fd);
+    if (error->isEmpty() && ::fstat(fd, &st) != 0)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!error->isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (error->isEmpty())
+            *error = file.errorString();
         ::close(fd);
         return false;
     }
+    *size = st.st_size;
     return true;
 #else
-    if (!QFileInfo(path).isFile())
+    if (!DirListing::isOrdinaryFile(path)) {
+        *error = QFileInfo::exists(path) ? QStringLiteral("is not a regular file")
+                                         : QStringLiteral("no such file");
         return false;
+    }
     file.setFileName(path);
-    return file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    *size = file.size();
+    return true;
 #endif
 }
 
-// Lines as the reader sees them: every LF ends one, and bytes after the last LF
-// make one more.
-bool countLines(QIODevice &device, int *lines)
+// Lines as the reader sees them in the first `size` bytes: every LF ends one,
+// and bytes after the last LF make one more. Only what the file held when it
+// was opened is counted, so that a file whose size says nothing of its content
+// cannot keep the count going; one that says it is empty and yet reads data is
+// refused.
+bool countLines(QIODevice &device, qint64 size, int *lines, QString *error,
+                const std::function<bool()> &stopRequested)
 {
     std::array<char, kChunk> buffer;
     qint64 count = 0;
+    qint64 total = 0;
     char last = '\n';
-    for (;;) {
-        const qint64 n = device.read(buffer.data(), qint64(buffer.size()));
-        if (n < 0)
+    if (size == 0) {
+        char probe = 0;
+        const qint64 n = device.read(&probe, 1);
+        if (n != 0) {
+            *error = n < 0 ? device.errorString() : QStringLiteral("reads data although its size is 0");
             return false;
+        }
+    }
+    while (total < size) {
+        if (stopRequested && stopRequested()) {
+            *error = QStringLiteral("the reading was stopped");
+            return false;
+        }
+        const qint64 n = device.read(buffer.data(), std::min<qint64>(qint64(buffer.size()), size - total));
+        if (n < 0) {
+            *error = device.errorString();
+            return false;
+        }
         if (n == 0)
             break;
+        total += n;
         const char *const end = buffer.data() + n;
         for (const char *p = buffer.data();
              (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
@@ -78,8 +120,10 @@ bool countLines(QIODevice &device, int *lines)
     }
     if (last != '\n')
         ++count;
-    if (count > INT_MAX)
+    if (count > INT_MAX) {
+        *error = QStringLiteral("holds too many lines");
         return false;
+    }
     *lines = int(count);
     return true;
 }
@@ -520,11 +564,13 @@ void addPlainField(CellBatch &batch, int row, int column, const char *field, qsi
 bool CountCsvLines(const QString &path, int *lines)
 {
     QFile file;
-    return openRegularFile(path, file) && countLines(file, lines);
+    qint64 size = 0;
+    QString error;
+    return openRegularFile(path, file, &size, &error) && countLines(file, size, lines, &error, {});
 }
 
 SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QString &idText,
-                    const std::function<void(int)> &progress)
+                    const std::function<void(int)> &progress, const std::function<bool()> &stopRequested)
 {
     SheetData sheet;
     sheet.opened = true;
@@ -541,9 +587,16 @@ SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QStrin
     QByteArray buffer;
     int r = 0;
     for (int lineNo = 0; lineNo < lines; ++lineNo) {
+        if (stopRequested && stopRequested()) {
+            sheet.opened = false;
+            sheet.error = QStringLiteral("the reading was stopped");
+            break;
+        }
         qint64 size = readLine(device, buffer);
         if (size <= 0) {
             sheet.opened = size == 0;
+            if (size < 0)
+                sheet.error = device.errorString();
             break;
         }
         const char *const line = buffer.constData();
@@ -586,20 +639,28 @@ SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QStrin
 }
 
 SheetData OpenCSVFile(const QString &PathFilename, bool DecryptFlag, const QString &idText,
-                      const std::function<void(int)> &progress)
+                      const std::function<void(int)> &progress, const std::function<bool()> &stopRequested)
 {
     // Counted and read through one open file, as the count leaves it open at its
     // start: the file cannot be swapped between the two.
     QFile file;
+    qint64 size = 0;
     int lines = 0;
-    if (!openRegularFile(PathFilename, file) || !countLines(file, &lines) || !file.seek(0))
-        return {};
+    SheetData refused;
+    if (!openRegularFile(PathFilename, file, &size, &refused.error) ||
+        !countLines(file, size, &lines, &refused.error, stopRequested))
+        return refused;
+    if (!file.seek(0)) {
+        refused.error = file.errorString();
+        return refused;
+    }
     try {
-        return readSheet(file, lines, DecryptFlag, idText, progress);
+        return readSheet(file, lines, DecryptFlag, idText, progress, stopRequested);
     } catch (const std::bad_alloc &) {
         // Each line is a row: a file of some hundred million line ends asks for
         // a grid larger than memory.
-        return {};
+        refused.error = QStringLiteral("its grid does not fit in memory");
+        return refused;
     }
 }
 

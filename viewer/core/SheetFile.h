@@ -18,6 +18,7 @@ struct SheetData
     int records = 0;               // rows filled: the header and the data records
     std::vector<QStringList> rows; // rows.size() == max(CsvSumLineNum, 0); cells beyond index 6 kept
     bool opened = false;           // the file could be counted and read
+    QString error;                 // why it could not, in a few words; empty when it could
 };
 
 namespace SheetFile {
@@ -37,14 +38,22 @@ bool CountCsvLines(const QString &path, int *lines);
 // A line ends at LF or at the end of the file, and a CR just before that end is
 // dropped; a CR elsewhere is data. A file that grows or shrinks between counting
 // and reading never writes outside the grid: lines past the count are not read.
-// Only regular files are read: a folder, FIFO or device gives `opened` false at
-// once, and so does a file whose grid would not fit in memory.
+// Only ordinary files are read: a folder, FIFO, socket or device, and a file of
+// the kernel's (/proc, /sys and their kin, also behind a link), gives `opened`
+// false at once, and so does a file whose grid would not fit in memory. What a
+// file holds is read as far as its size when opened: a file that says it is
+// empty and yet reads data is refused, and a read that would wait for data
+// fails instead of waiting.
 //
 // `progress` (may be empty) is called after every line read (100,000 times for
 // a sheet of 100,000 lines) with r * 100 / N rounded half to even, r the records
 // so far: a caller that draws should redraw only when the value changes.
+// `stopRequested` (may be empty) is asked before every line and every block
+// counted; once it says true the reading ends with `opened` false, so that a
+// window closed or a build stopped never waits for the rest of a large file.
 SheetData OpenCSVFile(const QString &PathFilename, bool DecryptFlag, const QString &idText,
-                      const std::function<void(int percent)> &progress = {});
+                      const std::function<void(int percent)> &progress = {},
+                      const std::function<bool()> &stopRequested = {});
 
 // r * 100 / n taken to the nearest whole number, a half to the even neighbour:
 // the percentage a reader reports after r of n lines.
@@ -55,7 +64,8 @@ int progressPercent(qint64 r, qint64 n);
 // unread; when the device ends sooner the rows it did not reach stay blank, and a
 // read error ends the reading with `opened` false and the rows read so far kept.
 SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QString &idText,
-                    const std::function<void(int percent)> &progress = {});
+                    const std::function<void(int percent)> &progress = {},
+                    const std::function<bool()> &stopRequested = {});
 
 // The other way round, for demo data and tests: a header line of plain titles,
 // then data lines whose first field is `marker` and whose other non-empty cells

@@ -555,6 +555,14 @@ void TMDIForm::SearDirCreat(const QString &root)
         }
     }
     cbxDirName->setCurrentIndex(-1); // nothing chosen at start
+    // Folders and sheets whose names read in no way cannot be shown: said once,
+    // each by its path with the bytes that are no text written \xNN.
+    if (const QStringList &unread = m_catalogue.passedOver(); !unread.isEmpty()) {
+        QStringList paths;
+        for (const QString &path : unread)
+            paths << DirListing::printable(QDir::toNativeSeparators(path));
+        ErrorBox::show(this, m_texts[CarvioText::NameUnreadTxt] + u'\n' + paths.join(u'\n'));
+    }
 }
 
 QIcon TMDIForm::LoadNavigatorIcon(const QString &baseName) const

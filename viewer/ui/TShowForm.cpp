@@ -80,7 +80,8 @@ TShowForm::TShowForm(const Sheet &sheet, const Context &context, QWidget *parent
 
 TShowForm::~TShowForm()
 {
-    // A read still running goes on to its end aside; its result is dropped.
+    // A read still running is asked to end; its result is dropped.
+    m_stopReading->store(true);
     m_reading.disconnect(this);
 }
 
@@ -212,7 +213,9 @@ void TShowForm::OpenCSVFile()
     // The file is read aside, so that the frame and other sheets stay usable and
     // the percentage moves while a large sheet loads.
     StatusBar->show();
-    Rsp_Txt->setText(QFileInfo(m_sheet.PathFilename).completeBaseName() + m_context.loadDataText);
+    // The maker's name as the navigator shows it: the path may hold a name
+    // that is not UTF-8, which reads only in the code page.
+    Rsp_Txt->setText(m_sheet.FileName + m_context.loadDataText);
     Rsp_Progress->setValue(0);
     const QPointer<TShowForm> self(this);
     const auto progress = [self, last = -1](int percent) mutable {
@@ -229,9 +232,10 @@ void TShowForm::OpenCSVFile()
             },
             Qt::QueuedConnection);
     };
-    m_reading.setFuture(QtConcurrent::run([path = m_sheet.PathFilename, id = m_context.idText, progress] {
-        return SheetFile::OpenCSVFile(path, false, id, progress);
-    }));
+    m_reading.setFuture(QtConcurrent::run(
+        [path = m_sheet.PathFilename, id = m_context.idText, progress, stop = m_stopReading] {
+            return SheetFile::OpenCSVFile(path, false, id, progress, [stop] { return stop->load(); });
+        }));
 }
 
 void TShowForm::showProgress(int percent)

@@ -5,6 +5,9 @@
 
 #include "viewer/core/SheetFile.h"
 
+#include <atomic>
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QMenu;
@@ -82,6 +85,9 @@ private:
     int m_selCol = 0;
     NumberedSheetModel *m_model = nullptr;
     QFutureWatcher<SheetData> m_reading;
+    // Set when the window goes: the read aside then ends at its next line
+    // rather than running to the end of a large file for nobody.
+    std::shared_ptr<std::atomic<bool>> m_stopReading = std::make_shared<std::atomic<bool>>(false);
 
     QFrame *RzPanel1 = nullptr;
     QLabel *RzTitle = nullptr;

@@ -6,6 +6,7 @@
 #include "CatalogCliRun.h"
 
 #include "common/CodePage.h"
+#include "tests/support/TestFiles.h"
 #include "viewer/core/SheetFile.h"
 
 #include <QFile>
@@ -384,6 +385,13 @@ TEST_P(CatalogCliMissing, failsWithTheReason)
     const MissingCase &c = GetParam();
     write(QStringLiteral("image/Logo.csv"), SheetFile::headerLine(kTitles));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("Europe/Pipe.csv"))).constData(), 0600), 0);
+    // Links that a hostile archive or a careless hand leave in a region.
+    ASSERT_TRUE(TestSupport::makeSymlink(path(QStringLiteral("Europe/PipeLink.csv")),
+                                         path(QStringLiteral("Europe/Pipe.csv"))));
+    ASSERT_TRUE(TestSupport::makeSymlink(path(QStringLiteral("Europe/Kernel.csv")),
+                                         TestSupport::endlessKernelFile()));
+    ASSERT_TRUE(TestSupport::makeSymlink(path(QStringLiteral("Europe/Pagemap.csv")),
+                                         QStringLiteral("/proc/self/pagemap")));
     const ToolRun run = runCatalog(
         withDir({QStringLiteral("sheet"), QString(c.target).replace(QLatin1String("%D"), folder())}));
     ASSERT_TRUE(run.finished) << "a sheet it cannot read held it up";
@@ -399,16 +407,27 @@ TEST_P(CatalogCliMissing, failsWithTheReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, CatalogCliMissing,
-    ::testing::Values(MissingCase{"missingPath", "%D/Europe/BMW.csv",
-                                  "no sheet '%D/Europe/BMW.csv': no such file"},
-                      MissingCase{"unknownMaker", "Europe/BMW", "region 'Europe' has no maker 'BMW'"},
-                      // Maker names match in their own case, as the navigator shows them.
-                      MissingCase{"makerInAnotherCase", "Europe/audi", "region 'Europe' has no maker 'audi'"},
-                      MissingCase{"unknownRegion", "Asia/Audi", "has no region 'Asia'"},
-                      MissingCase{"excludedRegion", "image/Logo", "has no region 'image'"},
-                      MissingCase{"notANavigatorName", "Europe/Audi/x", "no such file"},
-                      MissingCase{"folder", "%D/Europe", "is a folder, not a sheet file"},
-                      MissingCase{"fifo", "%D/Europe/Pipe.csv", "is not a regular file"}),
+    ::testing::Values(
+        MissingCase{"missingPath", "%D/Europe/BMW.csv", "no sheet '%D/Europe/BMW.csv': no such file"},
+        MissingCase{"unknownMaker", "Europe/BMW", "region 'Europe' has no maker 'BMW'"},
+        // Maker names match in their own case, as the navigator shows them.
+        MissingCase{"makerInAnotherCase", "Europe/audi", "region 'Europe' has no maker 'audi'"},
+        MissingCase{"unknownRegion", "Asia/Audi", "has no region 'Asia'"},
+        MissingCase{"excludedRegion", "image/Logo", "has no region 'image'"},
+        MissingCase{"notANavigatorName", "Europe/Audi/x", "no such file"},
+        MissingCase{"folder", "%D/Europe", "is a folder, not a sheet file"},
+        MissingCase{"fifo", "%D/Europe/Pipe.csv", "is not a regular file"},
+        MissingCase{"linkToAFifo", "%D/Europe/PipeLink.csv", "is not a regular file"},
+        // A link to a kernel file is refused before anything is read:
+        // /proc/kmsg would wait for the next kernel message for good,
+        // /proc/self/pagemap run through the whole address space.
+        MissingCase{"linkToAKernelFile", "%D/Europe/Kernel.csv",
+                    "cannot read '%D/Europe/Kernel.csv': is a file of proc"},
+        MissingCase{"linkToThePageMap", "%D/Europe/Pagemap.csv",
+                    "cannot read '%D/Europe/Pagemap.csv': is a file of proc"},
+        // Nor is such a link a maker of the navigator.
+        MissingCase{"kernelFileAsMaker", "Europe/Kernel", "region 'Europe' has no maker 'Kernel'"},
+        MissingCase{"fifoLinkAsMaker", "Europe/PipeLink", "region 'Europe' has no maker 'PipeLink'"}),
     [](const ::testing::TestParamInfo<MissingCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "viewer/core/Catalogue.h"
 
+#include "common/CodePage.h"
+#include "common/DirListing.h"
 #include "tests/support/TestFiles.h"
+#include "viewer/core/SheetFile.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -116,6 +121,55 @@ TEST_F(CatalogueTree, MakerFilesAreTheCsvFilesWithAName)
     EXPECT_FALSE(ford.DecFlag);
     EXPECT_FALSE(ford.IsCreat);
 }
+
+#ifdef Q_OS_UNIX
+// An archive made on Windows unpacks its names as the code page's bytes: such a
+// region and sheet show as GBK reads them, and the sheet opens by its bytes.
+// A folder, or a file named like a sheet, that reads in no way is passed over
+// and named once; other files are not named at all. Links to kernel files and
+// FIFOs named like sheets are no sheets.
+TEST_F(CatalogueTree, NamesInTheCodePageShowAndTheUnreadableAreNamed)
+{
+    CodePage::setCurrent("GBK");
+    const auto removeRawNames = qScopeGuard([&] { TestSupport::removeTree(m_dir.path()); });
+    const QByteArray root = QFile::encodeName(m_dir.path()) + '/';
+    const QByteArray china("\xD6\xD0\xB9\xFA");           // 中国
+    const QByteArray byd("\xB1\xC8\xD1\xC7\xB5\xCF.csv"); // 比亚迪.csv
+    ASSERT_EQ(::mkdir(QByteArray(root + china).constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(QByteArray(root + "\xFF\xFF").constData(), 0700), 0);
+    folder("Europe");
+    ASSERT_TRUE(TestSupport::writeFile(path("Europe/Audi.csv"), "ID,A\n1,41H\n"));
+    for (const QByteArray &name : {byd, QByteArray("\xFF\xFE.csv"), QByteArray("\xFF\xFE.txt")}) {
+        std::FILE *f = std::fopen(QByteArray(root + china + '/' + name).constData(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("ID,A\n1,41H\n", f);
+        std::fclose(f);
+    }
+#ifdef Q_OS_LINUX
+    ASSERT_TRUE(TestSupport::makeSymlink(path("Europe/Kernel.csv"), TestSupport::endlessKernelFile()));
+#endif
+    fifo("Europe/Pipe.csv");
+
+    const Catalogue c = scan();
+    EXPECT_EQ(utf8(regions(c)), (std::vector<std::string>{"Europe", "中国"}));
+    EXPECT_EQ(utf8(makers(c, 1)), std::vector<std::string>{"Audi"});
+    EXPECT_EQ(utf8(makers(c, 2)), std::vector<std::string>{"比亚迪"});
+    const TFileData &sheet = c.region(2).FileList.at(1);
+    EXPECT_EQ(DirListing::toNative(sheet.PathFilename), root + china + '/' + byd);
+    const SheetData data = SheetFile::OpenCSVFile(sheet.PathFilename, false, QStringLiteral("序号"));
+    EXPECT_TRUE(data.opened) << data.error.toStdString();
+    EXPECT_EQ(data.records, 2);
+    EXPECT_EQ(c.find(QStringLiteral("中国"), QStringLiteral("比亚迪")), std::make_pair(2, 1));
+
+    QStringList passed;
+    for (const QString &p : c.passedOver())
+        passed << DirListing::printable(p);
+    EXPECT_EQ(utf8(passed),
+              (std::vector<std::string>{
+                  (m_dir.path() + QStringLiteral("/\\xff\\xff")).toStdString(),
+                  (m_dir.path() + QStringLiteral("/\\xd6\\xd0\\xb9\\xfa/\\xff\\xfe.csv")).toStdString()}));
+}
+#endif
 
 // The root with or without its final separator gives the same paths.
 TEST_F(CatalogueTree, RootWithOrWithoutSeparator)

@@ -174,26 +174,69 @@ INSTANTIATE_TEST_SUITE_P(
                     SheetCase{"EmptyFile", "", false, 0, 0, {}}),
     [](const testing::TestParamInfo<SheetCase> &info) { return std::string(info.param.name); });
 
-// Nothing is read from what is not a regular file, and nothing hangs.
-TEST_F(SheetFileTest, MissingFilesFoldersAndFifosAreNotOpened)
+// Nothing is read from what is not an ordinary file, and nothing hangs: not
+// from a FIFO (which would wait for a writer), a device, or a kernel file
+// behind a link (/proc/kmsg waits for the next kernel message for good,
+// /proc/self/pagemap runs through the whole address space for an empty sheet).
+TEST_F(SheetFileTest, MissingFilesFoldersFifosAndKernelFilesAreNotOpened)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Folder.csv")));
-    QStringList paths{m_dir.filePath(QStringLiteral("missing.csv")),
-                      m_dir.filePath(QStringLiteral("Folder.csv")), QString()};
+    struct Case
+    {
+        QString path;
+        QString reason;
+    };
+    std::vector<Case> cases{{m_dir.filePath(QStringLiteral("missing.csv")), "No such file or directory"},
+                            {m_dir.filePath(QStringLiteral("Folder.csv")), "is a folder"},
+                            {QString(), "no file named"}};
 #ifdef Q_OS_UNIX
     const QString fifo = m_dir.filePath(QStringLiteral("Pipe.csv"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    paths << fifo;
+    const auto link = [this](const char *name, const QString &target) {
+        const QString path = m_dir.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(TestSupport::makeSymlink(path, target)) << name;
+        return path;
+    };
+    cases.push_back({fifo, "is not a regular file"});
+    cases.push_back({link("PipeLink.csv", fifo), "is not a regular file"});
+    cases.push_back({link("Zero.csv", QStringLiteral("/dev/zero")), "is not a regular file"});
 #endif
-    for (const QString &path : paths) {
+#ifdef Q_OS_LINUX
+    cases.push_back({link("Kernel.csv", TestSupport::endlessKernelFile()), "is a file of proc"});
+    cases.push_back({link("Pagemap.csv", QStringLiteral("/proc/self/pagemap")), "is a file of proc"});
+    cases.push_back({link("Sys.csv", QStringLiteral("/sys/kernel/uevent_seqnum")), "is a file of sysfs"});
+#endif
+    for (const Case &c : cases) {
         int lines = -1;
-        EXPECT_FALSE(SheetFile::CountCsvLines(path, &lines)) << path.toStdString();
+        EXPECT_FALSE(SheetFile::CountCsvLines(c.path, &lines)) << c.path.toStdString();
         EXPECT_EQ(lines, -1);
-        const SheetData sheet = SheetFile::OpenCSVFile(path, false, kId);
-        EXPECT_FALSE(sheet.opened) << path.toStdString();
+        const SheetData sheet = SheetFile::OpenCSVFile(c.path, false, kId);
+        EXPECT_FALSE(sheet.opened) << c.path.toStdString();
         EXPECT_TRUE(sheet.rows.empty());
         EXPECT_EQ(sheet.CsvSumLineNum, 0);
+        EXPECT_TRUE(sheet.error.contains(c.reason))
+            << c.path.toStdString() << ": " << sheet.error.toStdString();
     }
+}
+
+// A reading asked to stop (its window closed, its build stopped) ends before
+// the next line, with the lines read so far; asked before it starts, it reads
+// nothing.
+TEST_F(SheetFileTest, AReadingAskedToStopEndsAtTheNextLine)
+{
+    QByteArray file = "ID,A\r\n";
+    for (int i = 0; i < 1000; ++i)
+        file += "1," + hex("a") + "\r\n";
+    const QString path = write(file);
+    int lines = 0;
+    const SheetData stopped = SheetFile::OpenCSVFile(
+        path, false, kId, [&](int) { ++lines; }, [&] { return lines >= 10; });
+    EXPECT_FALSE(stopped.opened);
+    EXPECT_EQ(stopped.records, 10);
+    EXPECT_EQ(stopped.error, QStringLiteral("the reading was stopped"));
+    const SheetData never = SheetFile::OpenCSVFile(path, false, kId, {}, [] { return true; });
+    EXPECT_FALSE(never.opened);
+    EXPECT_TRUE(never.rows.empty());
 }
 
 // The percentage after every line: records so far over all lines, halves to

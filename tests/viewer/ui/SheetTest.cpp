@@ -22,12 +22,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +203,60 @@ private slots:
         QVERIFY(form->popupMenu()->isEmpty());
         emit grid->doubleClicked(form->model().index(0, 1));
         QVERIFY(m_starts.isEmpty());
+    }
+
+    // A sheet that is a link to a kernel file that never ends, or to a FIFO
+    // nobody writes, holds no window: it loads at once, empty, and the window
+    // closes as any other.
+    void aSheetThatIsAKernelFileOrAFifoLoadsEmpty()
+    {
+        const QString fifo = m_dir->filePath(QStringLiteral("Europe/Pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QStringList links{TestSupport::endlessKernelFile(), QStringLiteral("/proc/self/pagemap"), fifo};
+        for (const QString &target : links) {
+            const QString link = m_dir->filePath(QStringLiteral("Europe/Link.csv"));
+            QFile::remove(link);
+            QVERIFY(TestSupport::makeSymlink(link, target));
+            TShowForm form({1, 1, QStringLiteral("Europe|Link"), link, QStringLiteral("Link")},
+                           {m_dir->path(), settingsPath(), QStringLiteral("序号"), QStringLiteral("写入"),
+                            QStringLiteral("数据加载中....."), QStringLiteral("表数据加载中..."), QString()});
+            form.show();
+            QTRY_VERIFY_WITH_TIMEOUT(form.loaded(), 120000);
+            QCOMPARE(form.model().sheet().records, 0);
+            QVERIFY(!form.findChild<QWidget *>(QStringLiteral("StatusBar"))->isVisible());
+        }
+    }
+
+    // Names as an archive made on Windows unpacks them: a region and a maker
+    // named by their GBK bytes show as GBK reads them and the sheet opens; a
+    // sheet whose name reads in no way is said once, by its bytes.
+    void namesInTheCodePageShowAndTheUnreadableAreSaid()
+    {
+        const auto removeRawNames = qScopeGuard([this] { TestSupport::removeTree(m_dir->path()); });
+        const QByteArray root = QFile::encodeName(m_dir->path()) + '/';
+        const QByteArray china("\xD6\xD0\xB9\xFA"); // 中国 in GBK
+        QCOMPARE(::rename((root + "中国").constData(), (root + china).constData()), 0);
+        const QByteArray sheetBytes =
+            sheet({{"唐", "2019-2022 433MHz", "TPS433B2", "S9", "川野精工", "手动"}});
+        for (const QByteArray &name :
+             {QByteArray("\xB1\xC8\xD1\xC7\xB5\xCF.csv"), QByteArray("\xFF\xFE.csv")}) {
+            QFile file;
+            const int fd = ::open(QByteArray(root + china + '/' + name).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(file.write(sheetBytes), sheetBytes.size());
+        }
+        makeForm();
+        QCOMPARE(m_form->groupBar()->items(2), (QStringList{"Audi", "比亚迪"}));
+        QCOMPARE(m_spy->messages.size(), 1);
+        QVERIFY2(m_spy->messages[0].endsWith(QDir::toNativeSeparators(m_dir->path()) +
+                                             QStringLiteral("/\\xd6\\xd0\\xb9\\xfa/\\xff\\xfe.csv")),
+                 qPrintable(m_spy->messages[0]));
+        m_spy->messages.clear();
+        TShowForm *form = openSheet(2, 2);
+        QVERIFY(form && form->loaded());
+        QCOMPARE(form->windowTitle(), QStringLiteral("中国|比亚迪"));
+        QCOMPARE(form->model().data(form->model().index(0, 1)).toString(), QStringLiteral("唐"));
     }
 
 private:
