@@ -23,6 +23,14 @@ enum class CarvioText {
     LoadingTxt,
     LoadFileTxt,
     LoadDataTxt,
+    // The database build beside the old catalogue, and the search's answers.
+    BuildFailedTxt,
+    BuildStoppedTxt,
+    OldDbKeptTxt,
+    NoDbMadeTxt,
+    BuildRunningTxt,
+    DbPasswordTxt,
+    KeywordTooLongTxt,
     Count
 };
 
