@@ -23,6 +23,18 @@
 //     PRAGMA key first, rows to /dev/null). x_shell is the whole result's time
 //     over the shell's best; shell_key_ms is the shell's start and key
 //     derivation alone, part of shell_ms.
+//
+// Hostile keywords: a database of 1,000 rows whose part numbers are 2,000
+// characters long ("AAAA…", every tenth ending in "B"), searched for keywords
+// of one to six "%" between A's before a B. The library's own LIKE tries every
+// way of placing each "%": its time grows with the cell's length to the power
+// of their number (a second or so for one cell and "A%A%B", minutes for
+// "A%A%A%B"); the program's matcher takes the cell's length times the
+// keyword's at worst.
+//   BM_HostileKeyword/<n>: CatalogueQuery::search for the keyword with n "%",
+//     read whole. per_cell_us is its time per row; library_cell_ms is the
+//     library's own LIKE on one such cell without a "B" (the slowest case),
+//     measured only for n <= 2, where it ends within seconds.
 #include "common/CodePage.h"
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/CatalogueQuery.h"
@@ -314,7 +326,7 @@ void BM_BuildDataBase(benchmark::State &state)
         const qint64 ns = t.nsecsElapsed();
         totalNs += ns;
         state.SetIterationTime(double(ns) / 1e9);
-        if (!result.created || !result.error.isEmpty() || result.rows != kBuildRows)
+        if (!result.built() || result.rows != kBuildRows)
             return state.SkipWithError("the build did not store every row");
     }
     const double buildNs = double(totalNs) / double(state.iterations());
@@ -466,6 +478,124 @@ void BM_SearchWhole(benchmark::State &state)
     state.counters["x_shell"] = double(totalNs) / double(state.iterations()) / double(whole);
 }
 BENCHMARK(BM_SearchWhole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// --- hostile keywords -----------------------------------------------------------------
+
+constexpr int kHostileRows = 1000;
+constexpr int kHostileCell = 2000;
+
+struct HostileStage
+{
+    HostileStage()
+    {
+        path = dir.filePath(kDbName);
+        try {
+            Database::Connection connection;
+            createDatabase(connection, path);
+            Database::Transaction transaction(connection);
+            BareInsert insert(connection);
+            Row row{"Europe", "Audi", 0, {}};
+            for (int i = 0; i < kHostileRows; ++i) {
+                row.oldId = i + 1;
+                row.cells = {"A4", "2015 433MHz", QByteArray(kHostileCell, 'A'), "S", "M", "OBD"};
+                if (i % 10 == 9)
+                    row.cells[2].back() = 'B';
+                insert.insert(row);
+            }
+            transaction.commit();
+            ok = database.Conn(path, kPassword);
+        } catch (const Database::Error &) {
+            ok = false;
+        }
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    CatalogueDatabase database;
+    bool ok = false;
+};
+
+HostileStage &hostileStage()
+{
+    static HostileStage stage;
+    return stage;
+}
+
+// "A%A%…%B" with `percents` "%".
+QString hostileKeyword(int percents)
+{
+    QString keyword = QStringLiteral("A");
+    for (int i = 1; i < percents; ++i)
+        keyword += QStringLiteral("%A");
+    return keyword + QStringLiteral("%B");
+}
+
+// The library's own LIKE on one cell of A's for the keyword as the search binds
+// it; nanoseconds, -1 when it failed.
+qint64 libraryLikeNs(const QString &keyword)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+        return -1;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray cell(kHostileCell, 'A');
+    const QByteArray pattern = (u'%' + keyword + u'%').toUtf8();
+    qint64 ns = -1;
+    if (sqlite3_prepare_v2(db, "SELECT ?1 LIKE ?2", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, cell.constData(), int(cell.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+        QElapsedTimer t;
+        t.start();
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0)
+            ns = t.nsecsElapsed();
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return ns;
+}
+
+void BM_HostileKeyword(benchmark::State &state)
+{
+    HostileStage &stage = hostileStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot make the database");
+    const int percents = int(state.range(0));
+    const QString keyword = hostileKeyword(percents);
+    int rows = 0;
+    qint64 totalNs = 0;
+    for (auto _ : state) {
+        CatalogueQuery query(&stage.database);
+        QElapsedTimer t;
+        t.start();
+        const bool started = query.search(kPartNumber, keyword);
+        while (query.canFetchMore())
+            query.fetchMore();
+        const qint64 ns = t.nsecsElapsed();
+        totalNs += ns;
+        state.SetIterationTime(double(ns) / 1e9);
+        rows = query.rowCount();
+        if (!started || rows != kHostileRows / 10)
+            return state.SkipWithError("not every matching row was found");
+    }
+    state.counters["rows"] = rows;
+    state.counters["per_cell_us"] = double(totalNs) / double(state.iterations()) / kHostileRows / 1e3;
+    if (percents <= 2) {
+        const qint64 library = libraryLikeNs(keyword);
+        if (library < 0)
+            return state.SkipWithError("the library's LIKE failed");
+        state.counters["library_cell_ms"] = double(library) / 1e6;
+    } else {
+        state.SetLabel("library's own LIKE not run: minutes per cell");
+    }
+}
+BENCHMARK(BM_HostileKeyword)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace
 

@@ -167,14 +167,13 @@ private:
 };
 
 // An interrupt or terminate signal during a build asks it to end after the row
-// it is storing, so that what was stored is committed; a second one ends the
-// program at once (the handler resets itself).
+// it is storing, leaving the old catalogue in place and the new file removed; a
+// second one ends the program at once (the handler resets itself; the next
+// build removes the file left behind).
 std::atomic<CatalogueDatabase *> g_building{nullptr};
-volatile std::sig_atomic_t g_interrupted = 0;
 
 extern "C" void interruptBuild(int)
 {
-    g_interrupted = 1;
     if (CatalogueDatabase *database = g_building.load())
         database->requestStop();
 }
@@ -184,7 +183,6 @@ class InterruptGuard
 public:
     explicit InterruptGuard(CatalogueDatabase &database)
     {
-        g_interrupted = 0;
         g_building = &database;
 #ifndef Q_OS_WIN
         struct sigaction action = {};
@@ -338,19 +336,10 @@ int build(const CatalogOptions &options)
     }
     line.reset();
 
-    if (!result.created) {
-        s.err << s.texts()[CarvioText::CreatDBTxt] << Qt::endl;
-        return 1;
-    }
-    if (!result.error.isEmpty()) {
-        s.err << kPrefix
-              << QStringLiteral("the build stopped after %1: %2").arg(rowCount(result.rows), result.error)
-              << Qt::endl;
-        return 1;
-    }
-    if (g_interrupted) {
-        s.err << kPrefix << QStringLiteral("the build was interrupted after %1").arg(rowCount(result.rows))
-              << Qt::endl;
+    // What happened and what is left, in the shop's language, then the
+    // system's words.
+    if (!result.built()) {
+        s.err << CatalogueDatabase::buildMessage(result, s.texts()) << Qt::endl;
         return 1;
     }
     if (options.json)
@@ -368,15 +357,30 @@ int search(const CatalogOptions &options)
     CatalogSession s(options.dir);
     if (!hasPassword(s))
         return 1;
-    const QString path = databasePath(s);
     CatalogueDatabase db;
-    // Only a regular file: SQLite would wait for ever on the first read of a FIFO.
-    if (!QFileInfo(path).isFile() || !db.Conn(path, s.settings().DbPassword)) {
+    // Only a regular file is opened: SQLite would wait for ever on the first
+    // read of a FIFO.
+    switch (db.open(databasePath(s), s.settings().DbPassword)) {
+    case CatalogueDatabase::Access::Open:
+        break;
+    case CatalogueDatabase::Access::BuildRunning:
+        s.err << s.texts()[CarvioText::BuildRunningTxt] << Qt::endl;
+        return 1;
+    case CatalogueDatabase::Access::PasswordMismatch:
+        s.err << s.texts()[CarvioText::DbPasswordTxt] << Qt::endl;
+        return 1;
+    case CatalogueDatabase::Access::NoDatabase:
         s.err << s.texts()[CarvioText::TitleHint] << Qt::endl;
         return 1;
     }
     const std::array<bool, CatalogueSql::kConditionCount> ticks =
         options.columnsGiven ? options.columns : storedTicks(s);
+    // Refused before it runs: the library would fail the search at its first row.
+    if (!db.keywordFits(ticks, options.keyword)) {
+        s.err << s.texts().format(CarvioText::KeywordTooLongTxt, QString::number(db.keywordLimit()))
+              << Qt::endl;
+        return 1;
+    }
 
     // Rows are printed as the statement gives them, never gathered first: a
     // search may match every row of a large catalogue.

@@ -32,6 +32,22 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     // Catalogue names that read in no way: the paths follow, one a line.
     {T::NameUnreadTxt, "Carvio", "NameUnreadTxt", u"以下文件夹或表格的名称无法识别（既非 UTF-8 也非本机代码页），未列出：",
                                                   u"以下文件夹或表格的名称无法识别（既非 UTF-8 也非本机代码页），未列出："},
+    // The database build beside the old catalogue, and the search's answers.
+    // A build that did not finish says what happened, then what is left (the
+    // old catalogue, or none), then the system's words.
+    {T::BuildFailedTxt,    "Carvio", "BuildFailedTxt",    u"数据整理失败。", u"数据整理失败。"},
+    {T::BuildStoppedTxt,   "Carvio", "BuildStoppedTxt",   u"数据整理已中断。", u"数据整理已中断。"},
+    {T::OldDbKeptTxt,      "Carvio", "OldDbKeptTxt",      u"原资料库保持不变，仍可查询。",
+                                                          u"原资料库保持不变，仍可查询。"},
+    {T::NoDbMadeTxt,       "Carvio", "NoDbMadeTxt",       u"未生成资料库。", u"未生成资料库。"},
+    {T::BuildRunningTxt,   "Carvio", "BuildRunningTxt",   u"资料库正在整理中，请等整理完成后再试。",
+                                                          u"资料库正在整理中，请等整理完成后再试。"},
+    {T::DbPasswordTxt,     "Carvio", "DbPasswordTxt",
+                           u"Carvio.ini 中的资料库密码 DbPassword 打不开资料库：密码不符，或文件不是本程序生成的资料库。",
+                           u"Carvio.ini 中的资料库密码 DbPassword 打不开资料库：密码不符，或文件不是本程序生成的资料库。"},
+    // %s: the most bytes a keyword may have.
+    {T::KeywordTooLongTxt, "Carvio", "KeywordTooLongTxt", u"查询关键字过长：最多 %s 字节（UTF-8）。",
+                                                          u"查询关键字过长：最多 %s 字节（UTF-8）。"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -25,6 +25,14 @@ enum class CarvioText {
     LoadDataTxt,
     // Catalogue names that read in no way.
     NameUnreadTxt,
+    // The database build beside the old catalogue, and the search's answers.
+    BuildFailedTxt,
+    BuildStoppedTxt,
+    OldDbKeptTxt,
+    NoDbMadeTxt,
+    BuildRunningTxt,
+    DbPasswordTxt,
+    KeywordTooLongTxt,
     Count
 };
 

@@ -159,7 +159,9 @@ void CatalogueQuery::fetchMore(const QModelIndex &parent)
         }
     } catch (const Database::Error &error) {
         m_more = false;
-        failure = QString::fromStdString(error.what());
+        // A cancelled search ends where it was, with nothing to tell.
+        if (!error.interrupted())
+            failure = QString::fromStdString(error.what());
     }
     if (!m_more)
         m_statement.finalize(); // the result is whole: no lock held on the file

@@ -45,7 +45,8 @@ public:
 
 signals:
     // A step of the statement failed (the file changed under it): the rows read
-    // so far stay, the rest is not read.
+    // so far stay, the rest is not read. A search cancelled through the database
+    // (CatalogueDatabase::cancelSearch) ends the same way, without this signal.
     void readFailed(const QString &message);
 
 private:

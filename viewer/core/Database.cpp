@@ -1,5 +1,7 @@
 #include "viewer/core/Database.h"
 
+#include "viewer/core/LikeMatch.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
@@ -13,7 +15,34 @@ std::string messageOf(sqlite3 *db)
     return db ? std::string(sqlite3_errmsg(db)) : std::string("out of memory");
 }
 
+int codeOf(sqlite3 *db)
+{
+    return db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+}
+
+// The library's built-in limit of a LIKE pattern, which its public header does
+// not name.
+constexpr int kDefaultLikePatternLimit = 50000;
+
+// Virtual machine steps between two looks at a connection's cancel flag.
+constexpr int kProgressSteps = 1000;
+
+int cancelRequested(void *flag)
+{
+    return static_cast<const std::atomic<bool> *>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 } // namespace
+
+bool Error::interrupted() const
+{
+    return m_code == SQLITE_INTERRUPT;
+}
+
+bool Error::notADatabase() const
+{
+    return m_code == SQLITE_NOTADB;
+}
 
 Statement::Statement(sqlite3 *db, const QString &sql)
 {
@@ -21,7 +50,7 @@ Statement::Statement(sqlite3 *db, const QString &sql)
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw Error(messageOf(db));
+        throw Error(messageOf(db), codeOf(db));
     }
 }
 
@@ -41,9 +70,9 @@ Statement &Statement::operator=(Statement &&other) noexcept
     return *this;
 }
 
-void Statement::fail() const
+void Statement::fail(int code) const
 {
-    throw Error(messageOf(m_stmt ? sqlite3_db_handle(m_stmt) : nullptr));
+    throw Error(messageOf(m_stmt ? sqlite3_db_handle(m_stmt) : nullptr), code);
 }
 
 void Statement::bind(int index, const QString &text)
@@ -52,14 +81,15 @@ void Statement::bind(int index, const QString &text)
     // copying it, so the text may go away before the step.
     // A null text is bound as an empty one: a missing cell is stored as ''.
     const void *chars = text.isNull() ? static_cast<const void *>(u"") : text.utf16();
-    if (sqlite3_bind_text16(m_stmt, index, chars, int(text.size() * 2), SQLITE_TRANSIENT) != SQLITE_OK)
-        fail();
+    if (const int rc = sqlite3_bind_text16(m_stmt, index, chars, int(text.size() * 2), SQLITE_TRANSIENT);
+        rc != SQLITE_OK)
+        fail(rc);
 }
 
 void Statement::bind(int index, qint64 value)
 {
-    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
-        fail();
+    if (const int rc = sqlite3_bind_int64(m_stmt, index, value); rc != SQLITE_OK)
+        fail(rc);
 }
 
 int Statement::parameterIndex(const char *name) const
@@ -74,7 +104,7 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    fail();
+    fail(rc);
 }
 
 void Statement::reset()
@@ -120,8 +150,9 @@ void Connection::open(const QString &path, const QString &password, bool create)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         const std::string message = messageOf(db);
+        const int code = codeOf(db);
         sqlite3_close_v2(db);
-        throw Error(message);
+        throw Error(message, code);
     }
     // Another program reading the file holds it for a moment; wait for it
     // rather than failing at once.
@@ -134,9 +165,21 @@ void Connection::open(const QString &path, const QString &password, bool create)
     if (keyed != SQLITE_OK ||
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const std::string message = messageOf(db);
+        const int code = codeOf(db);
         sqlite3_close_v2(db);
-        throw Error(message);
+        throw Error(message, code);
     }
+    // A keyword is matched in time that grows with the cell times the keyword,
+    // never exponentially with its "%" signs; and a running statement can be
+    // stopped from another thread.
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    if (const int rc = LikeMatch::install(db, cancel); rc != SQLITE_OK) {
+        const std::string message = sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw Error(message, rc);
+    }
+    sqlite3_progress_handler(db, kProgressSteps, cancelRequested, cancel.get());
+    m_cancel = std::move(cancel);
     m_db = db;
 }
 
@@ -152,8 +195,9 @@ void Connection::exec(const QString &sql)
 {
     if (!m_db)
         throw Error("the database is not open");
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw Error(messageOf(m_db));
+    if (const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
+        throw Error(messageOf(m_db), rc);
 }
 
 Statement Connection::prepare(const QString &sql)
@@ -173,6 +217,27 @@ bool Connection::hasTable(const QString &name)
 qint64 Connection::lastInsertRowId() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int Connection::likePatternLimit() const
+{
+    // The library's own limit, which like() keeps as it does; without a
+    // connection, the limit a new one starts with.
+    if (m_db)
+        return sqlite3_limit(m_db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    return kDefaultLikePatternLimit;
+}
+
+void Connection::interrupt()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+}
+
+void Connection::clearInterrupt()
+{
+    if (m_cancel)
+        m_cancel->store(false);
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection)

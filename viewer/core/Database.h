@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -12,12 +14,24 @@ struct sqlite3_stmt;
 // the password, prepared statements that reset and rebind, and a transaction
 // guard. Errors are thrown as Database::Error with SQLite's message, which never
 // holds the password: the key is handed to the library as bytes, never as SQL.
+// Every connection matches LIKE with LikeMatch in place of the library's own.
 namespace Database {
 
 class Error : public std::runtime_error
 {
 public:
-    explicit Error(const std::string &message) : std::runtime_error(message) {}
+    // `code`: SQLite's result code; SQLITE_ERROR when not given.
+    explicit Error(const std::string &message, int code = 1) : std::runtime_error(message), m_code(code) {}
+
+    int code() const { return m_code; }
+    // The statement was stopped by Connection::interrupt().
+    bool interrupted() const;
+    // The file is encrypted with another key, or is no database at all: the
+    // library cannot tell the two apart.
+    bool notADatabase() const;
+
+private:
+    int m_code;
 };
 
 class Statement
@@ -50,7 +64,7 @@ public:
     qint64 integer(int column) const;
 
 private:
-    [[noreturn]] void fail() const;
+    [[noreturn]] void fail(int code) const;
 
     sqlite3_stmt *m_stmt = nullptr;
 };
@@ -77,8 +91,21 @@ public:
     qint64 lastInsertRowId() const;
     sqlite3 *handle() const { return m_db; }
 
+    // The longest pattern LIKE takes, in UTF-8 bytes.
+    int likePatternLimit() const;
+
+    // Stops the statement running on this connection, from any thread, while
+    // the connection stays open: its step fails with an Error that is
+    // interrupted(). The request stands, for every statement after it too,
+    // until clearInterrupt().
+    void interrupt();
+    void clearInterrupt();
+
 private:
     sqlite3 *m_db = nullptr;
+    // Read by the library while a statement runs; shared with the connection's
+    // functions, which keep it until the library has really closed.
+    std::shared_ptr<std::atomic<bool>> m_cancel;
 };
 
 // BEGIN on construction; the destructor rolls back what was not committed.

@@ -2,6 +2,7 @@
 
 #include "viewer/ui/TDM.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QtConcurrent/QtConcurrentRun>
@@ -43,21 +44,23 @@ bool DatabaseBuild::start()
     CatalogueDatabase *db = m_dm->FDConnection1();
     db->disconnect();
     m_panes.percent->setValue(0);
-    m_watcher.setFuture(QtConcurrent::run(
-        [db, folder = m_dm->programFolder(), name = m_dm->databaseName(), password = m_dm->password()] {
-            // Nothing may escape the worker: an error the core did not foresee
-            // ends the build with its message, like a failed import.
-            CatalogueDatabase::BuildResult failed;
-            failed.created = true;
-            try {
-                return db->BuildDataBase(folder, name, password);
-            } catch (const std::exception &e) {
-                failed.error = QString::fromUtf8(e.what());
-            } catch (...) {
-                failed.error = QStringLiteral("unknown error");
-            }
-            return failed;
-        }));
+    m_watcher.setFuture(QtConcurrent::run([db, folder = m_dm->programFolder(), name = m_dm->databaseName(),
+                                           password = m_dm->password(), path = m_dm->databasePath()] {
+        // Nothing may escape the worker: an error the core did not foresee
+        // ends the build with its message, like a failed import (the core
+        // has removed its new file on the way out).
+        CatalogueDatabase::BuildResult failed;
+        failed.outcome = CatalogueDatabase::BuildResult::Outcome::Failed;
+        failed.oldKept = QFileInfo(path).isFile();
+        try {
+            return db->BuildDataBase(folder, name, password);
+        } catch (const std::exception &e) {
+            failed.error = QString::fromUtf8(e.what());
+        } catch (...) {
+            failed.error = QStringLiteral("unknown error");
+        }
+        return failed;
+    }));
     return true;
 }
 

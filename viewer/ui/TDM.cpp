@@ -81,5 +81,11 @@ QString TDM::password() const
 bool TDM::Conn()
 {
     m_connection->disconnect();
-    return m_connection->Conn(m_databasePath, password()) && m_query->openAll();
+    m_access = m_connection->open(m_databasePath, password());
+    if (m_access != CatalogueDatabase::Access::Open)
+        return false;
+    if (m_query->openAll())
+        return true;
+    m_access = CatalogueDatabase::Access::NoDatabase; // the table went between the two
+    return false;
 }

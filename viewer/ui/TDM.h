@@ -68,12 +68,15 @@ public:
     QString password() const;
 
     // Drops the connection (the query empties), connects anew with the current
-    // password and opens all rows. False when the database cannot be opened.
+    // password and opens all rows. False when the database cannot be opened;
+    // access() then says why.
     bool Conn();
+    CatalogueDatabase::Access access() const { return m_access; }
 
 private:
     QString m_settingsPath;
     QString m_databasePath;
+    CatalogueDatabase::Access m_access = CatalogueDatabase::Access::NoDatabase;
     CatalogueDatabase *m_connection = nullptr;
     CatalogueQuery *m_query = nullptr;
     std::array<TField *, CatalogueSql::kFieldCount> m_fields{};

@@ -164,23 +164,26 @@ TMDIForm::TMDIForm(const QString &programFolder, const QString &settingsPath, QW
     connect(m_build, &DatabaseBuild::finished, this, [this](const CatalogueDatabase::BuildResult &result) {
         setInputLocked(false);
         if (m_closeAfterBuild) {
-            // Stopped on the way out: nothing more to tell.
-            emit databaseBuildFinished(result.created, result.rows);
+            // Stopped on the way out: nothing more to tell; the old catalogue stays.
+            emit databaseBuildFinished(result.built(), result.rows);
             close();
             return;
         }
-        if (!result.created)
-            ErrorBox::show(this, m_texts[CarvioText::CreatDBTxt], QMessageBox::Yes);
-        else if (!result.error.isEmpty())
-            ErrorBox::show(this, result.error);
-        // Also after a failure: the search window shows the new data or its hint.
+        if (const QString message = CatalogueDatabase::buildMessage(result, m_texts); !message.isEmpty()) {
+            if (result.outcome == CatalogueDatabase::BuildResult::Outcome::CannotCreate)
+                ErrorBox::show(this, message, QMessageBox::Yes);
+            else
+                ErrorBox::show(this, message);
+        }
+        // Also after a failure: the search window shows the new data, the old
+        // data that was kept, or its hint.
         for (QMdiSubWindow *child : m_mdi->subWindowList()) {
             if (auto *form = qobject_cast<TSearchForm *>(child->widget())) {
                 child->show();
                 form->Reinit();
             }
         }
-        emit databaseBuildFinished(result.created, result.rows);
+        emit databaseBuildFinished(result.built(), result.rows);
     });
 }
 

@@ -74,7 +74,7 @@ signals:
     // The one-time catalogue scan starts: 100 ms after the window was first shown.
     void catalogueScanStarted(const QString &root);
     // A database build ended (the search windows are set up again by then):
-    // whether the file and its table were made, and the rows stored.
+    // whether its new catalogue took the old one's place, and the rows stored.
     void databaseBuildFinished(bool created, qint64 rows);
 
 protected:

@@ -4,6 +4,7 @@
 #include "viewer/ui/FirmwareMenu.h"
 
 #include "common/IniFile.h"
+#include "viewer/core/BuildLock.h"
 #include "viewer/core/CarvioLanguage.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueQuery.h"
@@ -38,6 +39,19 @@ const char *const kCaptions = "CarvioSearch";
 QString caption(const char *name)
 {
     return builtInCaption(kCaptions, name);
+}
+
+// What the title says when the catalogue cannot be searched.
+CarvioText hintFor(CatalogueDatabase::Access access)
+{
+    switch (access) {
+    case CatalogueDatabase::Access::BuildRunning:
+        return CarvioText::BuildRunningTxt;
+    case CatalogueDatabase::Access::PasswordMismatch:
+        return CarvioText::DbPasswordTxt;
+    default:
+        return CarvioText::TitleHint;
+    }
 }
 
 } // namespace
@@ -211,17 +225,28 @@ void TSearchForm::Reinit()
 {
     const CarvioTexts &texts = *m_context.texts;
     setWindowTitle(texts[CarvioText::SearchTitle]);
-    QPalette palette = PanTitle->palette();
-    m_titleShowsHint = !Conn();
-    if (!m_titleShowsHint) {
+    if (Conn()) {
         BtnSearch->setEnabled(true);
-        RzTitle->setText(texts[CarvioText::SearchTitle]);
+        showTitle(CarvioText::SearchTitle, false);
         initGrid();
-    } else {
-        RzTitle->setText(texts[CarvioText::TitleHint]);
-        palette.setColor(QPalette::WindowText, Qt::red);
-        BtnSearch->setEnabled(false);
+        return;
     }
+    showTitle(hintFor(m_context.dm->access()), true);
+    // The catalogue comes back when a build is done: the button stays then,
+    // so that the next search reads it.
+    const bool running = m_context.dm->access() == CatalogueDatabase::Access::BuildRunning;
+    BtnSearch->setEnabled(running);
+    if (running)
+        initGrid();
+}
+
+void TSearchForm::showTitle(CarvioText text, bool hint)
+{
+    m_title = text;
+    RzTitle->setText((*m_context.texts)[text]);
+    QPalette palette = PanTitle->palette();
+    if (hint)
+        palette.setColor(QPalette::WindowText, Qt::red);
     RzTitle->setPalette(palette);
 }
 
@@ -247,9 +272,8 @@ void TSearchForm::ChangLanguage()
         return;
     const CarvioTexts &texts = *m_context.texts;
     setWindowTitle(texts[CarvioText::SearchTitle]);
-    // Without a database the title keeps telling how to get one, in the new
-    // language.
-    RzTitle->setText(texts[m_titleShowsHint ? CarvioText::TitleHint : CarvioText::SearchTitle]);
+    // Without a database the title keeps telling why, in the new language.
+    RzTitle->setText(texts[m_title]);
 
     const QString section = CarvioLanguage::kSearchSection;
     for (QWidget *control : PanSearch->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -345,6 +369,24 @@ void TSearchForm::BtnSearchClick()
 {
     m_readFailShown = false;
     const auto t = ticks();
+    CatalogueDatabase *database = m_context.dm->FDConnection1();
+    // Refused before it runs: the library would fail the search at its first row.
+    if (!database->keywordFits(t, RE_Search->text())) {
+        ErrorBox::show(this, m_context.texts->format(CarvioText::KeywordTooLongTxt,
+                                                     QString::number(database->keywordLimit())));
+        return;
+    }
+    // A build running (here the window takes no input then, so in another
+    // program) is said rather than searched; one that put a new catalogue in
+    // place, or one that has ended, gets the new catalogue read.
+    if (BuildLock::isHeld(m_context.dm->databasePath()) || !database->isConnected() ||
+        database->fileReplaced()) {
+        if (!Conn()) {
+            showTitle(hintFor(m_context.dm->access()), true);
+            return;
+        }
+        showTitle(CarvioText::SearchTitle, false);
+    }
     if (!m_context.dm->FDQuery1()->search(t, RE_Search->text()))
         showQueryFailed();
 }
@@ -354,11 +396,7 @@ void TSearchForm::showQueryFailed()
     // The file went away or changed under the window: say so where the window
     // says it at start, and keep the button, so that a rebuilt database can be
     // searched and the ticks and widths are still kept at closing.
-    QPalette palette = PanTitle->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    RzTitle->setPalette(palette);
-    RzTitle->setText((*m_context.texts)[CarvioText::TitleHint]);
-    m_titleShowsHint = true;
+    showTitle(CarvioText::TitleHint, true);
 }
 
 void TSearchForm::keyPressEvent(QKeyEvent *event)
@@ -457,6 +495,10 @@ void TSearchForm::FormCloseQuery()
 void TSearchForm::closeEvent(QCloseEvent *event)
 {
     FormCloseQuery();
+    // Nothing shows the result any more: a search still running stops, and the
+    // statement lets go of the file.
+    m_context.dm->FDConnection1()->cancelSearch();
+    m_context.dm->FDQuery1()->close();
     emit closing();
     event->accept();
 }

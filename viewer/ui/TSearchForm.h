@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueDatabase.h"
 
 #include <QList>
@@ -8,7 +9,6 @@
 #include <array>
 #include <optional>
 
-class CarvioTexts;
 class LanguageMenu;
 class QCheckBox;
 class QFrame;
@@ -76,6 +76,8 @@ private:
     void columnResized(int column, int newSize);
     void BtnSearchClick();
     void showQueryFailed();
+    // RzTitle: the search title in the window's colour, or a hint in red.
+    void showTitle(CarvioText text, bool hint);
     void selectFirstRow();
     void currentRowChanged();
     void PopItemClick(const QString &caption);
@@ -87,7 +89,8 @@ private:
     bool m_shownOnce = false;
     bool m_applyingWidths = false;
     bool m_readFailShown = false;
-    bool m_titleShowsHint = false; // RzTitle tells how to get a database
+    // What RzTitle shows: the search title, or why nothing can be searched.
+    CarvioText m_title = CarvioText::SearchTitle;
     // The current row's part number as the pop-up was last built for it;
     // no value when there was no current row.
     std::optional<QString> m_popupFor;

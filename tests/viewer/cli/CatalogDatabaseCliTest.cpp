@@ -7,15 +7,18 @@
 #include "tests/support/TestFiles.h"
 #include "viewer/core/SheetFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,6 +32,8 @@ const QString kPassword = QStringLiteral("Tc9-x7Pw;q2Zk");
 const QByteArray kSettings = "[System]\r\nDbPassword=" + kPassword.toUtf8() + "\r\n";
 const QStringList kTitles{"ID", "车型", "年份频率", "配件号", "印刷号", "原厂", "学习类型"};
 const QString kTitleHint = QStringLiteral("请进入菜单[车型库]中进行[整理资料]后,再打开数据检索[查询]");
+const QString kPasswordTxt = QStringLiteral(
+    "Carvio.ini 中的资料库密码 DbPassword 打不开资料库：密码不符，或文件不是本程序生成的资料库。");
 
 // The rows the build stores from the catalogue below, in import order: regions
 // and makers in listing order, lines in file order.
@@ -48,6 +53,25 @@ QJsonArray expectedRows()
         row(4, "Europe", "BMW", 2, {"i3 50%_off", "", "", "", "", ""}),
         row(5, "中国", "比亚迪", 1, {"唐", "2019-2022 433MHz", "TPS433B2", "S9", "川野精工", "手动"}),
     };
+}
+
+// What a terminal's other side reads until `wanted` shows (or the tool closes
+// its side, or the guard runs out); waits for the bytes, never for a time.
+QByteArray readUntil(int master, const QByteArray &wanted)
+{
+    QByteArray shown;
+    QDeadlineTimer guard(kGuardMs);
+    while (!shown.contains(wanted) && !guard.hasExpired()) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, int(guard.remainingTime())) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, n);
+    }
+    return shown;
 }
 
 // A Carvio folder with a small catalogue and the password in Carvio.ini. Every
@@ -100,6 +124,43 @@ protected:
         EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
         EXPECT_EQ(doc.object().keys(), QStringList{"rows"}) << r.out.toStdString();
         return doc.object().value(QStringLiteral("rows")).toArray();
+    }
+
+    // A sheet of `rows` lines of long cells.
+    void writeBigSheet(const QString &name, int rows) const
+    {
+        QList<QStringList> lines;
+        for (int i = 0; i < rows; ++i)
+            lines << QStringList{QStringLiteral("Model %1").arg(i), QStringLiteral("2010-2020 433MHz"),
+                                 QStringLiteral("TPS433B2/36106881%1").arg(i), QStringLiteral("HG%1").arg(i)};
+        writeSheet(name, kTitles, lines);
+    }
+
+    // Files of builds left beside the catalogue: a new file and its journal.
+    QStringList leftovers() const
+    {
+        return QDir(folder()).entryList({QStringLiteral("Carvio.tpms.build-*")}, QDir::Files | QDir::Hidden);
+    }
+
+    // The sqlcipher shell opens the catalogue with its key, finds it whole and
+    // counts `rows` rows in it.
+    void expectWholeInShell(int rows) const
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+        if (shell.isEmpty()) {
+            ADD_FAILURE() << "the sqlcipher shell is not installed (Debian package sqlcipher)";
+            return;
+        }
+        QProcess process;
+        process.start(shell, {database()});
+        process.write(
+            QStringLiteral("PRAGMA key='%1';\nPRAGMA integrity_check;\nSELECT count(*) FROM TpmsTable;\n")
+                .arg(kPassword)
+                .toUtf8());
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(kGuardMs));
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+                  QStringLiteral("ok\n%1").arg(rows));
     }
 
     static QList<int> ids(const QJsonArray &rows)
@@ -176,25 +237,107 @@ TEST_F(CatalogDb, missingPasswordNamesTheSetting)
     EXPECT_EQ(TestSupport::readFile(database()), before);
 }
 
-// An insert that fails part-way ends the build with the library's message: here
-// the database file may not grow past 64 KiB.
-TEST_F(CatalogDb, buildThatFailsPartWaySaysWhy)
+// A real storage failure (the file may not grow past 64 KiB) part-way through
+// the rows: the build says so in the shop's language, then the system's words,
+// and the catalogue from before is there byte for byte, whole for the sqlcipher
+// shell and for a search; the new file is gone. A first build that fails
+// leaves no database.
+TEST_F(CatalogDb, buildThatFailsKeepsTheOldCatalogue)
 {
-    QList<QStringList> rows;
-    for (int i = 0; i < 3000; ++i)
-        rows << QStringList{QStringLiteral("Model %1").arg(i), QStringLiteral("2010-2020 433MHz"),
-                            QStringLiteral("TPS433B2/36106881%1").arg(i), QStringLiteral("HG%1").arg(i)};
-    writeSheet(QStringLiteral("Europe/Big.csv"), kTitles, rows);
-    const ToolRun r = checked(runCatalogWith(withDir({QStringLiteral("build")}), [] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }));
-    EXPECT_EQ(r.exitCode, 1) << describe(r).toStdString();
-    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    EXPECT_TRUE(r.err.startsWith(QLatin1String("tpms-catalog: the build stopped after ")))
-        << r.err.toStdString();
-    EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+    const auto limitedBuild = [this] {
+        return checked(runCatalogWith(withDir({QStringLiteral("build")}), [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }));
+    };
+    writeBigSheet(QStringLiteral("Europe/Big.csv"), 3000);
+    const ToolRun first = limitedBuild();
+    EXPECT_EQ(first.exitCode, 1) << describe(first).toStdString();
+    EXPECT_TRUE(first.out.isEmpty()) << first.out.toStdString();
+    EXPECT_TRUE(first.err.startsWith(QStringLiteral("数据整理失败。 未生成资料库。 ")))
+        << first.err.toStdString();
+    EXPECT_EQ(first.err.count(u'\n'), 1) << first.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(database()));
+    EXPECT_EQ(leftovers(), QStringList());
+
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Europe/Big.csv"))));
+    build();
+    const QByteArray before = TestSupport::readFile(database());
+    writeBigSheet(QStringLiteral("Europe/Big.csv"), 3000);
+    const ToolRun again = limitedBuild();
+    EXPECT_EQ(again.exitCode, 1) << describe(again).toStdString();
+    EXPECT_TRUE(again.err.startsWith(QStringLiteral("数据整理失败。 原资料库保持不变，仍可查询。 ")))
+        << again.err.toStdString();
+    // The system's words follow the shop's sentences.
+    const QString words = again.err.mid(again.err.indexOf(QStringLiteral("仍可查询。 ")) + 6).trimmed();
+    EXPECT_TRUE(words == QStringLiteral("database or disk is full") ||
+                words == QStringLiteral("disk I/O error"))
+        << words.toStdString();
+    EXPECT_EQ(TestSupport::readFile(database()), before);
+    EXPECT_EQ(leftovers(), QStringList());
+    expectWholeInShell(5);
+    EXPECT_EQ(ids(jsonRows(run({QStringLiteral("search"), QStringLiteral("--json"), QString()}))),
+              (QList<int>{1, 2, 3, 4, 5}));
+}
+
+// A build killed outright (SIGKILL once it reports the rows it is storing):
+// while it was running, a second build and a search were told that a build
+// runs; after it, the catalogue from before is whole and searched as before,
+// and the next build takes over the dead build's lock and removes its file.
+TEST_F(CatalogDb, buildKilledMidwayKeepsTheOldCatalogue)
+{
+    build();
+    const QByteArray before = TestSupport::readFile(database());
+    writeBigSheet(QStringLiteral("Europe/Big.csv"), 40000);
+
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QProcess building;
+    building.setChildProcessModifier([slave] { ::dup2(slave, 2); });
+    building.start(QStringLiteral(TPMS_CATALOG_PATH), withDir({QStringLiteral("build")}));
+    ASSERT_TRUE(building.waitForStarted(kGuardMs));
+    ::close(slave);
+    // The progress line of the rows being stored; then the build is held
+    // where it is, so that it cannot end before it is killed.
+    const QByteArray shown = readUntil(master, QStringLiteral("Big.csv表数据加载中...").toUtf8());
+    ::close(master);
+    ASSERT_TRUE(shown.contains(QStringLiteral("Big.csv表数据加载中...").toUtf8())) << shown.toStdString();
+    ASSERT_EQ(::kill(pid_t(building.processId()), SIGSTOP), 0);
+
+    const QString running = QStringLiteral("资料库正在整理中，请等整理完成后再试。\n");
+    const ToolRun search = run({QStringLiteral("search"), QStringLiteral("--json"), QString()});
+    EXPECT_EQ(search.exitCode, 1) << describe(search).toStdString();
+    EXPECT_TRUE(search.out.isEmpty()) << search.out.toStdString();
+    EXPECT_EQ(search.err, running);
+    const ToolRun second = run({QStringLiteral("build")});
+    EXPECT_EQ(second.exitCode, 1) << describe(second).toStdString();
+    EXPECT_EQ(second.err, running);
+    // The running build's file (and its journal) are left alone.
+    const QStringList runningFiles = leftovers();
+    EXPECT_EQ(
+        runningFiles.filter(QRegularExpression(QStringLiteral("^Carvio\\.tpms\\.build-[a-z0-9]{6}$"))).size(),
+        1)
+        << runningFiles.join(u' ').toStdString();
+
+    ASSERT_EQ(::kill(pid_t(building.processId()), SIGKILL), 0);
+    ASSERT_TRUE(building.waitForFinished(kGuardMs));
+    EXPECT_EQ(building.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(TestSupport::readFile(database()), before);
+    expectWholeInShell(5);
+    const ToolRun after = run({QStringLiteral("search"), QStringLiteral("--json"), QString()});
+    EXPECT_EQ(after.exitCode, 0) << describe(after).toStdString();
+    EXPECT_EQ(jsonRows(after), expectedRows());
+    EXPECT_EQ(leftovers(), runningFiles);
+    EXPECT_TRUE(QFileInfo::exists(database() + QStringLiteral(".lock")));
+
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Europe/Big.csv"))));
+    const ToolRun rebuilt = run({QStringLiteral("build")});
+    EXPECT_EQ(rebuilt.exitCode, 0) << describe(rebuilt).toStdString();
+    EXPECT_EQ(rebuilt.out, QStringLiteral("5 rows\n"));
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(database() + QStringLiteral(".lock")));
 }
 
 // On a terminal standard error shows the file being loaded and its percentage,
@@ -339,6 +482,54 @@ TEST_F(CatalogDb, searchSpeaksTheLanguageInForce)
     EXPECT_EQ(missing.err, QStringLiteral("Build the database first\n"));
 }
 
+// A keyword over the library's pattern limit is refused before the search,
+// naming the limit; one at the limit is searched. Not searched for at all (no
+// column ticked), it is no keyword.
+TEST_F(CatalogDb, searchRefusesAKeywordOverTheLimit)
+{
+    build();
+    const QString atLimit(50000 - 2, u'x');
+    const ToolRun over = run({QStringLiteral("search"), atLimit + u'x'});
+    EXPECT_EQ(over.exitCode, 1) << over.err.left(200).toStdString();
+    EXPECT_TRUE(over.out.isEmpty());
+    EXPECT_EQ(over.err, QStringLiteral("查询关键字过长：最多 49998 字节（UTF-8）。\n"));
+    const ToolRun at = run({QStringLiteral("search"), QStringLiteral("--json"), atLimit});
+    EXPECT_EQ(at.exitCode, 0) << at.err.left(200).toStdString();
+    EXPECT_TRUE(jsonRows(at).isEmpty());
+    const ToolRun unused = run({QStringLiteral("search"), QStringLiteral("--json"),
+                                QStringLiteral("--columns"), QString(), atLimit + u'x'});
+    EXPECT_EQ(unused.exitCode, 0) << unused.err.left(200).toStdString();
+    EXPECT_EQ(jsonRows(unused).size(), 5);
+}
+
+// Cells that read as numbers are stored, found and printed as the sheet holds
+// them.
+TEST_F(CatalogDb, cellsThatLookLikeNumbersStayText)
+{
+    const QStringList cells{"0123", "1.50", "1e3", " 12 ", "00", "12.0"};
+    QList<QStringList> lines;
+    for (const QString &cell : cells)
+        lines << QStringList{cell, cell, cell, cell, cell, cell};
+    writeSheet(QStringLiteral("Numbers/Numbers.csv"), kTitles, lines);
+    build();
+    const ToolRun r = run({QStringLiteral("search"), QStringLiteral("--json"), QStringLiteral("--columns"),
+                           QStringLiteral("0"), QStringLiteral("Numbers")});
+    EXPECT_EQ(r.exitCode, 0) << describe(r).toStdString();
+    const QJsonArray rows = jsonRows(r);
+    ASSERT_EQ(rows.size(), cells.size());
+    for (int i = 0; i < cells.size(); ++i) {
+        const QJsonArray row = rows.at(i).toArray();
+        for (int c = 4; c < 10; ++c)
+            EXPECT_EQ(row.at(c), QJsonValue(cells[i])) << i << " " << c;
+        EXPECT_TRUE(row.at(3).isDouble());
+    }
+    const ToolRun found = run({QStringLiteral("search"), QStringLiteral("0123")});
+    EXPECT_EQ(found.exitCode, 0) << describe(found).toStdString();
+    ASSERT_EQ(outLines(found).size(), 2) << found.out.toStdString();
+    EXPECT_TRUE(outLines(found).at(1).endsWith(QStringLiteral("\t0123\t0123\t0123\t0123\t0123\t0123")))
+        << found.out.toStdString();
+}
+
 // What lies where the database should.
 enum class Unopened { NoDatabase, WrongPassword, NotADatabase, EmptyFile, Folder, Fifo };
 
@@ -346,6 +537,7 @@ struct UnopenedCase
 {
     const char *name;
     Unopened kind;
+    QString said; // standard error's one line
 };
 
 void PrintTo(const UnopenedCase &c, std::ostream *os)
@@ -357,8 +549,10 @@ class CatalogDbUnopened : public CatalogDb, public ::testing::WithParamInterface
 {
 };
 
-// The search window's hint, nothing on standard output, and nothing made or changed.
-TEST_P(CatalogDbUnopened, searchSaysTitleHint)
+// Why nothing can be searched, nothing on standard output, and nothing made or
+// changed: a password that does not open the file says so (the library cannot
+// tell it from a file that is no database); everything else is no database.
+TEST_P(CatalogDbUnopened, searchSaysWhy)
 {
     switch (GetParam().kind) {
     case Unopened::NoDatabase:
@@ -386,23 +580,22 @@ TEST_P(CatalogDbUnopened, searchSaysTitleHint)
     const ToolRun r = run({QStringLiteral("search"), QStringLiteral("--json"), QStringLiteral("A4")});
     EXPECT_EQ(r.exitCode, 1) << describe(r).toStdString();
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    EXPECT_EQ(r.err, kTitleHint + u'\n');
+    EXPECT_EQ(r.err, GetParam().said + u'\n');
     EXPECT_EQ(QFileInfo(database()).exists(), before.exists());
     if (before.isFile()) {
         EXPECT_EQ(TestSupport::readFile(database()), bytes);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CatalogDbUnopened,
-                         ::testing::Values(UnopenedCase{"noDatabase", Unopened::NoDatabase},
-                                           UnopenedCase{"wrongPassword", Unopened::WrongPassword},
-                                           UnopenedCase{"notADatabase", Unopened::NotADatabase},
-                                           UnopenedCase{"emptyFile", Unopened::EmptyFile},
-                                           UnopenedCase{"folder", Unopened::Folder},
-                                           UnopenedCase{"fifo", Unopened::Fifo}),
-                         [](const ::testing::TestParamInfo<UnopenedCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, CatalogDbUnopened,
+    ::testing::Values(UnopenedCase{"noDatabase", Unopened::NoDatabase, kTitleHint},
+                      UnopenedCase{"wrongPassword", Unopened::WrongPassword, kPasswordTxt},
+                      UnopenedCase{"notADatabase", Unopened::NotADatabase, kPasswordTxt},
+                      UnopenedCase{"emptyFile", Unopened::EmptyFile, kTitleHint},
+                      UnopenedCase{"folder", Unopened::Folder, kTitleHint},
+                      UnopenedCase{"fifo", Unopened::Fifo, kTitleHint}),
+    [](const ::testing::TestParamInfo<UnopenedCase> &info) { return std::string(info.param.name); });
 
 // The file is encrypted with DbPassword: the sqlcipher shell reads it after
 // PRAGMA key with that password, and neither without one nor with another.

@@ -1,19 +1,24 @@
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/CatalogueQuery.h"
 
+#include "viewer/core/CarvioTexts.h"
+
 #include "common/CodePage.h"
 #include "tests/support/TestFiles.h"
 #include "viewer/core/SheetFile.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -53,6 +58,15 @@ protected:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // The files of builds beside the catalogue: a build's new file and its journal.
+    QStringList buildFiles() const
+    {
+        QStringList names =
+            QDir(m_dir.path()).entryList({kDbName + u".build-*"_qs}, QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    }
+
     void write(const QString &name, const QByteArray &bytes)
     {
         QDir().mkpath(QFileInfo(path(name)).path());
@@ -64,9 +78,15 @@ protected:
         return m_db.BuildDataBase(m_dir.path() + u'/', kDbName, kPassword);
     }
 
+    // A build leaves the connection closed: the rows are read from the file in
+    // the catalogue's place.
+    bool connect() { return m_db.isConnected() || m_db.Conn(path(kDbName), kPassword); }
+
     Rows rows(std::span<const bool> ticks = {}, const QString &keyword = {})
     {
         Rows out;
+        if (!connect())
+            return {"(no catalogue)"};
         Database::Statement s = m_db.select(ticks, keyword);
         while (s.step()) {
             QStringList cells;
@@ -98,7 +118,7 @@ TEST_F(CatalogueDatabaseTest, BuildStoresEveryRegionsSheetsInListingOrder)
     write("North America/Ford.csv", "ID,a,b,c,d,e,f\r\nx,4\r\n,4142H\r\ny,4142H,Z,,43H,44H,45H,46H,47H\r\n");
 
     const auto result = build();
-    EXPECT_TRUE(result.created);
+    EXPECT_TRUE(result.built());
     EXPECT_EQ(result.rows, 7);
     EXPECT_TRUE(result.error.isEmpty());
     EXPECT_EQ(rows(), (Rows{
@@ -158,7 +178,7 @@ TEST_F(CatalogueDatabaseTest, LimitsOfRegionsAndFiles)
 TEST_F(CatalogueDatabaseTest, NoRegionsLeaveAnEmptyTable)
 {
     const auto result = build();
-    EXPECT_TRUE(result.created);
+    EXPECT_TRUE(result.built());
     EXPECT_EQ(result.rows, 0);
     ASSERT_TRUE(m_db.Conn(path(kDbName), kPassword));
     EXPECT_TRUE(rows().empty());
@@ -170,7 +190,7 @@ TEST_F(CatalogueDatabaseTest, SearchBindsTheKeywordOnceForEveryTickedColumn)
                                  row(u"O'Neil; DROP TABLE TpmsTable"_qs, u"1_2"_qs) +
                                  row(u"100%"_qs, u"102"_qs));
     build();
-    ASSERT_TRUE(m_db.Conn(path(kDbName), kPassword));
+    ASSERT_TRUE(connect());
 
     struct Case
     {
@@ -221,26 +241,31 @@ TEST(CatalogueSqlTest, ConditionText)
     EXPECT_EQ(CatalogueSql::databasePath(u"/opt/my.viewer.exe"_qs), u"/opt/my.viewer.tpms"_qs);
 }
 
-TEST_F(CatalogueDatabaseTest, ConnectionRefusesWhatIsNoCatalogue)
+// What keeps a file from being searched, told apart: a password that does not
+// open it (which the library cannot tell from a file that is no database), and
+// everything that is no catalogue.
+TEST_F(CatalogueDatabaseTest, ConnectionTellsWhyItRefuses)
 {
+    using Access = CatalogueDatabase::Access;
     write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs));
-    ASSERT_TRUE(build().created);
-    EXPECT_TRUE(m_db.Conn(path(kDbName), kPassword));
-    EXPECT_FALSE(m_db.Conn(path(kDbName), u"wrong"_qs));
+    ASSERT_TRUE(build().built());
+    EXPECT_EQ(m_db.open(path(kDbName), kPassword), Access::Open);
+    EXPECT_EQ(m_db.open(path(kDbName), u"wrong"_qs), Access::PasswordMismatch);
     EXPECT_FALSE(m_db.isConnected());
-    EXPECT_FALSE(m_db.Conn(path(kDbName), QString()));
-    EXPECT_FALSE(m_db.Conn(path(u"missing.tpms"_qs), kPassword));
+    EXPECT_EQ(m_db.open(path(kDbName), QString()), Access::NoDatabase);
+    EXPECT_EQ(m_db.open(path(u"missing.tpms"_qs), kPassword), Access::NoDatabase);
     EXPECT_FALSE(QFile::exists(path(u"missing.tpms"_qs))); // connecting never creates
     write("garbage.tpms", QByteArray(4096, '\x5a'));
-    EXPECT_FALSE(m_db.Conn(path(u"garbage.tpms"_qs), kPassword));
+    EXPECT_EQ(m_db.open(path(u"garbage.tpms"_qs), kPassword), Access::PasswordMismatch);
     write("empty.tpms", QByteArray());
-    EXPECT_FALSE(m_db.Conn(path(u"empty.tpms"_qs), kPassword)); // a database without the table
+    EXPECT_EQ(m_db.open(path(u"empty.tpms"_qs), kPassword),
+              Access::NoDatabase); // a database without the table
     QDir().mkpath(path(u"folder.tpms"_qs));
-    EXPECT_FALSE(m_db.Conn(path(u"folder.tpms"_qs), kPassword));
+    EXPECT_EQ(m_db.open(path(u"folder.tpms"_qs), kPassword), Access::NoDatabase);
 #ifdef Q_OS_UNIX
     // Nobody writes to the FIFO: reading it would block for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"fifo.tpms"_qs)).constData(), 0600), 0);
-    EXPECT_FALSE(m_db.Conn(path(u"fifo.tpms"_qs), kPassword));
+    EXPECT_EQ(m_db.open(path(u"fifo.tpms"_qs), kPassword), Access::NoDatabase);
 #endif
 }
 
@@ -248,7 +273,6 @@ TEST_F(CatalogueDatabaseTest, TheFileIsEncryptedAndNoPasswordIsSavedInIt)
 {
     write("Europe/Audi.csv", header() + row(u"PLAINTEXTMODEL"_qs, u"1"_qs));
     build();
-    m_db.disconnect();
     const QByteArray bytes = TestSupport::readFile(path(kDbName));
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
@@ -256,48 +280,191 @@ TEST_F(CatalogueDatabaseTest, TheFileIsEncryptedAndNoPasswordIsSavedInIt)
     EXPECT_FALSE(bytes.contains(kPassword.toUtf8()));
 }
 
-TEST_F(CatalogueDatabaseTest, AnOldFileThatCannotGoIsAFailureAndImportsNothing)
+// Cells that read as numbers come back as the sheet holds them, in the table,
+// in a search for them and as the search grid reads them.
+TEST_F(CatalogueDatabaseTest, CellsAreStoredAsTextExactly)
 {
-    write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs));
-    write(kDbName + u"/keep"_qs, "a folder where the database goes");
-    const auto result = build();
-    EXPECT_FALSE(result.created);
-    EXPECT_EQ(result.rows, 0);
-    EXPECT_FALSE(m_db.isConnected());
-    EXPECT_TRUE(QFile::exists(path(kDbName + u"/keep"_qs)));
+    const QStringList cells = {u"0123"_qs, u"1.50"_qs, u"1e3"_qs,  u" 12 "_qs, u"00"_qs,
+                               u"-0"_qs,   u"+5"_qs,   u"12.0"_qs, u"0x1F"_qs, u"9223372036854775808"_qs};
+    QByteArray sheet = header();
+    for (const QString &cell : cells)
+        sheet += SheetFile::dataLine({cell, cell, cell, cell, cell, cell});
+    write("Europe/Audi.csv", sheet);
+    ASSERT_TRUE(build().built());
+    ASSERT_TRUE(connect());
 
-    // Without a password the file would be written in the clear: refused.
-    QDir(path(kDbName)).removeRecursively();
-    EXPECT_FALSE(m_db.BuildDataBase(m_dir.path() + u'/', kDbName, QString()).created);
-    EXPECT_FALSE(QFile::exists(path(kDbName)));
+    Database::Statement types = m_db.connection().prepare(
+        u"SELECT typeof(CarModel), typeof(Learn_type), typeof(ID), typeof(OldId) FROM TpmsTable"_qs);
+    while (types.step())
+        EXPECT_EQ(QStringList({types.text(0), types.text(1), types.text(2), types.text(3)}),
+                  QStringList({u"text"_qs, u"text"_qs, u"integer"_qs, u"integer"_qs}));
+
+    CatalogueQuery query(&m_db);
+    ASSERT_TRUE(query.openAll());
+    ASSERT_EQ(query.rowCount(), cells.size());
+    for (int r = 0; r < cells.size(); ++r) {
+        for (int c = 4; c < CatalogueSql::kFieldCount; ++c)
+            EXPECT_EQ(query.cell(r, c), cells[r]) << "row " << r << " column " << c;
+        EXPECT_EQ(query.partNumber(r), cells[r]);
+    }
+    const bool part[8] = {false, false, false, false, true};
+    ASSERT_TRUE(query.search(part, u"0123"_qs));
+    ASSERT_EQ(query.rowCount(), 1);
+    EXPECT_EQ(query.partNumber(0), u"0123"_qs);
+    ASSERT_TRUE(query.search(part, u"1.50"_qs));
+    EXPECT_EQ(query.rowCount(), 1);
 }
 
-// A second program's build would delete the file under the running one: it is
-// refused and the database stays as it was. A lock its owner left behind on
-// dying is taken over.
-TEST_F(CatalogueDatabaseTest, ASecondBuildAtTheSameTimeTouchesNothing)
+// A keyword whose "%" signs would hold the library's own LIKE for minutes over
+// long cells is answered, with the right rows; one over the library's pattern
+// limit is refused before it runs.
+TEST_F(CatalogueDatabaseTest, HostileAndOverlongKeywords)
 {
+    const QString longCell = QString(2000, u'A');
+    write("Europe/Audi.csv",
+          header() + row(longCell, longCell) + row(longCell, longCell + u'B') + row(u"A4"_qs, u"AAB"_qs));
+    ASSERT_TRUE(build().built());
+    ASSERT_TRUE(connect());
+    const bool part[8] = {false, false, false, false, true};
+    const auto ids = [&](const QString &keyword) {
+        std::vector<int> found;
+        for (const std::string &r : rows(part, keyword))
+            found.push_back(std::stoi(r));
+        return found;
+    };
+    EXPECT_EQ(ids(u"A%A%B"_qs), (std::vector<int>{2, 3}));
+    EXPECT_EQ(ids(u"A%A%A%A%A%A%B"_qs), (std::vector<int>{2}));
+    EXPECT_EQ(ids(u"A%A%A%A%A%A%C"_qs), (std::vector<int>{}));
+
+    const int limit = m_db.keywordLimit();
+    EXPECT_EQ(limit, 50000 - 2); // the library's limit, less the two "%" around the keyword
+    const bool none[8] = {};
+    const QString atLimit(limit, u'x');
+    EXPECT_TRUE(m_db.keywordFits(part, atLimit));
+    EXPECT_TRUE(ids(atLimit).empty());
+    EXPECT_FALSE(m_db.keywordFits(part, atLimit + u'x'));
+    EXPECT_FALSE(m_db.keywordFits(part, QString(limit / 3 + 1, u'中'))); // bytes, not characters
+    EXPECT_TRUE(m_db.keywordFits(part, u"  "_qs + atLimit + u"  "_qs));  // as trimmed
+    EXPECT_TRUE(m_db.keywordFits(none, atLimit + u'x'));                 // not searched for
+}
+
+// The database's name taken by a folder: nothing is read, and the folder keeps
+// its content. Without a password the file would be written in the clear: the
+// build is refused and makes nothing.
+TEST_F(CatalogueDatabaseTest, AnOldFileThatCannotGoIsAFailureAndImportsNothing)
+{
+    using Outcome = CatalogueDatabase::BuildResult::Outcome;
+    write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs));
+    write(kDbName + u"/keep"_qs, "a folder where the database goes");
+    QSignalSpy texts(&m_db, &CatalogueDatabase::statusText);
+    const auto result = build();
+    EXPECT_EQ(result.outcome, Outcome::CannotCreate);
+    EXPECT_EQ(result.rows, 0);
+    EXPECT_FALSE(result.oldKept);
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_FALSE(m_db.isConnected());
+    EXPECT_TRUE(QFile::exists(path(kDbName + u"/keep"_qs)));
+    EXPECT_EQ(buildFiles(), QStringList());
+
+    QDir(path(kDbName)).removeRecursively();
+    EXPECT_EQ(m_db.BuildDataBase(m_dir.path() + u'/', kDbName, QString()).outcome, Outcome::CannotCreate);
+    EXPECT_FALSE(QFile::exists(path(kDbName)));
+    EXPECT_EQ(buildFiles(), QStringList());
+}
+
+// A build another program runs holds the lock: a second build is refused
+// before it touches anything (the old catalogue, the running build's file), and
+// a search is told to wait.
+TEST_F(CatalogueDatabaseTest, ALiveLockRefusesBuildAndSearch)
+{
+    using Outcome = CatalogueDatabase::BuildResult::Outcome;
     write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs));
     ASSERT_EQ(build().rows, 1);
-    m_db.disconnect();
     const QByteArray before = TestSupport::readFile(path(kDbName));
     {
         QLockFile running(path(kDbName + u".lock"_qs));
         ASSERT_TRUE(running.tryLock(0));
+        write(kDbName + u".build-run123"_qs, "the running build's file");
         const auto refused = build();
-        EXPECT_FALSE(refused.created);
+        EXPECT_EQ(refused.outcome, Outcome::Running);
+        EXPECT_TRUE(refused.oldKept);
         EXPECT_EQ(refused.rows, 0);
         EXPECT_EQ(TestSupport::readFile(path(kDbName)), before);
+        EXPECT_EQ(buildFiles(), QStringList{kDbName + u".build-run123"_qs});
+        EXPECT_EQ(m_db.open(path(kDbName), kPassword), CatalogueDatabase::Access::BuildRunning);
+        EXPECT_FALSE(m_db.isConnected());
     }
-    write(kDbName + u".lock"_qs, "999999\n\n\n"); // no such process on this machine
-    EXPECT_EQ(build().rows, 1);
+    // The build ended: its lock goes with it, and the next build removes what
+    // a build left.
+    EXPECT_EQ(m_db.open(path(kDbName), kPassword), CatalogueDatabase::Access::Open);
+    EXPECT_TRUE(build().built());
+    EXPECT_EQ(buildFiles(), QStringList());
 }
+
+struct StaleLock
+{
+    const char *name;
+    QByteArray content;
+    qint64 ageSeconds;
+    bool takenOver;
+};
+
+void PrintTo(const StaleLock &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CatalogueDatabaseStaleLock : public CatalogueDatabaseTest, public testing::WithParamInterface<StaleLock>
+{
+};
+
+// A lock file that no running program holds is taken over, whatever it says
+// about its owner; only an empty one that may be in the making is left.
+TEST_P(CatalogueDatabaseStaleLock, isTakenOverWhenItsOwnerIsGone)
+{
+    const StaleLock &c = GetParam();
+    write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs));
+    const QString lock = path(kDbName + u".lock"_qs);
+    QByteArray content = c.content;
+    content.replace("$PID", QByteArray::number(QCoreApplication::applicationPid()));
+    content.replace("$APP", QFileInfo(QFileInfo(u"/proc/self/exe"_qs).symLinkTarget()).fileName().toUtf8());
+    content.replace("$HOST", QSysInfo::machineHostName().toUtf8());
+    write(kDbName + u".lock"_qs, content);
+    if (c.ageSeconds > 0) {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(m_db.open(path(kDbName), kPassword), CatalogueDatabase::Access::NoDatabase); // no one builds
+
+    const auto result = build();
+    if (c.takenOver) {
+        EXPECT_TRUE(result.built());
+        EXPECT_EQ(result.rows, 1);
+        EXPECT_FALSE(QFile::exists(lock)); // the build's own, gone with it
+    } else {
+        EXPECT_EQ(result.outcome, CatalogueDatabase::BuildResult::Outcome::Running);
+        EXPECT_FALSE(QFile::exists(path(kDbName)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, CatalogueDatabaseStaleLock,
+    testing::Values(StaleLock{"processGoneFromThisMachine", "999999\nCarvio\n$HOST\n", 0, true},
+                    StaleLock{"unreadableContent", "\x01\x02 no lock file of ours \xff", 0, true},
+                    StaleLock{"writtenOnAnotherHost", "4242\nCarvio\nanother-shop-pc\n", 0, true},
+                    // The number of a live process (this one) that does not hold the lock.
+                    StaleLock{"liveProcessNotHoldingIt", "$PID\n$APP\n$HOST\n", 0, true},
+                    StaleLock{"emptyAndOld", "", 3600, true},
+                    // A build that has just made it takes the file's lock a moment later.
+                    StaleLock{"emptyAndJustMade", "", 0, false}),
+    [](const testing::TestParamInfo<StaleLock> &info) { return std::string(info.param.name); });
 
 TEST_F(CatalogueDatabaseTest, ARebuildReplacesTheFileAndItsStaleJournal)
 {
     write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs) + row(u"A6"_qs, u"2"_qs));
     ASSERT_EQ(build().rows, 2);
-    m_db.disconnect();
     write(kDbName + u"-journal"_qs, QByteArray(2048, '\x01'));
     write("Europe/Audi.csv", header() + row(u"A8"_qs, u"3"_qs));
     ASSERT_EQ(build().rows, 1);
@@ -305,36 +472,11 @@ TEST_F(CatalogueDatabaseTest, ARebuildReplacesTheFileAndItsStaleJournal)
     EXPECT_EQ(rows(), Rows{"1|Europe|Audi|1|A8|2015-2020 433MHz|3|S-3|原厂A|OBD"});
 }
 
-TEST_F(CatalogueDatabaseTest, AnInsertThatFailsKeepsTheRowsBeforeItAndSaysWhy)
+// A stop ends the build with the old catalogue as it was; a first build that
+// is stopped leaves no database. Neither leaves its new file behind.
+TEST_F(CatalogueDatabaseTest, AStopKeepsTheOldCatalogue)
 {
-    QByteArray sheet = header();
-    for (int i = 1; i <= 5; ++i)
-        sheet += row(QString::number(i), QString::number(i));
-    write("Europe/Audi.csv", sheet);
-    write("Europe/BMW.csv", sheet);
-    // The database refuses the third row of the first sheet, as a full disk would.
-    QObject::connect(&m_db, &CatalogueDatabase::statusText, &m_db, [this](const QString &text) {
-        if (text == u"Audi.csv表数据加载中..."_qs)
-            m_db.connection().exec(u"CREATE TRIGGER full BEFORE INSERT ON TpmsTable WHEN NEW.OldId = 3 "
-                                   "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"_qs);
-    });
-    QSignalSpy shown(&m_db, &CatalogueDatabase::statusShown);
-    const auto result = build();
-    EXPECT_TRUE(result.created);
-    EXPECT_EQ(result.rows, 2);
-    EXPECT_EQ(result.error, u"database or disk is full"_qs);
-    EXPECT_FALSE(shown.isEmpty());
-    EXPECT_FALSE(shown.last().first().toBool());
-
-    CatalogueDatabase other;
-    ASSERT_TRUE(other.Conn(path(kDbName), kPassword));
-    Database::Statement count = other.connection().prepare(u"SELECT count(*) FROM TpmsTable"_qs);
-    ASSERT_TRUE(count.step());
-    EXPECT_EQ(count.integer(0), 2);
-}
-
-TEST_F(CatalogueDatabaseTest, AStopEndsTheBuildWithWhatWasStored)
-{
+    using Outcome = CatalogueDatabase::BuildResult::Outcome;
     QByteArray sheet = header();
     for (int i = 1; i <= 50; ++i)
         sheet += row(QString::number(i), QString::number(i));
@@ -344,14 +486,56 @@ TEST_F(CatalogueDatabaseTest, AStopEndsTheBuildWithWhatWasStored)
         if (percent >= 50)
             m_db.requestStop();
     });
-    const auto result = build();
-    EXPECT_TRUE(result.created);
-    EXPECT_GT(result.rows, 0);
-    EXPECT_LT(result.rows, 50);
-    EXPECT_EQ(int(rows().size()), result.rows);
+    const auto first = build();
+    EXPECT_EQ(first.outcome, Outcome::Stopped);
+    EXPECT_GT(first.rows, 0);
+    EXPECT_LT(first.rows, 50);
+    EXPECT_FALSE(first.oldKept);
+    EXPECT_FALSE(QFile::exists(path(kDbName)));
+    EXPECT_EQ(buildFiles(), QStringList());
+
     // The next build starts afresh.
     QObject::disconnect(&m_db, &CatalogueDatabase::progress, nullptr, nullptr);
-    EXPECT_EQ(build().rows, 100);
+    ASSERT_EQ(build().rows, 100);
+    const QByteArray before = TestSupport::readFile(path(kDbName));
+
+    write("Europe/Ford.csv", sheet);
+    QObject::connect(&m_db, &CatalogueDatabase::progress, &m_db, [this](int percent) {
+        if (percent >= 50)
+            m_db.requestStop();
+    });
+    const auto again = build();
+    EXPECT_EQ(again.outcome, Outcome::Stopped);
+    EXPECT_TRUE(again.oldKept);
+    EXPECT_EQ(TestSupport::readFile(path(kDbName)), before);
+    EXPECT_EQ(rows().size(), 100u);
+    EXPECT_EQ(buildFiles(), QStringList());
+}
+
+// What a build that did not finish tells the shop, in its language: what
+// happened, what is left, then the system's words.
+TEST(CatalogueBuildMessage, SaysWhatHappenedAndWhatIsLeft)
+{
+    using Outcome = CatalogueDatabase::BuildResult::Outcome;
+    const CarvioTexts texts;
+    const auto message = [&texts](Outcome outcome, bool oldKept, const QString &error) {
+        CatalogueDatabase::BuildResult result;
+        result.outcome = outcome;
+        result.oldKept = oldKept;
+        result.error = error;
+        return CatalogueDatabase::buildMessage(result, texts);
+    };
+    EXPECT_EQ(message(Outcome::Built, false, {}), QString());
+    EXPECT_EQ(message(Outcome::Failed, true, u"database or disk is full"_qs),
+              u"数据整理失败。 原资料库保持不变，仍可查询。 database or disk is full"_qs);
+    EXPECT_EQ(message(Outcome::Failed, false, u"disk I/O error"_qs),
+              u"数据整理失败。 未生成资料库。 disk I/O error"_qs);
+    EXPECT_EQ(message(Outcome::Stopped, true, {}), u"数据整理已中断。 原资料库保持不变，仍可查询。"_qs);
+    EXPECT_EQ(message(Outcome::Stopped, false, {}), u"数据整理已中断。 未生成资料库。"_qs);
+    EXPECT_EQ(message(Outcome::Running, true, {}), u"资料库正在整理中，请等整理完成后再试。"_qs);
+    EXPECT_EQ(message(Outcome::CannotCreate, false, {}), texts[CarvioText::CreatDBTxt]);
+    EXPECT_EQ(message(Outcome::CannotCreate, true, u"Permission denied"_qs),
+              texts[CarvioText::CreatDBTxt] + u" 原资料库保持不变，仍可查询。 Permission denied"_qs);
 }
 
 TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
@@ -361,7 +545,7 @@ TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
         sheet += row(QString::number(i), i % 100 == 0 ? u"HIT"_qs + QString::number(i) : QString::number(i));
     write("Europe/Audi.csv", sheet);
     build();
-    ASSERT_TRUE(m_db.Conn(path(kDbName), kPassword));
+    ASSERT_TRUE(connect());
 
     CatalogueQuery query(&m_db);
     EXPECT_EQ(query.headerData(6, Qt::Horizontal).toString(), u"配件号 OE Part Number"_qs);
@@ -386,6 +570,65 @@ TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
     EXPECT_EQ(query.rowCount(), 0);
     EXPECT_FALSE(query.isActive());
     EXPECT_FALSE(query.openAll());
+}
+
+// A search cancelled between two screenfuls ends quietly where it was: the
+// rows read stay, no failure is told, and the next search runs whole.
+TEST_F(CatalogueDatabaseTest, ACancelledSearchEndsQuietly)
+{
+    QByteArray sheet = header();
+    for (int i = 1; i <= 3 * CatalogueQuery::kFetchRows; ++i)
+        sheet += row(QString::number(i), QString::number(i));
+    write("Europe/Audi.csv", sheet);
+    build();
+    ASSERT_TRUE(connect());
+    CatalogueQuery query(&m_db);
+    QSignalSpy failed(&query, &CatalogueQuery::readFailed);
+    ASSERT_TRUE(query.openAll());
+    ASSERT_TRUE(query.canFetchMore());
+
+    m_db.cancelSearch();
+    query.fetchMore();
+    // The library looks at the request every thousand or so of its steps: a
+    // few rows may come before it stops.
+    EXPECT_GE(query.rowCount(), CatalogueQuery::kFetchRows);
+    EXPECT_LT(query.rowCount(), 2 * CatalogueQuery::kFetchRows);
+    EXPECT_FALSE(query.canFetchMore());
+    EXPECT_TRUE(failed.isEmpty());
+
+    ASSERT_TRUE(query.openAll());
+    while (query.canFetchMore())
+        query.fetchMore();
+    EXPECT_EQ(query.rowCount(), 3 * CatalogueQuery::kFetchRows);
+    EXPECT_TRUE(failed.isEmpty());
+}
+
+// A search running on another thread is stopped in the middle of its step
+// from this one.
+TEST_F(CatalogueDatabaseTest, ASearchIsCancelledFromAnotherThread)
+{
+    QByteArray sheet = header();
+    for (int i = 1; i <= 3000; ++i)
+        sheet += row(QString::number(i), QString::number(i));
+    write("Europe/Audi.csv", sheet);
+    build();
+    ASSERT_TRUE(connect());
+    // Nine million pairs of rows to compare: far longer than it takes to cancel.
+    Database::Statement search = m_db.connection().prepare(
+        u"SELECT count(*) FROM TpmsTable a, TpmsTable b WHERE a.CarModel || b.CarModel LIKE '%x%'"_qs);
+    std::promise<void> started;
+    std::future<std::string> outcome = std::async(std::launch::async, [&search, &started] {
+        started.set_value();
+        try {
+            search.step();
+            return std::string("finished");
+        } catch (const Database::Error &error) {
+            return std::string(error.interrupted() ? "interrupted" : error.what());
+        }
+    });
+    started.get_future().wait();
+    m_db.cancelSearch();
+    EXPECT_EQ(outcome.get(), "interrupted");
 }
 
 } // namespace

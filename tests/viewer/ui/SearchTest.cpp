@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -35,6 +36,9 @@
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -332,20 +336,149 @@ private slots:
         QVERIFY(finished.isEmpty());
     }
 
-    // The password is read anew at every connection.
-    void wrongPasswordShowsTheHint()
+    // The password is read anew at every connection; one that does not open
+    // the file is said to be the cause.
+    void wrongPasswordIsSaid()
     {
         makeForm();
         build();
         writeSettings("[System]\r\nDbPassword=another one\r\n");
         TSearchForm *form = openSearch();
-        QCOMPARE(title(form)->text(), text(CarvioText::TitleHint));
+        QCOMPARE(title(form)->text(), text(CarvioText::DbPasswordTxt));
+        QCOMPARE(title(form)->palette().color(QPalette::WindowText), QColor(Qt::red));
         QVERIFY(!button(form)->isEnabled());
         QCOMPARE(grid(form)->model()->rowCount(), 0);
 
         writeSettings("[System]\r\nDbPassword=test-only secret\r\n");
         m_form->action("TpmsSearch")->trigger();
         QVERIFY(button(form)->isEnabled());
+        QCOMPARE(rows(form).size(), 5);
+    }
+
+    // Cells that read as numbers come back as the sheet holds them: in the
+    // grid, in a search for them, in the pop-up and in the name handed to Burnix.
+    void cellsThatLookLikeNumbersStayText()
+    {
+        write("Burnix", "#!/bin/sh\n");
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\nBurnixExe=Burnix\r\n");
+        write("Europe/Numbers.csv", sheet({{"0123", "1.50", "0123", "1e3", " 12 ", "00"},
+                                           {"7", "2.0", "0123/1.50", "12.0", "-0", "+5"}}));
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("RE_Search"));
+        edit->setText(QStringLiteral("0123"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        const QList<QStringList> found = rows(form);
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.at(0).mid(4), (QStringList{"0123", "1.50", "0123", "1e3", " 12 ", "00"}));
+        QCOMPARE(found.at(1).mid(4), (QStringList{"7", "2.0", "0123/1.50", "12.0", "-0", "+5"}));
+        grid(form)->setCurrentIndex(grid(form)->model()->index(1, 0));
+        QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:0123", "PopMenuItem1=写入:1.50"}));
+        form->popupMenu()->actions().at(1)->trigger();
+        emit grid(form)->doubleClicked(current(form));
+        QCOMPARE(m_starts.size(), 2);
+        QCOMPARE(m_starts[0].arguments, QStringList{"1.50"});
+        QCOMPARE(m_starts[1].arguments, QStringList{"0123"});
+    }
+
+    // A rebuild that fails on a real storage limit (no file of this process may
+    // grow past 64 KiB while it runs): the error box says what happened and
+    // that the old catalogue is kept, with the system's words, and the window
+    // shows the old rows again.
+    void aFailedRebuildKeepsTheOldCatalogue()
+    {
+        makeForm();
+        QCOMPARE(build(), 5);
+        TSearchForm *form = openSearch();
+        const QString database = m_form->DM()->databasePath();
+        const QByteArray before = TestSupport::readFile(database);
+        QList<QStringList> many;
+        for (int i = 0; i < 3000; ++i)
+            many << QStringList{QStringLiteral("Model %1").arg(i),
+                                "2010-2020 433MHz",
+                                QStringLiteral("TPS433B2/36106881%1").arg(i),
+                                "HG",
+                                "Maker",
+                                "OBD"};
+        write("Europe/Big.csv", sheet(many));
+
+        rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = 64 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QSignalSpy finished(m_form.get(), &TMDIForm::databaseBuildFinished);
+        m_form->action("ZB_CreatDataBase")->trigger();
+        const bool ended = finished.wait(kBuildTimeoutMs);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldSignal);
+        QVERIFY(ended);
+
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(m_spy->messages.size(), 1);
+        const QString said = m_spy->messages.takeFirst();
+        const QString kept = text(CarvioText::BuildFailedTxt) + u' ' + text(CarvioText::OldDbKeptTxt) + u' ';
+        QVERIFY2(said.startsWith(kept) && said.size() > kept.size(), qPrintable(said));
+        QCOMPARE(TestSupport::readFile(database), before);
+        QCOMPARE(title(form)->text(), text(CarvioText::SearchTitle));
+        QVERIFY(button(form)->isEnabled());
+        QCOMPARE(rows(form).size(), 5);
+    }
+
+    // Another program's build holds the lock: the window says a build runs,
+    // at opening and at a search, and keeps its button; once the build is done
+    // the next search reads the catalogue it put in place.
+    void aBuildElsewhereIsSaid()
+    {
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QCOMPARE(rows(form).size(), 5);
+        const QString database = m_form->DM()->databasePath();
+        {
+            QLockFile elsewhere(database + QStringLiteral(".lock"));
+            QVERIFY(elsewhere.tryLock(0));
+            QTest::mouseClick(button(form), Qt::LeftButton);
+            QCOMPARE(title(form)->text(), text(CarvioText::BuildRunningTxt));
+            QCOMPARE(title(form)->palette().color(QPalette::WindowText), QColor(Qt::red));
+            QCOMPARE(grid(form)->model()->rowCount(), 0);
+            QVERIFY(button(form)->isEnabled());
+            m_form->action("TpmsSearch")->trigger(); // brought back: still said
+            QCOMPARE(title(form)->text(), text(CarvioText::BuildRunningTxt));
+            QVERIFY(button(form)->isEnabled());
+        }
+        // The other program's new catalogue, put in place while the window
+        // read the old one.
+        write("Europe/Ford.csv", sheet({{"Focus", "2015 433MHz", "F-1", "F", "Ford", "OBD"}}));
+        QTest::mouseClick(button(form), Qt::LeftButton);
+        QCOMPARE(rows(form).size(), 5);
+        CatalogueDatabase elsewhere;
+        QVERIFY(elsewhere
+                    .BuildDataBase(m_dir->path() + u'/', QFileInfo(database).fileName(),
+                                   QStringLiteral("test-only secret"))
+                    .built());
+        QTest::mouseClick(button(form), Qt::LeftButton);
+        QCOMPARE(title(form)->text(), text(CarvioText::SearchTitle));
+        QCOMPARE(rows(form).size(), 6);
+    }
+
+    // A keyword over the library's pattern limit (in bytes: the keyword box
+    // holds fewer characters than that, but not fewer bytes) is refused in an
+    // error box that names the limit; the result shown stays.
+    void anOverlongKeywordIsRefused()
+    {
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QCOMPARE(rows(form).size(), 5);
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("RE_Search"));
+        edit->setText(QString(20000, u'中'));
+        QCOMPARE(edit->text().size(), 20000);
+        QTest::mouseClick(button(form), Qt::LeftButton);
+        QCOMPARE(m_spy->messages, QStringList{u"查询关键字过长：最多 49998 字节（UTF-8）。"_qs});
+        m_spy->messages.clear();
         QCOMPARE(rows(form).size(), 5);
     }
 
