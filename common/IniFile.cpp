@@ -268,7 +268,7 @@ bool IniFile::save(QString *error) const
     }
     QString text = QString::fromStdString(utf8);
 #ifdef Q_OS_WIN
-    text.replace(u"\n", u"\r\n");
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 #endif
     const QByteArray bytes = CodePage::encodeText(text, d->encoding, m_codePage);
     // The file is kept as text, not as bytes: text its encoding cannot hold, or
