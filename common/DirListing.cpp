@@ -67,6 +67,21 @@ bool holdsBytes(const QString &text)
     return std::any_of(text.begin(), text.end(), isByteUnit);
 }
 
+#ifdef Q_OS_UNIX
+// The text of UTF-8 bytes; `ok` false when they are not UTF-8. Most names are
+// ASCII, which needs no decoder: a scan reads a hundred thousand of them.
+QString utf8Text(const QByteArray &bytes, bool *ok)
+{
+    *ok = true;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    *ok = !utf8.hasError();
+    return text;
+}
+#endif
+
 #ifdef Q_OS_LINUX
 // File systems whose regular files are the kernel's views, not stored bytes:
 // they report a size of 0 or 4096 whatever they hold, and a read may wait
@@ -142,29 +157,54 @@ std::vector<RawEntry> rawEntries(const QString &folder)
     }
     // Every file of one device lies on one file system: asked once per device.
     std::map<dev_t, bool> ordinaryDevice;
+    const auto onOrdinaryFileSystem = [&](const struct stat &st, const char *name) {
+        auto known = ordinaryDevice.find(st.st_dev);
+        if (known == ordinaryDevice.end()) {
+            bool ordinary = true;
+#ifdef Q_OS_LINUX
+            struct statfs fs = {};
+            const QByteArray file = path + '/' + name;
+            ordinary = ::statfs(file.constData(), &fs) == 0 &&
+                       !isKernelFileSystem(static_cast<unsigned long>(fs.f_type));
+#else
+            Q_UNUSED(name);
+#endif
+            known = ordinaryDevice.emplace(st.st_dev, ordinary).first;
+        }
+        return known->second;
+    };
+    // An entry that is no link lies in the folder's own file system, and the
+    // listing tells its kind: only links and entries of an unknown kind are
+    // looked at one by one, which a scan of a hundred thousand sheets notices.
+    // (The reader judges the file it opens again by itself.)
+    struct stat folderStat = {};
+    const bool folderKnown = ::fstat(fd, &folderStat) == 0;
+    const bool folderOrdinary = folderKnown && onOrdinaryFileSystem(folderStat, ".");
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        struct stat st = {};
         Kind kind = Kind::All;
-        if (::fstatat(fd, name, &st, 0) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                kind = Kind::Folders;
-            } else if (S_ISREG(st.st_mode)) {
-                auto known = ordinaryDevice.find(st.st_dev);
-                if (known == ordinaryDevice.end()) {
-                    bool ordinary = true;
-#ifdef Q_OS_LINUX
-                    struct statfs fs = {};
-                    const QByteArray file = path + '/' + name;
-                    ordinary = ::statfs(file.constData(), &fs) == 0 &&
-                               !isKernelFileSystem(static_cast<unsigned long>(fs.f_type));
-#endif
-                    known = ordinaryDevice.emplace(st.st_dev, ordinary).first;
-                }
-                kind = known->second ? Kind::Files : Kind::All;
+        switch (folderKnown ? int(entry->d_type) : int(DT_UNKNOWN)) {
+        case DT_DIR:
+            kind = Kind::Folders;
+            break;
+        case DT_REG:
+            kind = folderOrdinary ? Kind::Files : Kind::All;
+            break;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            struct stat st = {};
+            if (::fstatat(fd, name, &st, 0) == 0) {
+                if (S_ISDIR(st.st_mode))
+                    kind = Kind::Folders;
+                else if (S_ISREG(st.st_mode) && onOrdinaryFileSystem(st, name))
+                    kind = Kind::Files;
             }
+            break;
+        }
+        default: // a FIFO, socket or device
+            break;
         }
         list.push_back({QByteArray(name), kind});
     }
@@ -193,9 +233,9 @@ QFileInfoList entries(const QString &folder, Kind kind)
     for (const RawEntry &entry : rawEntries(folder)) {
         if (kind != Kind::All && entry.kind != kind)
             continue;
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString name = utf8.decode(entry.name);
-        if (!utf8.hasError())
+        bool ok = false;
+        const QString name = utf8Text(entry.name, &ok);
+        if (ok)
             list.emplace_back(dir.filePath(name));
     }
 #else
@@ -316,9 +356,9 @@ QString whyNotOrdinary(int fd)
 QString fromNative(const QByteArray &bytes)
 {
 #ifdef Q_OS_UNIX
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
+    bool ok = false;
+    QString text = utf8Text(bytes, &ok);
+    if (ok)
         return text;
     text.clear();
     text.reserve(bytes.size());

@@ -559,11 +559,15 @@ void TMDIForm::SearDirCreat(const QString &root)
     }
     cbxDirName->setCurrentIndex(-1); // nothing chosen at start
     // Folders and sheets whose names read in no way cannot be shown: said once,
-    // each by its path with the bytes that are no text written \xNN.
+    // each by its path with the bytes that are no text written \xNN; a box
+    // holds the first twenty.
     if (const QStringList &unread = m_catalogue.passedOver(); !unread.isEmpty()) {
+        constexpr qsizetype kShown = 20;
         QStringList paths;
-        for (const QString &path : unread)
+        for (const QString &path : unread.mid(0, kShown))
             paths << DirListing::printable(QDir::toNativeSeparators(path));
+        if (unread.size() > kShown)
+            paths << QStringLiteral("… (+%1)").arg(unread.size() - kShown);
         ErrorBox::show(this, m_texts[CarvioText::NameUnreadTxt] + u'\n' + paths.join(u'\n'));
     }
 }

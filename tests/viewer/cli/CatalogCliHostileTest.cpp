@@ -245,7 +245,7 @@ protected:
             writeSheet(QStringLiteral("B/Sheet%1.csv").arg(n, 2, 10, QLatin1Char('0')), kTitles, rows);
     }
 
-    static constexpr int kSheets = 40;
+    static constexpr int kSheets = 60;
     static constexpr int kRowsPerSheet = 150;
 };
 
@@ -300,7 +300,7 @@ TEST_F(CatalogCliHostileSheets, buildEndsOnTerminate)
 
     const QDeadlineTimer guard(kGuardMs);
     // The first sheet is being opened: the build is under way. Its progress
-    // (some 200 KB) cannot all fit in the terminal while nobody reads it, so
+    // (some 250 KB) cannot all fit in the terminal while nobody reads it, so
     // the build cannot end before the signal.
     const QByteArray started = readTerminal(master, "%", guard);
     ASSERT_FALSE(started.isEmpty()) << "the build showed no progress";
