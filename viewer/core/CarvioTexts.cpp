@@ -29,6 +29,15 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::LoadingTxt,  "Carvio", "LoadingTxt",  u"数据加载中.....", u"数据加载中....."},
     {T::LoadFileTxt, "Carvio", "LoadFileTxt", u"文件打开加载数据", u"文件打开加载数据"},
     {T::LoadDataTxt, "Carvio", "LoadDataTxt", u"表数据加载中...", u"表数据加载中..."},
+    // The hand-off to Burnix: a Burnix that cannot start, or ends at once with an
+    // error. The firmware name, Burnix's file and the reason (the system's
+    // word, or one of the two texts after it).
+    {T::HandOffFailTxt,  "Carvio", "HandOffFailTxt",  u"无法把固件 %s 交给刷机程序 %s：%s",
+                                                      u"无法把固件 %s 交给刷机程序 %s：%s"},
+    {T::HandOffExitTxt,  "Carvio", "HandOffExitTxt",  u"刷机程序启动后即退出，退出码 %s",
+                                                      u"刷机程序启动后即退出，退出码 %s"},
+    {T::HandOffCrashTxt, "Carvio", "HandOffCrashTxt", u"刷机程序启动后异常终止",
+                                                      u"刷机程序启动后异常终止"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

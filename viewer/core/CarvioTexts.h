@@ -23,6 +23,10 @@ enum class CarvioText {
     LoadingTxt,
     LoadFileTxt,
     LoadDataTxt,
+    // The hand-off to Burnix
+    HandOffFailTxt,
+    HandOffExitTxt,
+    HandOffCrashTxt,
     Count
 };
 

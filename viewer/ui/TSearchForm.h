@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+class BurnixLauncher;
 class CarvioTexts;
 class LanguageMenu;
 class QCheckBox;
@@ -34,6 +35,7 @@ public:
         const CarvioTexts *texts;                // read when used, so a language change shows
         QString settingsPath;                    // Carvio.ini: section Search
         QString burnixExecutable;                // empty: no hand-off
+        BurnixLauncher *launcher;                // starts Burnix for the hand-off
         const LanguageMenu *languages = nullptr; // the language in force; none without it
     };
 

@@ -19,9 +19,10 @@ using T = CarvioText;
 // The keys in the order a language file is read, Title twice.
 TEST(CarvioTexts, TableKeysInReadingOrder)
 {
-    const std::vector<std::string> keys = {"Title",         "CreatDBTxt", "ResFileMiss", "Title",
-                                           "TitleHint",     "WriteTxt",   "IDTxt",       "ResFileInva",
-                                           "NoPasswordTxt", "LoadingTxt", "LoadFileTxt", "LoadDataTxt"};
+    const std::vector<std::string> keys = {
+        "Title",       "CreatDBTxt",  "ResFileMiss",    "Title",          "TitleHint",
+        "WriteTxt",    "IDTxt",       "ResFileInva",    "NoPasswordTxt",  "LoadingTxt",
+        "LoadFileTxt", "LoadDataTxt", "HandOffFailTxt", "HandOffExitTxt", "HandOffCrashTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {
