@@ -2,8 +2,8 @@
 
 #include "widgets/ErrorBox.h"
 
-GuardedApplication::GuardedApplication(int &argc, char **argv, const QString &name, const QString &version)
-    : QApplication(argc, argv)
+GuardedApplication::GuardedApplication(int argc, char **argv, const QString &name, const QString &version)
+    : ProgramArguments(argc, argv), QApplication(toolkitArgc(), toolkitArgv())
 {
     setApplicationName(name);
     setApplicationVersion(version);

@@ -12,9 +12,12 @@
 
 namespace QuitOnSignal {
 
-#ifdef Q_OS_UNIX
 namespace {
 
+bool g_requested = false;
+bool g_inMainLoop = false;
+
+#ifdef Q_OS_UNIX
 int g_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_received = 0; // the first signal taken, 0 before
 
@@ -38,8 +41,26 @@ void onSignal(int signal)
     [[maybe_unused]] const auto written = ::write(g_pipe[0], &byte, 1);
 }
 
+void quitNow()
+{
+    g_requested = true;
+    QApplication::closeAllWindows();
+    if (g_inMainLoop) {
+        // The toolkit's quit asks the windows again: one that keeps the program
+        // for a moment (the catalogue build finishing its row) closes itself
+        // when done, and the program ends then.
+        QApplication::quit();
+    } else {
+        // No main loop yet, only a box's: end every loop running now, make any
+        // that starts later return at once, and exec() does not start the main one.
+        QCoreApplication::exit(0);
+    }
+}
+#endif
+
 } // namespace
 
+#ifdef Q_OS_UNIX
 void install()
 {
     if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
@@ -49,8 +70,7 @@ void install()
         char drained[16];
         while (::read(g_pipe[1], drained, sizeof drained) > 0) {
         }
-        QApplication::closeAllWindows();
-        QApplication::quit(); // a window that refuses to close does not keep the program
+        quitNow();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -62,5 +82,20 @@ void install()
 #else
 void install() {}
 #endif
+
+int exec()
+{
+    if (g_requested)
+        return 0;
+    g_inMainLoop = true;
+    const int status = QApplication::exec();
+    g_inMainLoop = false;
+    return status;
+}
+
+bool requested()
+{
+    return g_requested;
+}
 
 } // namespace QuitOnSignal

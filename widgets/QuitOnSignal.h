@@ -5,10 +5,22 @@
 // click on their close buttons does: settings are written and ports let go
 // properly rather than left behind by a killed process. The same signal a
 // second time ends the program at once, whatever it is doing.
+//
+// The signal ends the program wherever it finds it: in the main event loop, in
+// a modal box's loop, or in a box that comes up before the main loop runs (a
+// language file missing at start-up), when the toolkit's own quit would be
+// lost since no main loop is there to end yet.
 namespace QuitOnSignal {
 
 // Call once the application object exists; does nothing where the system has
 // no such signals.
 void install();
+
+// Runs the application's event loop, unless a signal already asked the program
+// to end (then 0 at once). Use it in place of the application's exec().
+int exec();
+
+// A signal asked the program to end.
+bool requested();
 
 } // namespace QuitOnSignal

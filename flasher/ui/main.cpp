@@ -15,8 +15,12 @@
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv, QStringLiteral("Burnix"), QString::fromLatin1(kBurnixVersion));
-    const QStringList args = QCoreApplication::arguments();
-    std::optional<QString> argument = args.size() > 1 ? std::optional<QString>(args.at(1)) : std::nullopt;
+    // One optional argument, a firmware name or path, whatever it looks like: a
+    // name that starts with "-" is a name like any other (the toolkit has taken
+    // no option from the command line). Further arguments are not used.
+    const QStringList &args = app.programArguments();
+    std::optional<QString> argument =
+        args.isEmpty() ? std::nullopt : std::optional<QString>(args.constFirst());
     // A relative path names a file from this process's folder; the running
     // window, started elsewhere, gets it as a full path.
     if (argument && QDir::isRelativePath(*argument) && argument->contains(u'/') &&
@@ -58,5 +62,5 @@ int main(int argc, char *argv[])
     window = &form;
     if (pending)
         form.MyMessage(*pending);
-    return app.exec();
+    return QuitOnSignal::exec();
 }

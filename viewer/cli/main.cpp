@@ -1,14 +1,19 @@
 #include "viewer/cli/CatalogArguments.h"
 #include "viewer/cli/CatalogTool.h"
 
+#include "common/ProgramArguments.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The application object sees only the program's name: an argument is the
+    // tool's to read, never a toolkit option that it takes first.
+    ProgramArguments arguments(argc, argv);
+    QCoreApplication app(arguments.toolkitArgc(), arguments.toolkitArgv());
     const CatalogRequest request =
-        CatalogArguments::parse(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath());
+        CatalogArguments::parse(arguments.programArguments(), QCoreApplication::applicationDirPath());
     switch (request.kind) {
     case CatalogRequest::Kind::Print:
         QTextStream(stdout) << request.text;

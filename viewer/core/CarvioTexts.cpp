@@ -48,6 +48,15 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     // %s: the most bytes a keyword may have.
     {T::KeywordTooLongTxt, "Carvio", "KeywordTooLongTxt", u"查询关键字过长：最多 %s 字节（UTF-8）。",
                                                           u"查询关键字过长：最多 %s 字节（UTF-8）。"},
+    // The hand-off to Burnix: a Burnix that cannot start, or ends at once with an
+    // error. The firmware name, Burnix's file and the reason (the system's
+    // word, or one of the two texts after it).
+    {T::HandOffFailTxt,  "Carvio", "HandOffFailTxt",  u"无法把固件 %s 交给刷机程序 %s：%s",
+                                                      u"无法把固件 %s 交给刷机程序 %s：%s"},
+    {T::HandOffExitTxt,  "Carvio", "HandOffExitTxt",  u"刷机程序启动后即退出，退出码 %s",
+                                                      u"刷机程序启动后即退出，退出码 %s"},
+    {T::HandOffCrashTxt, "Carvio", "HandOffCrashTxt", u"刷机程序启动后异常终止",
+                                                      u"刷机程序启动后异常终止"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

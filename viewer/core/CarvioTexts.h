@@ -33,6 +33,10 @@ enum class CarvioText {
     BuildRunningTxt,
     DbPasswordTxt,
     KeywordTooLongTxt,
+    // The hand-off to Burnix
+    HandOffFailTxt,
+    HandOffExitTxt,
+    HandOffCrashTxt,
     Count
 };
 

@@ -5,38 +5,33 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace FlasherHandOff {
 
 namespace {
 
-bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
+Starter &replacement()
 {
-    return QProcess::startDetached(program, arguments, folder);
-}
-
-Starter &starter()
-{
-    static Starter current = startDetached;
+    static Starter current;
     return current;
 }
 
-bool isBlank(QChar c)
+bool isProgram(const QFileInfo &file)
 {
-    return c == u' ' || c == u'\t';
+    return file.isFile() && file.isExecutable();
 }
 
 // Burnix's executable in `folder` in any letter case: the name DirListing finds
-// when that is a regular file, else the first regular file of the folder whose
-// name matches without regard to case (on Linux a folder may share the name).
+// when that is a program, else the first program of the folder whose name
+// matches without regard to case (on Linux a folder, or a file that may not be
+// run, may share the name).
 QString findExecutable(const QString &folder, const QString &exeName)
 {
     const QString found = DirListing::findFile(folder, exeName);
-    if (found.isEmpty() || QFileInfo(found).isFile())
+    if (found.isEmpty() || isProgram(QFileInfo(found)))
         return found;
     for (const QFileInfo &entry : DirListing::entries(folder, DirListing::Kind::Files)) {
-        if (entry.fileName().compare(exeName, Qt::CaseInsensitive) == 0)
+        if (entry.fileName().compare(exeName, Qt::CaseInsensitive) == 0 && isProgram(entry))
             return entry.filePath();
     }
     return {};
@@ -73,7 +68,7 @@ bool BurnixIsExist(const QString &Path, const QString &ExeName, const QString &p
     if (ExeName.isEmpty())
         return false;
     const QString found = findExecutable(folder, ExeName);
-    if (found.isEmpty() || !QFileInfo(found).isFile())
+    if (found.isEmpty() || !isProgram(QFileInfo(found)))
         return false;
     if (ExePathFileName)
         *ExePathFileName = QDir::toNativeSeparators(QDir::cleanPath(found));
@@ -82,34 +77,17 @@ bool BurnixIsExist(const QString &Path, const QString &ExeName, const QString &p
 
 QStringList commandLine(const QString &FirmwareFilename)
 {
-    // Blanks separate, quotes are plain characters: Carvio never quotes a name,
-    // and a quote in one is handed over as it stands rather than swallowed.
-    QStringList arguments;
-    qsizetype i = 0;
-    const qsizetype n = FirmwareFilename.size();
-    while (i < n) {
-        while (i < n && isBlank(FirmwareFilename.at(i)))
-            ++i;
-        const qsizetype start = i;
-        while (i < n && !isBlank(FirmwareFilename.at(i)))
-            ++i;
-        if (i > start)
-            arguments.append(FirmwareFilename.mid(start, i - start));
-    }
-    return arguments;
+    return {FirmwareFilename};
 }
 
-bool LoadBurnix(const QString &ExePathFileName, const QString &FirmwareFilename)
+void setStarter(Starter starter)
 {
-    if (ExePathFileName.isEmpty())
-        return false;
-    const QString folder = QDir::toNativeSeparators(QFileInfo(ExePathFileName).absolutePath());
-    return starter()(ExePathFileName, commandLine(FirmwareFilename), folder);
+    replacement() = std::move(starter);
 }
 
-void setStarter(Starter replacement)
+const Starter &starter()
 {
-    starter() = replacement ? std::move(replacement) : Starter(startDetached);
+    return replacement();
 }
 
 } // namespace FlasherHandOff

@@ -23,24 +23,23 @@ QString doubleClickName(const QString &partNumbers);
 
 // Burnix's executable `ExeName` in `Path` (with or without its final separator;
 // an empty `Path` means `programFolder`, a relative one is taken from there),
-// found in any letter case. Only a regular file counts: a folder of that name is
-// not Burnix. True with its full path in `ExePathFileName`; false leaves that
-// unchanged.
+// found in any letter case. Only a regular file that may be run counts: a folder
+// of that name, or a file without the right to run it, is not Burnix. True with
+// its full path in `ExePathFileName`; false leaves that unchanged.
 bool BurnixIsExist(const QString &Path, const QString &ExeName, const QString &programFolder,
                    QString *ExePathFileName);
 
-// The arguments Burnix receives for `FirmwareFilename`: the text split at blanks
-// as an unquoted command line splits it (runs of spaces and tabs separate,
-// blanks around it dropped), so a name with a blank inside arrives as several
-// arguments. A double quote is a character like any other.
+// The arguments Burnix receives for `FirmwareFilename`: the name as one
+// argument, whatever it holds (blanks, quotes, a leading "-"). Nothing splits
+// or quotes it, and no shell sees it.
 QStringList commandLine(const QString &FirmwareFilename);
 
-// Starts Burnix directly (no shell) with its folder as working folder and does
-// not wait for it. Tests put their own starter in place; nullptr restores the
-// real one. False when the start failed.
+// Tests put their own start of Burnix in place of the real one (see
+// BurnixLauncher); nullptr restores the real one. The replacement's result is
+// the hand-off's: true when Burnix took the name.
 using Starter =
     std::function<bool(const QString &program, const QStringList &arguments, const QString &folder)>;
-bool LoadBurnix(const QString &ExePathFileName, const QString &FirmwareFilename);
 void setStarter(Starter starter);
+const Starter &starter();
 
 } // namespace FlasherHandOff

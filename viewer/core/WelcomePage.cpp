@@ -25,6 +25,21 @@ int nearestCode(double statusCode)
 
 WelcomePage::WelcomePage(QObject *parent) : QObject(parent) {}
 
+QUrl WelcomePage::addressUrl(const QString &Address, const QString &programFolder)
+{
+    return QUrl::fromUserInput(Address, programFolder);
+}
+
+bool WelcomePage::isShowable(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme();
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+           scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ||
+           scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
+}
+
 void WelcomePage::OpenWelcomePage(const QString &Address)
 {
     m_urlPage = {Address, 0};

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -20,6 +21,18 @@ class WelcomePage : public QObject
     Q_OBJECT
 public:
     explicit WelcomePage(QObject *parent = nullptr);
+
+    // The engine's code for an address of a scheme it may not load; the code of
+    // an address that this page refuses.
+    static constexpr int kRefusedScheme = -301;
+    // The address the browser loads for `Address` as the setting gives it: a web
+    // address, an absolute path, or a path relative to `programFolder`.
+    static QUrl addressUrl(const QString &Address, const QString &programFolder);
+    // Only a web page (http, https) or a local file may be shown. Any other
+    // address (javascript:, data:, about:, view-source:, the engine's own
+    // pages ...) would run the setting's text as script or reach past the page;
+    // it is refused as a navigation that failed (kRefusedScheme).
+    static bool isShowable(const QUrl &url);
 
     const TUrlPage &UrlPage() const { return m_urlPage; }
     bool WelcomeLoaded() const { return m_welcomeLoaded; }

@@ -1,6 +1,7 @@
 #include "viewer/ui/TMDIForm.h"
 
 #include "common/DirListing.h"
+#include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/CarvioVersion.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/WelcomePage.h"
@@ -275,6 +276,13 @@ void TMDIForm::FormCreate()
     // Burnix: the firmware hand-off is offered only when its executable is there.
     m_burnixFlag = FlasherHandOff::BurnixIsExist(m_settings.BurnixPath, m_settings.BurnixExe, m_programFolder,
                                                  &m_burnixExecutable);
+    // A Burnix that cannot start or ends at once with an error is said here;
+    // the window goes on meanwhile.
+    m_launcher = new BurnixLauncher(this);
+    connect(m_launcher, &BurnixLauncher::handOffFailed, this,
+            [this](const QString &program, const QString &firmware, const HandOffFailure &failure) {
+                ErrorBox::show(this, handOffMessage(m_texts, program, firmware, failure));
+            });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -614,7 +622,8 @@ void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
                                      m_texts[CarvioText::WriteTxt],
                                      m_texts[CarvioText::LoadingTxt],
                                      m_texts[CarvioText::LoadDataTxt],
-                                     m_burnixExecutable};
+                                     m_burnixExecutable,
+                                     m_launcher};
     auto *form = new TShowForm(sheet, context);
     connect(form, &TShowForm::closing, this, [this](int g, int i) { m_catalogue.setCreated(g, i, false); });
     QMdiSubWindow *child = addChild(form);
@@ -674,7 +683,12 @@ void TMDIForm::TpmsSearchExecute()
     ShowWebPage(false);
     if (!m_searchFormOpen) {
         RzSizePanel1->hide();
-        const TSearchForm::Context context{m_dm, &m_texts, m_settingsPath, m_burnixExecutable, m_languages};
+        const TSearchForm::Context context{.dm = m_dm,
+                                           .texts = &m_texts,
+                                           .settingsPath = m_settingsPath,
+                                           .burnixExecutable = m_burnixExecutable,
+                                           .launcher = m_launcher,
+                                           .languages = m_languages};
         auto *form = new TSearchForm(context);
         connect(form, &TSearchForm::closing, this, [this] { m_searchFormOpen = false; });
         QMdiSubWindow *child = addChild(form);

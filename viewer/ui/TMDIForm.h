@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class BurnixLauncher;
 class DatabaseBuild;
 class GroupBar;
 class LanguageMenu;
@@ -59,6 +60,8 @@ public:
 
     bool BurnixFlag() const { return m_burnixFlag; }
     const QString &burnixExecutable() const { return m_burnixExecutable; }
+    // Starts Burnix for the hand-offs of every child window.
+    BurnixLauncher *launcher() const { return m_launcher; }
     bool TopMost() const { return m_topMost; }
 
     // The menu and toolbar actions, by name.
@@ -119,6 +122,7 @@ private:
     QStringList m_dataExtensions;
     bool m_burnixFlag = false;
     QString m_burnixExecutable;
+    BurnixLauncher *m_launcher = nullptr;
     bool m_topMost = false;
     bool m_shownOnce = false;
     bool m_placementRestored = false;

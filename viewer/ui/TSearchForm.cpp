@@ -5,6 +5,7 @@
 
 #include "common/IniFile.h"
 #include "viewer/core/BuildLock.h"
+#include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/CarvioLanguage.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueQuery.h"
@@ -445,7 +446,7 @@ void TSearchForm::CreateFlashPopupMenu()
 void TSearchForm::PopItemClick(const QString &caption)
 {
     if (const QString name = FlasherHandOff::popupName(caption); !name.isEmpty())
-        FlasherHandOff::LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
 }
 
 void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
@@ -454,7 +455,7 @@ void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
         return;
     const QString partNumber = m_context.dm->FDQuery1()->partNumber(index.row());
     if (const QString name = FlasherHandOff::doubleClickName(partNumber); !name.isEmpty())
-        FlasherHandOff::LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
 }
 
 bool TSearchForm::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+class BurnixLauncher;
+class CarvioTexts;
 class LanguageMenu;
 class QCheckBox;
 class QFrame;
@@ -34,6 +36,7 @@ public:
         const CarvioTexts *texts;                // read when used, so a language change shows
         QString settingsPath;                    // Carvio.ini: section Search
         QString burnixExecutable;                // empty: no hand-off
+        BurnixLauncher *launcher;                // starts Burnix for the hand-off
         const LanguageMenu *languages = nullptr; // the language in force; none without it
     };
 

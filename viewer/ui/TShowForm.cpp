@@ -3,6 +3,7 @@
 #include "viewer/ui/FirmwareMenu.h"
 
 #include "common/IniFile.h"
+#include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/Catalogue.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetModel.h"
@@ -266,7 +267,7 @@ void TShowForm::CreateFlashPopupMenu()
 void TShowForm::PopItemClick(const QString &caption)
 {
     if (const QString name = FlasherHandOff::popupName(caption); !name.isEmpty())
-        FlasherHandOff::LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
 }
 
 void TShowForm::RzGReadListDblClick(const QModelIndex &index)
@@ -278,7 +279,7 @@ void TShowForm::RzGReadListDblClick(const QModelIndex &index)
         return;
     if (const QString name = FlasherHandOff::doubleClickName(m_model->cell(kFirmwareColumn, row));
         !name.isEmpty())
-        FlasherHandOff::LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
 }
 
 bool TShowForm::eventFilter(QObject *watched, QEvent *event)

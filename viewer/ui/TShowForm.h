@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+class BurnixLauncher;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -40,6 +41,7 @@ public:
         QString loadingText;      // the status pane before the file is read
         QString loadDataText;     // after the maker's name while the file loads
         QString burnixExecutable; // empty: no hand-off
+        BurnixLauncher *launcher; // starts Burnix for the hand-off
     };
 
     TShowForm(const Sheet &sheet, const Context &context, QWidget *parent = nullptr);

@@ -7,11 +7,18 @@
 #include <QMenu>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 namespace {
 
-// The engine asks its page for every new window, whether a link targets one or a
-// script opens one; this page hands the request to the view and gives none.
+// The welcome page is whatever the setting names, so it is held to showing
+// itself. The engine asks its page for every new window, whether a link targets
+// one or a script opens one: this page hands the request to the view and gives
+// none. A script's alert, confirm and prompt show nothing and answer at once
+// (confirm and prompt as if cancelled): a box would hold the whole frame, and a
+// page that asks again after every answer would never let it go. The page picks
+// no files to upload, and its own frame goes nowhere but to a web page or a
+// local file.
 class RefusingPage : public QWebEnginePage
 {
 public:
@@ -22,6 +29,33 @@ protected:
     {
         m_view->WebBrowser1NewWindow2(type);
         return nullptr;
+    }
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
+    {
+        return false;
+    }
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
+    {
+        return {};
+    }
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (!isMainFrame)
+            return true;
+        if (!WelcomePage::isShowable(url))
+            return false;
+        // A local page may reach no other local file by itself, so the engine
+        // would refuse a link to one; the link is followed as the panel's own
+        // request instead, as a browser follows it. The new page is held to
+        // the same rules.
+        if (type == NavigationTypeLinkClicked && url.isLocalFile() && this->url().isLocalFile()) {
+            QMetaObject::invokeMethod(
+                this, [this, url] { load(url); }, Qt::QueuedConnection);
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -34,6 +68,15 @@ WelcomeView::WelcomeView(WelcomePage &state, QWidget *parent) : QWebEngineView(p
 {
     setObjectName(QStringLiteral("WebBrowser1"));
     setPage(new RefusingPage(this));
+    // A local page reads no other local file (a script could otherwise fetch
+    // Carvio.ini beside it, password and all, or anything else the user may
+    // read) and nothing from the web by script. The engine then loads no local
+    // file into it at all, not even a style sheet or picture beside it: a
+    // local welcome page carries its style inside (as the bundled one does),
+    // and pictures from the web or written into the page.
+    QWebEngineSettings *s = page()->settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     // A file or link dropped on the page would carry the panel away from it;
     // see event() for the surface the engine draws on.
     setAcceptDrops(false);
@@ -49,8 +92,13 @@ void WelcomeView::navigateTo(const QString &address)
     // An empty address asks for no page: nothing loads and the panel stays away.
     if (address.trimmed().isEmpty())
         return;
-    // A web address, an absolute path, or a path relative to the program's folder.
-    load(QUrl::fromUserInput(address, QCoreApplication::applicationDirPath()));
+    const QUrl url = WelcomePage::addressUrl(address, QCoreApplication::applicationDirPath());
+    if (!WelcomePage::isShowable(url)) {
+        m_state.WebBrowser1NavigateError(url.isValid() ? url.toString() : address,
+                                         WelcomePage::kRefusedScheme);
+        return;
+    }
+    load(url);
 }
 
 void WelcomeView::loadingChanged(const QWebEngineLoadingInfo &info)

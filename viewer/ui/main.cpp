@@ -7,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    // Carvio takes no arguments; the toolkit is given none of them (see GuardedApplication).
     GuardedApplication app(argc, argv, QStringLiteral("Carvio"),
                            QString::fromLatin1(Carvio::kProductVersion));
     QuitOnSignal::install();
@@ -17,5 +18,5 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(ToolGlyphs::appIcon());
     TMDIForm form(folder, settingsPath);
     form.show();
-    return app.exec();
+    return QuitOnSignal::exec();
 }

@@ -124,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, FlashCliUsage,
     ::testing::Values(
         UsageCase{"noCommand", {}, "a command is needed"},
+        // The tool's own to read: the toolkit takes no option from its command line.
+        UsageCase{"toolkitOption",
+                  {"inspect", "-qmljsdebugger=port:5555", "fw"},
+                  "unknown option '-qmljsdebugger'"},
         UsageCase{"unknownCommand", {"erase"}, "unknown command 'erase'"},
         UsageCase{
             "optionBeforeTheCommand", {"--dir", "%D", "ports"}, "the command comes first, before '--dir'"},

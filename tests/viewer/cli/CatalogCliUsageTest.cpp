@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CatalogCliUsage,
     ::testing::Values(
         UsageCase{"noCommand", {}, "a command is needed"},
+        // The tool's own to read: the toolkit takes no option from its command line.
+        UsageCase{
+            "toolkitOption", {"regions", "-qmljsdebugger=port:5555"}, "unknown option '-qmljsdebugger'"},
         UsageCase{"unknownCommand", {"makers"}, "unknown command 'makers'"},
         UsageCase{
             "optionBeforeTheCommand", {"--json", "regions"}, "the command comes first, before '--json'"},

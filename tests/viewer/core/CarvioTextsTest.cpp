@@ -20,10 +20,11 @@ using T = CarvioText;
 TEST(CarvioTexts, TableKeysInReadingOrder)
 {
     const std::vector<std::string> keys = {
-        "Title",        "CreatDBTxt",  "ResFileMiss",     "Title",          "TitleHint",
-        "WriteTxt",     "IDTxt",       "ResFileInva",     "NoPasswordTxt",  "LoadingTxt",
-        "LoadFileTxt",  "LoadDataTxt", "NameUnreadTxt",   "BuildFailedTxt", "BuildStoppedTxt",
-        "OldDbKeptTxt", "NoDbMadeTxt", "BuildRunningTxt", "DbPasswordTxt",  "KeywordTooLongTxt"};
+        "Title",          "CreatDBTxt",     "ResFileMiss",     "Title",          "TitleHint",
+        "WriteTxt",       "IDTxt",          "ResFileInva",     "NoPasswordTxt",  "LoadingTxt",
+        "LoadFileTxt",    "LoadDataTxt",    "NameUnreadTxt",   "BuildFailedTxt", "BuildStoppedTxt",
+        "OldDbKeptTxt",   "NoDbMadeTxt",    "BuildRunningTxt", "DbPasswordTxt",  "KeywordTooLongTxt",
+        "HandOffFailTxt", "HandOffExitTxt", "HandOffCrashTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

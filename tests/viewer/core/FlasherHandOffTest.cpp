@@ -1,9 +1,20 @@
 #include "viewer/core/FlasherHandOff.h"
 
 #include "tests/support/TestFiles.h"
+#include "viewer/core/BurnixLauncher.h"
+#include "viewer/core/CarvioTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +40,6 @@ struct ListCase
     Strings firmware;     // the list cut at "/"
     Strings fromPopup;    // what each pop-up entry hands over ("" : nothing)
     std::string dblClick; // what a double-click hands over ("" : nothing)
-    Strings arguments;    // what Burnix receives for the double-clicked name
 };
 
 class FirmwareLists : public testing::TestWithParam<ListCase>
@@ -51,37 +61,33 @@ TEST_P(FirmwareLists, CutPickAndHandOver)
     }
     const QString dbl = FlasherHandOff::doubleClickName(QString::fromUtf8(c.partNumbers));
     EXPECT_EQ(dbl.toStdString(), c.dblClick);
-    EXPECT_EQ(utf8(FlasherHandOff::commandLine(dbl)), c.arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HandOff, FirmwareLists,
-    testing::Values(
-        ListCase{"ThreeNames",
-                 "TPS315A1/TPS433B2/TPS433C7",
-                 {"TPS315A1", "TPS433B2", "TPS433C7"},
-                 {"TPS315A1", "TPS433B2", "TPS433C7"},
-                 "TPS315A1",
-                 {"TPS315A1"}},
-        ListCase{"TrailingSlash", "TPS315A1/", {"TPS315A1", ""}, {"TPS315A1", ""}, "TPS315A1", {"TPS315A1"}},
-        ListCase{"LeadingSlash", "/TPS315A1", {"", "TPS315A1"}, {"", "TPS315A1"}, "", {}},
-        ListCase{"OneCharacter", "X/TPS433B2", {"X", "TPS433B2"}, {"", "TPS433B2"}, "X", {"X"}},
-        ListCase{"Colon", "AB:CD/EF", {"AB:CD", "EF"}, {"AB", "EF"}, "AB:CD", {"AB:CD"}},
-        ListCase{"BlanksAround",
-                 " TPS315A1 /TPS433B2",
-                 {" TPS315A1 ", "TPS433B2"},
-                 {" TPS315A1 ", "TPS433B2"},
-                 " TPS315A1 ",
-                 {"TPS315A1"}},
-        ListCase{"BlankInside",
-                 "TPS 315\tA1",
-                 {"TPS 315\tA1"},
-                 {"TPS 315\tA1"},
-                 "TPS 315\tA1",
-                 {"TPS", "315", "A1"}},
-        // Quotes are characters like any other: nothing groups or is swallowed.
-        ListCase{"Quotes", "A\"B C\"", {"A\"B C\""}, {"A\"B C\""}, "A\"B C\"", {"A\"B", "C\""}},
-        ListCase{"OnlyBlanks", "  ", {"  "}, {"  "}, "  ", {}}, ListCase{"Empty", "", {""}, {""}, "", {}}),
+    testing::Values(ListCase{"ThreeNames",
+                             "TPS315A1/TPS433B2/TPS433C7",
+                             {"TPS315A1", "TPS433B2", "TPS433C7"},
+                             {"TPS315A1", "TPS433B2", "TPS433C7"},
+                             "TPS315A1"},
+                    ListCase{"TrailingSlash", "TPS315A1/", {"TPS315A1", ""}, {"TPS315A1", ""}, "TPS315A1"},
+                    ListCase{"LeadingSlash", "/TPS315A1", {"", "TPS315A1"}, {"", "TPS315A1"}, ""},
+                    ListCase{"OneCharacter", "X/TPS433B2", {"X", "TPS433B2"}, {"", "TPS433B2"}, "X"},
+                    ListCase{"Colon", "AB:CD/EF", {"AB:CD", "EF"}, {"AB", "EF"}, "AB:CD"},
+                    ListCase{"BlanksAround",
+                             " TPS315A1 /TPS433B2",
+                             {" TPS315A1 ", "TPS433B2"},
+                             {" TPS315A1 ", "TPS433B2"},
+                             " TPS315A1 "},
+                    ListCase{"BlankInside", "TPS 315\tA1", {"TPS 315\tA1"}, {"TPS 315\tA1"}, "TPS 315\tA1"},
+                    // What looks like an option is a name like any other.
+                    ListCase{"Options",
+                             "-platform nosuch/-reverse",
+                             {"-platform nosuch", "-reverse"},
+                             {"-platform nosuch", "-reverse"},
+                             "-platform nosuch"},
+                    ListCase{"OnlyBlanks", "  ", {"  "}, {"  "}, "  "},
+                    ListCase{"Empty", "", {""}, {""}, ""}),
     [](const testing::TestParamInfo<ListCase> &info) { return std::string(info.param.name); });
 
 TEST(FlasherHandOff, PopupNameTakesTheTextBetweenTheFirstTwoColons)
@@ -105,7 +111,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Burnix/Burnix.d")));
-        ASSERT_TRUE(TestSupport::writeFile(m_dir.filePath(QStringLiteral("Burnix/Burnix")), "#!/bin/sh\n"));
+        ASSERT_TRUE(
+            TestSupport::writeProgram(m_dir.filePath(QStringLiteral("Burnix/Burnix")), "#!/bin/sh\n"));
+        // There, but it may not be run.
+        ASSERT_TRUE(TestSupport::writeFile(m_dir.filePath(QStringLiteral("Burnix/Plain")), "#!/bin/sh\n"));
     }
     QString root() const { return m_dir.path(); }
     QString burnixFolder() const { return m_dir.filePath(QStringLiteral("Burnix")); }
@@ -136,8 +145,9 @@ TEST_F(BurnixFolder, FindsTheExecutableWhateverTheFolderLooksLike)
         {"anyLetterCase", burnixFolder(), QStringLiteral("BURNIX"), root(), true},
         {"missingExe", burnixFolder(), QStringLiteral("Burnix.exe"), root(), false},
         {"emptyExe", burnixFolder(), QString(), root(), false},
-        // A folder of that name is no program.
+        // A folder of that name is no program, nor is a file that may not be run.
         {"aFolderIsNoProgram", burnixFolder(), QStringLiteral("Burnix.d"), root(), false},
+        {"notExecutable", burnixFolder(), QStringLiteral("Plain"), root(), false},
         {"missingFolder", root() + QStringLiteral("/None"), QStringLiteral("Burnix"), root(), false},
     };
     for (const Case &c : cases) {
@@ -147,8 +157,8 @@ TEST_F(BurnixFolder, FindsTheExecutableWhateverTheFolderLooksLike)
     }
 }
 
-// Burnix starts directly, from its own folder, with the name split as an
-// unquoted command line splits it.
+// A start that the tests replace: Burnix from its own folder, the name as one
+// argument.
 TEST_F(BurnixFolder, LoadBurnixStartsTheProgramInItsFolder)
 {
     struct Start
@@ -165,26 +175,201 @@ TEST_F(BurnixFolder, LoadBurnixStartsTheProgramInItsFolder)
             return result;
         });
 
-    EXPECT_TRUE(FlasherHandOff::LoadBurnix(burnix(), QStringLiteral(" TPS 315A1 ")));
+    BurnixLauncher launcher;
+    EXPECT_TRUE(launcher.LoadBurnix(burnix(), QStringLiteral(" TPS 315A1 ")));
     result = false;
-    EXPECT_FALSE(FlasherHandOff::LoadBurnix(burnix(), QStringLiteral("TPS315A1")));
+    EXPECT_FALSE(launcher.LoadBurnix(burnix(), QStringLiteral("TPS315A1")));
     // Without Burnix nothing starts.
-    EXPECT_FALSE(FlasherHandOff::LoadBurnix(QString(), QStringLiteral("TPS315A1")));
+    EXPECT_FALSE(launcher.LoadBurnix(QString(), QStringLiteral("TPS315A1")));
     FlasherHandOff::setStarter(nullptr);
 
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0].program, burnix());
-    EXPECT_EQ(utf8(starts[0].arguments), (Strings{"TPS", "315A1"}));
+    EXPECT_EQ(utf8(starts[0].arguments), (Strings{" TPS 315A1 "}));
     EXPECT_EQ(starts[0].folder, QDir::toNativeSeparators(burnixFolder()));
     EXPECT_EQ(utf8(starts[1].arguments), (Strings{"TPS315A1"}));
 }
 
-// The real starter reports a program that cannot start.
-TEST_F(BurnixFolder, TheRealStarterFailsForAMissingProgram)
+// The real start of Burnix, with scripts standing in for it.
+class BurnixRuns : public testing::Test
 {
-    FlasherHandOff::setStarter(nullptr);
-    EXPECT_FALSE(
-        FlasherHandOff::LoadBurnix(m_dir.filePath(QStringLiteral("Burnix/Missing")), QStringLiteral("X")));
+protected:
+    // The waits end as soon as the outcome is there; the machine may be busy.
+    static constexpr int kWait = 60000;
+
+    static void SetUpTestSuite()
+    {
+        if (QCoreApplication::instance())
+            return;
+        static int argc = 1;
+        static char name[] = "carvio_core_tests";
+        static char *argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv); // lives to the end of the tests
+    }
+    void SetUp() override { FlasherHandOff::setStarter(nullptr); }
+
+    QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+    QString program(const char *name, const QByteArray &script) const
+    {
+        EXPECT_TRUE(TestSupport::writeProgram(path(name), script));
+        return path(name);
+    }
+
+    // Starts `program` with `firmware` and waits for the outcome.
+    struct Outcome
+    {
+        bool handedOver = false;
+        QString program;
+        QString firmware;
+        HandOffFailure failure;
+    };
+    Outcome launch(const QString &program, const QString &firmware)
+    {
+        Outcome outcome;
+        bool told = false;
+        const auto ok = QObject::connect(&m_launcher, &BurnixLauncher::handedOver,
+                                         [&](const QString &p, const QString &f) {
+                                             outcome = {true, p, f, {}};
+                                             told = true;
+                                         });
+        const auto failed =
+            QObject::connect(&m_launcher, &BurnixLauncher::handOffFailed,
+                             [&](const QString &p, const QString &f, const HandOffFailure &failure) {
+                                 outcome = {false, p, f, failure};
+                                 told = true;
+                             });
+        EXPECT_TRUE(m_launcher.LoadBurnix(program, firmware));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, kWait)) << firmware.toStdString();
+        QObject::disconnect(ok);
+        QObject::disconnect(failed);
+        return outcome;
+    }
+
+    QTemporaryDir m_dir;
+    BurnixLauncher m_launcher;
+};
+
+// Whatever a catalogue cell holds, Burnix gets it as its one argument, from its
+// own folder, in a session of its own; no shell reads it. A Burnix that ends at
+// once with status 0 handed the name to the running window: a success.
+TEST_F(BurnixRuns, TheNameArrivesWholeAsTheOneArgument)
+{
+    const QString burnix = program("Burnix", "#!/bin/sh\n"
+                                             "printf '%s\\n' \"$#\" \"$(pwd)\" > args\n"
+                                             "cut -d' ' -f6 /proc/$$/stat >> args\n"
+                                             "printf '%s' \"$1\" > name\n");
+    const QStringList names{QStringLiteral(" TPS 315A1 "),
+                            QStringLiteral("-platform nosuch"),
+                            QStringLiteral("-reverse"),
+                            QStringLiteral("A\"B C\" 'D'"),
+                            QStringLiteral("$(touch pwned)"),
+                            QStringLiteral("a;b|c`touch pwned`&"),
+                            QStringLiteral("*"),
+                            QStringLiteral("固件 \\ TPS433B2")};
+    for (const QString &name : names) {
+        const Outcome outcome = launch(burnix, name);
+        EXPECT_TRUE(outcome.handedOver) << name.toStdString();
+        EXPECT_EQ(outcome.firmware, name);
+        EXPECT_EQ(QString::fromUtf8(TestSupport::readFile(path("name"))), name);
+        const QStringList lines = QString::fromUtf8(TestSupport::readFile(path("args"))).split(u'\n');
+        ASSERT_GE(lines.size(), 3) << name.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("1")) << name.toStdString();
+        EXPECT_EQ(QDir(lines[1]).canonicalPath(), QDir(m_dir.path()).canonicalPath());
+        EXPECT_NE(lines[2].toLongLong(), qint64(::getsid(0)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("pwned")));
+}
+
+struct FailureCase
+{
+    const char *name;
+    const char *script; // nullptr: no file at all
+    bool mayRun;
+    HandOffFailure::Kind kind;
+    int exitCode;
+    const char *reason; // part of the system's word, for a start that failed
+};
+
+class BurnixFailures : public BurnixRuns, public testing::WithParamInterface<FailureCase>
+{
+};
+
+// A Burnix that cannot start, or ends at once with an error, fails the hand-off;
+// the error box says which file, which firmware and why.
+TEST_P(BurnixFailures, AreReportedWithTheirReason)
+{
+    const FailureCase &c = GetParam();
+    const QString burnix = path("Burnix");
+    if (c.script) {
+        ASSERT_TRUE(c.mayRun ? TestSupport::writeProgram(burnix, c.script)
+                             : TestSupport::writeFile(burnix, c.script));
+    }
+    const Outcome outcome = launch(burnix, QStringLiteral("TPS433B2"));
+    ASSERT_FALSE(outcome.handedOver);
+    EXPECT_EQ(outcome.program, burnix);
+    EXPECT_EQ(outcome.firmware, QStringLiteral("TPS433B2"));
+    EXPECT_EQ(outcome.failure.kind, c.kind);
+    if (c.kind == HandOffFailure::Kind::ExitStatus) {
+        EXPECT_EQ(outcome.failure.exitCode, c.exitCode);
+    }
+    if (c.kind == HandOffFailure::Kind::NotStarted) {
+        EXPECT_TRUE(outcome.failure.reason.contains(QLatin1String(c.reason)))
+            << outcome.failure.reason.toStdString();
+    }
+
+    CarvioTexts texts;
+    texts.set(CarvioText::HandOffFailTxt, QStringLiteral("[%s] [%s] [%s]"));
+    texts.set(CarvioText::HandOffExitTxt, QStringLiteral("status %s"));
+    texts.set(CarvioText::HandOffCrashTxt, QStringLiteral("crashed"));
+    const QString reason = c.kind == HandOffFailure::Kind::ExitStatus
+                               ? QStringLiteral("status %1").arg(c.exitCode)
+                           : c.kind == HandOffFailure::Kind::Crashed ? QStringLiteral("crashed")
+                                                                     : outcome.failure.reason;
+    EXPECT_EQ(handOffMessage(texts, outcome.program, outcome.firmware, outcome.failure),
+              QStringLiteral("[TPS433B2] [%1] [%2]").arg(QDir::toNativeSeparators(burnix), reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOff, BurnixFailures,
+    testing::Values(
+        FailureCase{"EndsWithAnError", "#!/bin/sh\necho 'no display' >&2\nexit 3\n", true,
+                    HandOffFailure::Kind::ExitStatus, 3, ""},
+        FailureCase{"Aborts", "#!/bin/sh\nkill -ABRT $$\n", true, HandOffFailure::Kind::Crashed, 0, ""},
+        FailureCase{"Missing", nullptr, true, HandOffFailure::Kind::NotStarted, 0, "No such file"},
+        FailureCase{"MayNotRun", "#!/bin/sh\n", false, HandOffFailure::Kind::NotStarted, 0,
+                    "Permission denied"},
+        FailureCase{"NoInterpreter", "#!/no/such/interpreter\n", true, HandOffFailure::Kind::NotStarted, 0,
+                    "No such file"}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+// A Burnix still running when the watch ends has the name; how it ends later
+// is its own affair, and Carvio says nothing then.
+TEST_F(BurnixRuns, RunningOnIsASuccessAndItsLaterEndIsNotReported)
+{
+    const QByteArray gate = QFile::encodeName(path("gate"));
+    ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
+    const QString burnix = program("Burnix", "#!/bin/sh\necho $$ > pid\nread line < gate\nexit 5\n");
+    m_launcher.setWatchTime(100);
+    int failures = 0;
+    QObject::connect(&m_launcher, &BurnixLauncher::handOffFailed, [&] { ++failures; });
+    EXPECT_TRUE(launch(burnix, QStringLiteral("TPS433B2")).handedOver);
+
+    // Let it end with an error, and wait until it is gone and its end was taken in.
+    pid_t pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray text = TestSupport::readFile(path("pid"));
+            return text.endsWith('\n') && (pid = text.trimmed().toInt()) > 0;
+        },
+        kWait));
+    {
+        QFile release(path("gate"));
+        ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+        release.write("go\n");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }, kWait));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace

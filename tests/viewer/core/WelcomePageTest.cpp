@@ -222,4 +222,35 @@ TEST(WelcomePage, ThePanelIsToldOnlyWhenItChanges)
     EXPECT_TRUE(changed.at(2).at(0).toBool());
 }
 
+// Which addresses the browser is let load: a web page or a local file, the
+// latter as a path, absolute or from the program's folder; nothing else.
+TEST(WelcomePage, OnlyWebPagesAndLocalFilesAreShowable)
+{
+    const QString folder = QStringLiteral("/opt/carvio");
+    const struct
+    {
+        const char *address;
+        bool showable;
+    } cases[] = {
+        {"http://shop.example/welcome", true},
+        {"HTTPS://shop.example/", true},
+        {"shop.example/welcome", true}, // as typed into a browser: http
+        {"/opt/carvio/welcome/index.html", true},
+        {"file:///opt/carvio/welcome/index.html", true},
+        {"javascript:for(;;)alert(\"x\")", false},
+        {"JavaScript:alert(1)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"about:blank", false},
+        {"view-source:file:///etc/passwd", false},
+        {"chrome://gpu", false},
+        {"qrc:/carvio/logo.png", false},
+        {"ftp://shop.example/", false},
+    };
+    for (const auto &c : cases) {
+        const QUrl url = WelcomePage::addressUrl(QString::fromUtf8(c.address), folder);
+        EXPECT_EQ(WelcomePage::isShowable(url), c.showable)
+            << c.address << " -> " << url.toString().toStdString();
+    }
+}
+
 } // namespace

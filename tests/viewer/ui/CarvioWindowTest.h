@@ -76,6 +76,11 @@ protected:
         QVERIFY(TestSupport::writeFile(path, bytes));
     }
     void write(const char *name, const QByteArray &bytes) { write(QString::fromUtf8(name), bytes); }
+    // A file of the folder that may be run: a script standing in for Burnix.
+    void writeProgram(const char *name, const QByteArray &bytes)
+    {
+        QVERIFY(TestSupport::writeProgram(m_dir->filePath(QString::fromUtf8(name)), bytes));
+    }
     void writeSettings(const QByteArray &bytes) { write(QStringLiteral("Carvio.ini"), bytes); }
 
     // The frame on the folder, shown and exposed unless `show` is false.

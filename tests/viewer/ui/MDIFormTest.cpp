@@ -67,7 +67,7 @@ private slots:
     void aboutAndBurnixFollowTheFilesThere()
     {
         QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("carvio.DAT")), "not even a picture"));
-        QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Burnix")), "#!/bin/sh\n"));
+        QVERIFY(TestSupport::writeProgram(m_dir->filePath(QStringLiteral("Burnix")), "#!/bin/sh\n"));
         QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Carvio.ini")),
                                        "[System]\r\nBurnixExe=Burnix\r\nWelcome=Shop 42\r\n"));
         makeForm();

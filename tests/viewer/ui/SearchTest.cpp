@@ -253,7 +253,7 @@ private slots:
 
     void firmwareGoesToBurnix()
     {
-        write("Burnix", "#!/bin/sh\n");
+        writeProgram("Burnix", "#!/bin/sh\n");
         writeSettings("[System]\r\nDbPassword=test-only secret\r\nBurnixExe=Burnix\r\n");
         makeForm();
         QVERIFY(m_form->BurnixFlag());

@@ -6,6 +6,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
 #include "tests/viewer/ui/CarvioWindowTest.h"
+#include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetFile.h"
 #include "viewer/core/SheetModel.h"
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -147,7 +149,7 @@ private slots:
 
     void firmwareGoesToBurnix()
     {
-        write("Burnix", "#!/bin/sh\n");
+        writeProgram("Burnix", "#!/bin/sh\n");
         write("Carvio.ini", "[System]\r\nBurnixExe=Burnix\r\n");
         makeForm();
         QVERIFY(m_form->BurnixFlag());
@@ -193,8 +195,88 @@ private slots:
                 1001);
     }
 
+    // A cell that reads like a program's options is a firmware name, handed
+    // over whole as the one argument.
+    void aNameLikeAnOptionGoesOverWhole()
+    {
+        writeProgram("Burnix", "#!/bin/sh\n");
+        write("Carvio.ini", "[System]\r\nBurnixExe=Burnix\r\n");
+        write("Europe/Evil.csv",
+              sheet({{"Evil", "2020", "-platform nosuch/-reverse/TPS 433B2", "E", "E", "E"}}));
+        makeForm();
+        TShowForm *form = openSheet(1, 3);
+        auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
+        grid->setCurrentIndex(form->model().index(0, 2));
+        for (QAction *a : form->popupMenu()->actions())
+            a->trigger();
+        emit grid->doubleClicked(form->model().index(0, 1));
+        QCOMPARE(m_starts.size(), 4);
+        QCOMPARE(m_starts[0].arguments, QStringList{"-platform nosuch"});
+        QCOMPARE(m_starts[1].arguments, QStringList{"-reverse"});
+        QCOMPARE(m_starts[2].arguments, QStringList{"TPS 433B2"});
+        QCOMPARE(m_starts[3].arguments, QStringList{"-platform nosuch"});
+    }
+
+    // The real start, a script standing in for Burnix: one that ends at once
+    // with an error is said in the error box (the file, the name, the reason);
+    // one that ends at once with status 0 handed the name over. The window goes
+    // on meanwhile: the double-click returns before Burnix has ended.
+    void aBurnixThatEndsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("reason"); // empty: no box
+        QTest::newRow("with an error") << QByteArray("#!/bin/sh\necho 'cannot open display' >&2\nexit 3\n")
+                                       << QStringLiteral("刷机程序启动后即退出，退出码 3");
+        QTest::newRow("by a crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n")
+                                    << QStringLiteral("刷机程序启动后异常终止");
+        QTest::newRow("handing over") << QByteArray("#!/bin/sh\nexit 0\n") << QString();
+    }
+    void aBurnixThatEndsAtOnce()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        FlasherHandOff::setStarter(nullptr);
+        writeProgram("Burnix", script);
+        write("Carvio.ini", "[System]\r\nBurnixExe=Burnix\r\n");
+        makeForm();
+        QSignalSpy handedOver(m_form->launcher(), &BurnixLauncher::handedOver);
+        TShowForm *form = openSheet(1, 1);
+        auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
+        emit grid->doubleClicked(form->model().index(0, 1));
+        QVERIFY(m_spy->messages.isEmpty());
+        if (reason.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(handedOver.count(), 1, 60000);
+            QVERIFY(m_spy->messages.isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_spy->messages.size(), 1, 60000);
+        QCOMPARE(m_spy->messages.constFirst(),
+                 QStringLiteral("无法把固件 TPS433B2 交给刷机程序 %1：%2")
+                     .arg(QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("Burnix"))), reason));
+        QCOMPARE(handedOver.count(), 0);
+        m_spy->messages.clear();
+    }
+
+    // No Burnix to start: nothing is offered, a double-click does nothing.
+    void withoutBurnixNothingIsHandedOver_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("file"); // written without the right to run it; "": none
+        QTest::newRow("not there") << QByteArray() << QString();
+        QTest::newRow("may not be run")
+            << QByteArray("[System]\r\nBurnixExe=Burnix\r\n") << QStringLiteral("Burnix");
+        QTest::newRow("a folder") << QByteArray("[System]\r\nBurnixPath=image\r\nBurnixExe=Burnix\r\n")
+                                  << QString();
+    }
     void withoutBurnixNothingIsHandedOver()
     {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, file);
+        if (!settings.isEmpty())
+            write("Carvio.ini", settings);
+        if (!file.isEmpty())
+            write(file, "#!/bin/sh\n");
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("image/Burnix")));
         makeForm();
         QVERIFY(!m_form->BurnixFlag());
         TShowForm *form = openSheet(1, 1);

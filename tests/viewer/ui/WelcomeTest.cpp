@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 
 #include <memory>
@@ -30,6 +31,11 @@ private slots:
     void newWindowsAreRefused();
     void contextMenuOpensNoWindow();
     void dropsAreRefused();
+    void onlyWebPagesAndFilesAreShown_data();
+    void onlyWebPagesAndFilesAreShown();
+    void aLocalPageReadsNoOtherFile();
+    void scriptDialogsShowNothing();
+    void theBundledPageShowsWhole();
 
 private:
     QString write(const QString &name, const QByteArray &html) const;
@@ -37,6 +43,8 @@ private:
     void openAndWaitShown(const QString &address);
     // Loads `url` past the welcome page's own request and waits until it finished.
     void loadAndWait(const QUrl &url);
+    // What a script gives back in the page shown.
+    QVariant evaluate(const QString &script);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_frame;
@@ -111,6 +119,19 @@ void WelcomeTest::loadAndWait(const QUrl &url)
     QSignalSpy finished(m_view->page(), &QWebEnginePage::loadFinished);
     m_view->load(url);
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kLoadWait);
+}
+
+QVariant WelcomeTest::evaluate(const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    m_view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, kLoadWait))
+        qWarning("the script did not answer");
+    return result;
 }
 
 void WelcomeTest::localPageLoadsAndShows()
@@ -231,6 +252,126 @@ void WelcomeTest::dropsAreRefused()
     QVERIFY(!m_view->acceptDrops());
     for (const QWidget *w : m_view->findChildren<QWidget *>())
         QVERIFY2(!w->acceptDrops(), w->metaObject()->className());
+}
+
+void WelcomeTest::onlyWebPagesAndFilesAreShown_data()
+{
+    QTest::addColumn<QString>("address");
+
+    // A script as the address would run in the frame: this one would hold it
+    // in alert boxes for good.
+    QTest::newRow("javascript loop") << QStringLiteral("javascript:for(;;)alert(\"Carvio\")");
+    QTest::newRow("javascript") << QStringLiteral("JavaScript:document.title='ran'");
+    QTest::newRow("data") << QStringLiteral("data:text/html,<script>document.title='ran'</script>");
+    QTest::newRow("about") << QStringLiteral("about:blank");
+    QTest::newRow("view-source") << QStringLiteral("view-source:file:///etc/passwd");
+    QTest::newRow("engine page") << QStringLiteral("chrome://gpu");
+}
+
+// Any other address is refused as a navigation that failed: nothing loads and
+// nothing runs, and the panel stays away for the rest of the run.
+void WelcomeTest::onlyWebPagesAndFilesAreShown()
+{
+    QFETCH(QString, address);
+    QSignalSpy titles(m_view, &QWebEngineView::titleChanged);
+    QSignalSpy starts(m_view->page(), &QWebEnginePage::loadStarted);
+    m_page->OpenWelcomePage(address);
+    QCOMPARE(m_page->UrlPage().ErrCode, WelcomePage::kRefusedScheme);
+    QVERIFY(m_page->UrlPage().URL.startsWith(address.left(4), Qt::CaseInsensitive));
+    QCOMPARE(starts.count(), 0);
+
+    // Whatever the engine had been asked to do comes before this load ends.
+    const QUrl home = QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("index.html")));
+    loadAndWait(home);
+    QCOMPARE(m_view->url(), home);
+    for (const QList<QVariant> &title : std::as_const(titles))
+        QVERIFY(title.at(0).toString() != QLatin1String("ran"));
+    QVERIFY(!m_page->panelShown());
+    QVERIFY(!m_view->isVisible());
+}
+
+// A local page reads no other local file: neither the settings beside it (with
+// the database password) nor any other file of the machine, by whatever means
+// a script has.
+void WelcomeTest::aLocalPageReadsNoOtherFile()
+{
+    write(QStringLiteral("Carvio.ini"), "[System]\r\nDbPassword=sEcReT-42\r\n");
+    write(QStringLiteral("steal.html"),
+          R"(<!DOCTYPE html><html><head><title>start</title></head><body><script>
+const results = [];
+async function take(url) {
+  try { const r = await fetch(url); results.push(url + '=' + (await r.text())); }
+  catch (e) { results.push(url + '=refused'); }
+}
+function takeNow(url) {
+  try { const x = new XMLHttpRequest(); x.open('GET', url, false); x.send(); results.push('xhr=' + x.responseText); }
+  catch (e) { results.push('xhr=refused'); }
+}
+function takeFramed(url) {
+  return new Promise(resolve => {
+    const f = document.createElement('iframe');
+    const read = () => {
+      try { results.push('frame=' + f.contentDocument.body.innerText); } catch (e) { results.push('frame=refused'); }
+      resolve();
+    };
+    f.onload = read;
+    f.onerror = read;
+    f.src = url;
+    document.body.appendChild(f);
+  });
+}
+(async () => {
+  await take('Carvio.ini');
+  await take('file:///etc/passwd');
+  takeNow('Carvio.ini');
+  await takeFramed('Carvio.ini');
+  document.title = 'done:' + results.join('|');
+})();
+</script></body></html>)");
+    openAndWaitShown(m_dir->filePath(QStringLiteral("steal.html")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->title().startsWith(QLatin1String("done:")), kLoadWait);
+    const QString seen = m_view->title();
+    QVERIFY2(!seen.contains(QLatin1String("sEcReT")), qPrintable(seen));
+    QVERIFY2(!seen.contains(QLatin1String("root:")), qPrintable(seen));
+    QCOMPARE(seen,
+             QStringLiteral("done:Carvio.ini=refused|file:///etc/passwd=refused|xhr=refused|frame=refused"));
+}
+
+// A script's alert, confirm and prompt show nothing and return at once; a page
+// that asks for them without end keeps neither the frame nor the test.
+void WelcomeTest::scriptDialogsShowNothing()
+{
+    write(QStringLiteral("boxes.html"),
+          R"(<!DOCTYPE html><html><head><title>start</title></head><body><script>
+let shown = 0;
+for (let i = 0; i < 500; ++i) { alert('box ' + i); ++shown; }
+const confirmed = confirm('sure?');
+const answer = prompt('name?', 'given');
+document.title = 'after:' + shown + ':' + confirmed + ':' + answer;
+setTimeout(() => { for (;;) alert('again'); }, 0);
+</script></body></html>)");
+    m_page->OpenWelcomePage(m_dir->filePath(QStringLiteral("boxes.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QStringLiteral("after:500:false:null"), kLoadWait);
+    // The page now asks for alerts without end: the frame goes on all the same.
+    QTimer tick;
+    int ticks = 0;
+    connect(&tick, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    tick.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, kLoadWait);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(QApplication::topLevelWidgets().count(), 1);
+}
+
+// The page shipped with Carvio shows with its style sheet, which lies beside it.
+void WelcomeTest::theBundledPageShowsWhole()
+{
+    openAndWaitShown(QStringLiteral(TPMS_ASSETS_DIR "/welcome/index.html"));
+    QVERIFY(evaluate(QStringLiteral("getComputedStyle(document.body).backgroundImage"))
+                .toString()
+                .contains(QLatin1String("repeating-linear-gradient")));
+    QCOMPARE(
+        evaluate(QStringLiteral("getComputedStyle(document.querySelector('.banner')).display")).toString(),
+        QStringLiteral("flex"));
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,185 @@
+// Burnix itself, the built executable, started as Carvio or a shop starts it:
+// what its command line can do, and the signals that end it.
+
+#include "flasher/ui/SingleInstance.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/flasher/FirmwareFiles.h"
+#include "tests/support/widgets/WindowTests.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The engine of a loaded machine takes its time; the waits end as soon as the
+// awaited thing happens.
+constexpr int kWait = 60000;
+
+const QString kKey = QStringLiteral("Burnix");
+
+} // namespace
+
+class BurnixStartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void argumentsAreNoToolkitOptions_data();
+    void argumentsAreNoToolkitOptions();
+    void aSignalEndsIt_data();
+    void aSignalEndsIt();
+
+private:
+    // Starts the copy of Burnix in the test's folder.
+    void start(const QStringList &arguments);
+    // Burnix answers on its channel: it runs and has an event loop going.
+    bool answers();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_burnix;
+};
+
+void BurnixStartTest::init()
+{
+    // A folder of its own, so that what Burnix writes on closing stays there.
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QFile::copy(QStringLiteral(TPMS_BURNIX_PATH), m_dir->filePath(QStringLiteral("Burnix"))));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Firmware")));
+    m_burnix = std::make_unique<QProcess>();
+    m_burnix->setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+void BurnixStartTest::cleanup()
+{
+    if (m_burnix->state() != QProcess::NotRunning) {
+        m_burnix->kill();
+        m_burnix->waitForFinished(kWait);
+    }
+    m_burnix.reset();
+    m_dir.reset();
+}
+
+void BurnixStartTest::start(const QStringList &arguments)
+{
+    m_burnix->start(m_dir->filePath(QStringLiteral("Burnix")), arguments);
+    QVERIFY(m_burnix->waitForStarted(kWait));
+}
+
+bool BurnixStartTest::answers()
+{
+    return SingleInstance::forward(kKey, std::nullopt, 2000);
+}
+
+void BurnixStartTest::argumentsAreNoToolkitOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    // Each would have been an option of the toolkit: one that loads a plugin
+    // from a folder of the cell's choosing, one that serves the window on the
+    // network, one that hides it, one that aborts the start, one that mirrors
+    // the window, one that waits for a debugger.
+    QTest::newRow("plugin path") << QStringList{"-platformpluginpath", "Inject", "-platform", "evil"};
+    QTest::newRow("platform vnc") << QStringList{"-platform", "vnc"};
+    QTest::newRow("platform offscreen") << QStringList{"-platform", "offscreen", "TPS433B2"};
+    QTest::newRow("platform nosuch") << QStringList{"-platform", "nosuch"};
+    QTest::newRow("reverse") << QStringList{"-reverse"};
+    QTest::newRow("debugger") << QStringList{"-qmljsdebugger=port:5555,block"};
+    // What Carvio hands over: a cell as one argument.
+    QTest::newRow("one argument") << QStringList{"-platform nosuch"};
+}
+
+// Whatever comes first on Burnix's command line is its firmware name: the
+// second start hands it to the running window (here the test holds the
+// channel) and ends with status 0.
+void BurnixStartTest::argumentsAreNoToolkitOptions()
+{
+    QFETCH(QStringList, arguments);
+    SingleInstance running(kKey);
+    QVERIFY(running.listen());
+    std::optional<QString> received;
+    int requests = 0;
+    connect(&running, &SingleInstance::activationRequested, this,
+            [&](const std::optional<QString> &argument) {
+                received = argument;
+                ++requests;
+            });
+
+    start(arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(requests, 1, kWait);
+    QCOMPARE(received, std::optional<QString>(arguments.constFirst()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_burnix->state(), QProcess::NotRunning, kWait);
+    QCOMPARE(m_burnix->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_burnix->exitCode(), 0);
+}
+
+void BurnixStartTest::aSignalEndsIt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("handOver"); // a firmware handed over once Burnix runs; "": none
+    QTest::addColumn<int>("signal");
+
+    // A name that reads like a toolkit option: the window opens on it.
+    QTest::newRow("window, terminate")
+        << QStringList{"-platform", "nosuch"} << QByteArray() << QString() << int(SIGTERM);
+    QTest::newRow("window, interrupt") << QStringList{"-reverse"} << QByteArray() << QString() << int(SIGINT);
+    // The language file is missing: its error box comes up before the
+    // window's event loop runs, and holds the start there.
+    QTest::newRow("box at start-up") << QStringList{} << QByteArray("[System]\r\nLanguage=Missing\r\n")
+                                     << QString() << int(SIGTERM);
+    // A firmware with a hex error: its load ends in the error box.
+    QTest::newRow("box in the window")
+        << QStringList{} << QByteArray() << QStringLiteral("HEXERR") << int(SIGTERM);
+}
+
+// Burnix ends on the signal, as after a click on the close button, whatever
+// holds it: no modal box keeps it.
+void BurnixStartTest::aSignalEndsIt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, handOver);
+    QFETCH(int, signal);
+    if (!settings.isEmpty())
+        QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Burnix.ini")), settings));
+    QByteArray bad = TestSupport::joinLines(TestSupport::tpheLines(TestSupport::randomImage(3, 0x0A0B0C0D)));
+    bad.replace(43 + 2 + 1, 2, "1G"); // the count of line 2 is not hex
+    QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Firmware/HEXERR.tphe")), bad));
+
+    start(arguments);
+    // Burnix listens before its window exists: an answer means its start-up
+    // box, or its window, is up and taking events.
+    QVERIFY(QTest::qWaitFor([this] { return m_burnix->state() != QProcess::Running || answers(); }, kWait));
+    QCOMPARE(m_burnix->state(), QProcess::Running);
+    if (!handOver.isEmpty()) {
+        // The window takes the request after it answered it; the next request
+        // is answered by the box the first one brought up.
+        QVERIFY(SingleInstance::forward(kKey, handOver, kWait));
+        QVERIFY(answers());
+    }
+    QCOMPARE(::kill(pid_t(m_burnix->processId()), signal), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_burnix->state(), QProcess::NotRunning, kWait);
+    QCOMPARE(m_burnix->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_burnix->exitCode(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    TestSupport::prepareWindowEnvironment();
+    QCoreApplication app(argc, argv);
+    BurnixStartTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "BurnixStartTest.moc"
