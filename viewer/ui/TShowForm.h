@@ -34,14 +34,14 @@ public:
     };
     struct Context
     {
-        QString programFolder;    // holds image/ with the maker icons
-        QString settingsPath;     // Carvio.ini: the column widths
-        QString idText;           // the numbering column's title
-        QString leadText;         // ahead of the colon in the pop-up entries
-        QString loadingText;      // the status pane before the file is read
-        QString loadDataText;     // after the maker's name while the file loads
-        QString burnixExecutable; // empty: no hand-off
-        BurnixLauncher *launcher; // starts Burnix for the hand-off
+        QString programFolder;              // holds image/ with the maker icons
+        QString settingsPath;               // Carvio.ini: the column widths
+        QString idText;                     // the numbering column's title
+        QString leadText;                   // ahead of the colon in the pop-up entries
+        QString loadingText;                // the status pane before the file is read
+        QString loadDataText;               // after the maker's name while the file loads
+        QString burnixExecutable;           // empty: no hand-off
+        BurnixLauncher *launcher = nullptr; // starts Burnix for the hand-off
     };
 
     TShowForm(const Sheet &sheet, const Context &context, QWidget *parent = nullptr);

@@ -316,8 +316,8 @@ TEST_F(CatalogCliHostileSheets, buildEndsOnTerminate)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     const QString shown = QString::fromUtf8(started + rest);
-    EXPECT_TRUE(shown.contains(QStringLiteral("tpms-catalog: the build was interrupted after ")))
-        << shown.right(400).toStdString();
+    // A first build that is stopped leaves no catalogue, and says so.
+    EXPECT_TRUE(shown.contains(QStringLiteral("数据整理已中断。"))) << shown.right(400).toStdString();
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }
 

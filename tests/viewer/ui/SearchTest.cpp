@@ -359,7 +359,7 @@ private slots:
     // grid, in a search for them, in the pop-up and in the name handed to Burnix.
     void cellsThatLookLikeNumbersStayText()
     {
-        write("Burnix", "#!/bin/sh\n");
+        writeProgram("Burnix", "#!/bin/sh\n");
         writeSettings("[System]\r\nDbPassword=test-only secret\r\nBurnixExe=Burnix\r\n");
         write("Europe/Numbers.csv", sheet({{"0123", "1.50", "0123", "1e3", " 12 ", "00"},
                                            {"7", "2.0", "0123/1.50", "12.0", "-0", "+5"}}));

@@ -301,7 +301,8 @@ private slots:
             QVERIFY(TestSupport::makeSymlink(link, target));
             TShowForm form({1, 1, QStringLiteral("Europe|Link"), link, QStringLiteral("Link")},
                            {m_dir->path(), settingsPath(), QStringLiteral("序号"), QStringLiteral("写入"),
-                            QStringLiteral("数据加载中....."), QStringLiteral("表数据加载中..."), QString()});
+                            QStringLiteral("数据加载中....."), QStringLiteral("表数据加载中..."), QString(),
+                            nullptr});
             form.show();
             QTRY_VERIFY_WITH_TIMEOUT(form.loaded(), 120000);
             QCOMPARE(form.model().sheet().records, 0);
