@@ -55,7 +55,7 @@ private:
 namespace {
 // The engine takes its time on a loaded machine; these waits end as soon as the
 // condition holds.
-constexpr int kLoadWait = 60000;
+constexpr int kLoadWait = 150000;
 
 const QByteArray kHome = R"(<!DOCTYPE html><html><body>
 <h1>Welcome</h1>
