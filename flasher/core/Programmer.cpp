@@ -104,7 +104,6 @@ void Programmer::send(Awaited awaited, const QList<QByteArray> &writes, int time
 {
     m_phase = Phase::Awaiting;
     m_awaited = awaited;
-    ++m_commandsSent;
     m_replies.clear();
     // A failed write is not reported: it shows up as a time-out.
     for (const QByteArray &bytes : writes)
@@ -404,11 +403,10 @@ void Programmer::ZorvComm1ReceiveData(const QByteArray &buffer)
     if (m_phase != Phase::Awaiting)
         return;
     m_replies.append(buffer);
-    // Every whole reply in the stream, in order: a reply that ends the
-    // operation or sends the next command stops following the ones behind it
-    // (a new command empties the stream, an ended operation is idle).
-    const quint64 command = m_commandsSent;
-    while (m_phase == Phase::Awaiting && m_commandsSent == command) {
+    // Every whole reply in the stream, in order. A reply that sends the next
+    // command empties the stream, and one that ends the operation leaves the
+    // link idle: either way the replies behind it are no longer followed.
+    while (m_phase == Phase::Awaiting) {
         const std::optional<QByteArray> reply = m_replies.take(m_awaited);
         if (!reply)
             break;

@@ -165,9 +165,6 @@ private:
     int PortIndex = 0;
     // What the device sent since the last command, cut into replies.
     DeviceFrames::ReplyReader m_replies;
-    // Counts the commands sent, so a reply that sent the next one ends the
-    // reading of the replies received with it.
-    quint64 m_commandsSent = 0;
     int BlockIndex = 0;
     int RetryCount = 0;
     bool ProgressSeen = false;
