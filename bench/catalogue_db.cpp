@@ -340,9 +340,11 @@ BENCHMARK(BM_BuildDataBase)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 
 // --- search -------------------------------------------------------------------------
 
-struct SearchStage
+// A catalogue file made for a benchmark: `fill` stores its rows in one
+// transaction, then the database opens it.
+struct FilledCatalogue
 {
-    SearchStage()
+    explicit FilledCatalogue(const std::function<void(BareInsert &)> &fill)
     {
         path = dir.filePath(kDbName);
         try {
@@ -350,21 +352,7 @@ struct SearchStage
             createDatabase(connection, path);
             Database::Transaction transaction(connection);
             BareInsert insert(connection);
-            CellMaker cells(7);
-            const QList<QByteArray> regions{"Asia", "Europe", "North America",
-                                            QStringLiteral("中国").toUtf8()};
-            Row row;
-            for (int i = 0; i < kSearchRows; ++i) {
-                row.dirName = regions.at(i / (kSearchRows / int(regions.size())));
-                row.fileName = QStringLiteral("Maker%1").arg(i / 2500 % 40, 2, 10, QLatin1Char('0')).toUtf8();
-                row.oldId = i % 2500 + 1;
-                const QStringList next = cells.next();
-                for (int c = 0; c < 6; ++c)
-                    row.cells[size_t(c)] = next.at(c).toUtf8();
-                if (i % kMatchEvery == kMatchEvery / 2)
-                    row.cells[2] += "/36106" + kFragment.toUtf8();
-                insert.insert(row);
-            }
+            fill(insert);
             transaction.commit();
             ok = database.Conn(path, kPassword);
         } catch (const Database::Error &) {
@@ -376,6 +364,31 @@ struct SearchStage
     QString path;
     CatalogueDatabase database;
     bool ok = false;
+};
+
+struct SearchStage : FilledCatalogue
+{
+    SearchStage()
+        : FilledCatalogue([](BareInsert &insert) {
+              CellMaker cells(7);
+              const QList<QByteArray> regions{"Asia", "Europe", "North America",
+                                              QStringLiteral("中国").toUtf8()};
+              Row row;
+              for (int i = 0; i < kSearchRows; ++i) {
+                  row.dirName = regions.at(i / (kSearchRows / int(regions.size())));
+                  row.fileName =
+                      QStringLiteral("Maker%1").arg(i / 2500 % 40, 2, 10, QLatin1Char('0')).toUtf8();
+                  row.oldId = i % 2500 + 1;
+                  const QStringList next = cells.next();
+                  for (int c = 0; c < 6; ++c)
+                      row.cells[size_t(c)] = next.at(c).toUtf8();
+                  if (i % kMatchEvery == kMatchEvery / 2)
+                      row.cells[2] += "/36106" + kFragment.toUtf8();
+                  insert.insert(row);
+              }
+          })
+    {
+    }
 };
 
 SearchStage &searchStage()
@@ -484,35 +497,21 @@ BENCHMARK(BM_SearchWhole)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 constexpr int kHostileRows = 1000;
 constexpr int kHostileCell = 2000;
 
-struct HostileStage
+struct HostileStage : FilledCatalogue
 {
     HostileStage()
+        : FilledCatalogue([](BareInsert &insert) {
+              Row row{"Europe", "Audi", 0, {}};
+              for (int i = 0; i < kHostileRows; ++i) {
+                  row.oldId = i + 1;
+                  row.cells = {"A4", "2015 433MHz", QByteArray(kHostileCell, 'A'), "S", "M", "OBD"};
+                  if (i % 10 == 9)
+                      row.cells[2].back() = 'B';
+                  insert.insert(row);
+              }
+          })
     {
-        path = dir.filePath(kDbName);
-        try {
-            Database::Connection connection;
-            createDatabase(connection, path);
-            Database::Transaction transaction(connection);
-            BareInsert insert(connection);
-            Row row{"Europe", "Audi", 0, {}};
-            for (int i = 0; i < kHostileRows; ++i) {
-                row.oldId = i + 1;
-                row.cells = {"A4", "2015 433MHz", QByteArray(kHostileCell, 'A'), "S", "M", "OBD"};
-                if (i % 10 == 9)
-                    row.cells[2].back() = 'B';
-                insert.insert(row);
-            }
-            transaction.commit();
-            ok = database.Conn(path, kPassword);
-        } catch (const Database::Error &) {
-            ok = false;
-        }
     }
-
-    QTemporaryDir dir;
-    QString path;
-    CatalogueDatabase database;
-    bool ok = false;
 };
 
 HostileStage &hostileStage()
