@@ -13,8 +13,7 @@ ReadTimer::ReadTimer(const Timeouts &t, std::size_t requested, Clock::time_point
         m_atOnce = true;
         return;
     }
-    if (t.readInterval == MaxDword && t.readTotalMultiplier == MaxDword && t.readTotalConstant > 0 &&
-        t.readTotalConstant < MaxDword) {
+    if (returnsOnFirstBytes(t)) {
         m_onFirstBytes = true;
         m_hasTotal = true;
         m_totalDeadline = start + milliseconds(t.readTotalConstant);

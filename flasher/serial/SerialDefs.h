@@ -115,6 +115,14 @@ struct Timeouts
     bool operator==(const Timeouts &) const = default;
 };
 
+// The read rule "as soon as any byte is there, or after the constant with
+// nothing": interval and multiplier at MaxDword, 0 < constant < MaxDword.
+constexpr bool returnsOnFirstBytes(const Timeouts &t)
+{
+    return t.readInterval == MaxDword && t.readTotalMultiplier == MaxDword && t.readTotalConstant > 0 &&
+           t.readTotalConstant < MaxDword;
+}
+
 // The five notices the link threads hand to the component's owner thread.
 enum class Notice : uint32_t {
     GotData = 0x0401,

@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,9 @@ struct PortState
     // event wait with no event bits; the reader tells that from a driver that
     // ends its waits early by whether the count moved during the wait.
     std::atomic<uint32_t> maskWrites{0};
+    // Reads return as soon as any byte is there (see setTimeouts): each read
+    // asks for one byte and then takes whatever else has arrived.
+    std::atomic<bool> firstBytes{false};
 };
 
 namespace {
@@ -185,7 +189,9 @@ private:
     {
         while (!m_s.closeSignalled()) {
             DWORD n = 0;
-            if (ReadFile(m_s.handle, m_buffer, DWORD(ReadBufferSize), &n, &m_read)) {
+            m_firstByteRead = m_s.firstBytes.load();
+            const DWORD wanted = m_firstByteRead ? 1 : DWORD(ReadBufferSize);
+            if (ReadFile(m_s.handle, m_buffer, wanted, &n, &m_read)) {
                 if (!handleReadData(n))
                     return false;
                 continue;
@@ -218,10 +224,52 @@ private:
         // A read with no bytes ends the reader, without a notice.
         if (n == 0)
             return false;
+        if (m_firstByteRead && !takeQueued(n))
+            return false;
         if (!m_sink(Notice::GotData, n, m_buffer, n)) {
             postHangup(m_sink);
             return false;
         }
+        return true;
+    }
+
+    // After the first byte of a read, the bytes already queued behind it join
+    // it in the buffer (`n` grows by their count). They are there, so the read
+    // of them completes at once; the close still ends the wait. Line errors
+    // that the queue query clears go out first, before the data they came
+    // with, as the event wait would send them.
+    bool takeQueued(DWORD &n)
+    {
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(m_s.handle, &errors, &status)) {
+            failed(m_sink, GetLastError());
+            return false;
+        }
+        if (errors != 0 && !m_sink(Notice::ReceiveError, errors, nullptr, 0)) {
+            postHangup(m_sink);
+            return false;
+        }
+        const DWORD wanted = std::min<DWORD>(status.cbInQue, DWORD(ReadBufferSize) - n);
+        if (wanted == 0)
+            return true;
+        DWORD more = 0;
+        if (!ReadFile(m_s.handle, m_buffer + n, wanted, &more, &m_read)) {
+            if (GetLastError() != ERROR_IO_PENDING) {
+                failed(m_sink, GetLastError());
+                return false;
+            }
+            m_readPending = true;
+            HANDLE handles[2] = {m_s.closeEvent, m_read.hEvent};
+            if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+                return false;
+            m_readPending = false;
+            if (!GetOverlappedResult(m_s.handle, &m_read, &more, FALSE)) {
+                failed(m_sink, GetLastError());
+                return false;
+            }
+        }
+        n += more;
         return true;
     }
 
@@ -292,7 +340,8 @@ private:
                 failed(m_sink, GetLastError());
                 return false;
             }
-            if (!m_sink(Notice::ReceiveError, errors, nullptr, 0)) {
+            // Errors a read already took from the port have been sent.
+            if (errors != 0 && !m_sink(Notice::ReceiveError, errors, nullptr, 0)) {
                 postHangup(m_sink);
                 return false;
             }
@@ -316,6 +365,7 @@ private:
     bool m_readPending = false;
     bool m_waitPending = false;
     bool m_eventsOn = true;
+    bool m_firstByteRead = false;
     uint32_t m_maskWritesAtWait = 0;
     DWORD m_mask = 0;
     char m_buffer[ReadBufferSize];
@@ -568,14 +618,23 @@ bool Win32SerialPort::setTimeouts(const Timeouts &t)
 {
     if (!m_state)
         return false;
+    // "As soon as any byte is there" is read as a one-byte read that waits up
+    // to the constant, followed by the bytes queued behind it: the same
+    // result, from the rules every driver keeps (wine's serial layer waits out
+    // the whole count in that mode).
+    const bool firstBytes = returnsOnFirstBytes(t);
     COMMTIMEOUTS ct{};
     GetCommTimeouts(m_state->handle, &ct);
-    ct.ReadIntervalTimeout = t.readInterval;
-    ct.ReadTotalTimeoutMultiplier = t.readTotalMultiplier;
+    ct.ReadIntervalTimeout = firstBytes ? 0 : t.readInterval;
+    ct.ReadTotalTimeoutMultiplier = firstBytes ? 0 : t.readTotalMultiplier;
     ct.ReadTotalTimeoutConstant = t.readTotalConstant;
     ct.WriteTotalTimeoutMultiplier = t.writeTotalMultiplier;
     ct.WriteTotalTimeoutConstant = t.writeTotalConstant;
-    return SetCommTimeouts(m_state->handle, &ct);
+    if (!SetCommTimeouts(m_state->handle, &ct))
+        return false;
+    // Taken up by the reader's next read.
+    m_state->firstBytes = firstBytes;
+    return true;
 }
 
 bool Win32SerialPort::escapeFunction(uint32_t function)

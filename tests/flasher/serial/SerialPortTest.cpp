@@ -251,6 +251,36 @@ TEST_F(SerialLink, PiecesWithinTheIntervalJoin)
     EXPECT_EQ(Notices::received(log), "ACK+Connect\r\n");
 }
 
+// Read "as bytes arrive" (interval and multiplier at their no-limit value):
+// a piece is handed on without waiting for more or for a quiet line, and a
+// burst still comes in reads of at most the buffer's size.
+TEST_F(SerialLink, BytesAsTheyArriveAreHandedOnAtOnce)
+{
+    zorv::Timeouts t;
+    t.readInterval = zorv::MaxDword;
+    t.readTotalMultiplier = zorv::MaxDword;
+    t.readTotalConstant = zorv::MaxDword - 1;
+    ASSERT_TRUE(port->setTimeouts(t));
+    start();
+    ASSERT_TRUE(device->send("ACK+"));
+    ASSERT_TRUE(waitForReceived(4));
+    ASSERT_TRUE(device->send("Connect\r\n"));
+    ASSERT_TRUE(waitForReceived(13));
+    const std::string burst(6000, '\x5a');
+    ASSERT_TRUE(device->send(burst));
+    ASSERT_TRUE(waitForReceived(13 + burst.size()));
+    const auto log = notices.log();
+    EXPECT_EQ(Notices::received(log), "ACK+Connect\r\n" + burst);
+    for (const auto &e : log) {
+        if (e.notice == Notice::GotData) {
+            EXPECT_LE(e.data.size(), zorv::ReadBufferSize);
+        }
+    }
+    EXPECT_EQ(Notices::count(log, Notice::RequestHangup), 0);
+    stop();
+    EXPECT_FALSE(port->hasReader());
+}
+
 // A pseudo-terminal has no modem lines and counts no line events: Linux keeps
 // no counters for it, and wine fails every event wait on it as not supported.
 // So neither the order of event and data notices nor the event wait after a
