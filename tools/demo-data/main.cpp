@@ -1,8 +1,9 @@
 // Writes the demo bundle's data: a few valid .tphe firmware files; a Burnix.ini
-// that lists the device stand-in's port and keeps a journal of the sensors
-// programmed; a Carvio.ini that shows the bundled welcome page and carries the
-// catalogue database's password; the catalogue, three regions of maker sheets,
-// with their icons in image/. A settings file already there is left alone; the
+// that lists the device stand-in's port (not on Windows, whose ports the
+// system lists) and keeps a journal of the sensors programmed; a Carvio.ini
+// that shows the bundled welcome page and carries the catalogue database's
+// password; the catalogue, three regions of maker sheets, with their icons in
+// image/. A settings file already there is left alone; the
 // rest is written anew, so that the demo follows the sheet writer.
 
 #include "common/ProgramSettings.h"
@@ -103,9 +104,13 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     defaultHandler = qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tpms-demo-data BUNDLE-FOLDER\n");
+    QStringList args = QCoreApplication::arguments();
+    // A bundle for Windows, made here: its settings name the Windows
+    // executables and folders relative to the programs, and its ports come
+    // from the system's list.
+    const bool forWindows = args.removeAll(QStringLiteral("--windows")) > 0;
+    if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "usage: tpms-demo-data [--windows] BUNDLE-FOLDER\n");
         return 2;
     }
     const QDir bundle(args.at(1));
@@ -133,10 +138,11 @@ int main(int argc, char *argv[])
     }
     const QString ini = bundle.filePath(QStringLiteral("Burnix.ini"));
     if (!QFile::exists(ini)) {
-        const QByteArray text =
-            "[System]\r\nAutoGen=1\r\nJournal=journal.csv\r\nExtraPorts=" +
-            QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device"))).toUtf8() +
-            "\r\n";
+        QByteArray text = "[System]\r\nAutoGen=1\r\nJournal=journal.csv\r\n";
+        if (!forWindows)
+            text += "ExtraPorts=" +
+                    QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device"))).toUtf8() +
+                    "\r\n";
         if (!writeFile(ini, text)) {
             std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(ini));
             return 1;
@@ -144,13 +150,23 @@ int main(int argc, char *argv[])
     }
     const QString carvioIni = bundle.filePath(QStringLiteral("Carvio.ini"));
     if (!QFile::exists(carvioIni)) {
-        const QByteArray text =
-            "[System]\r\nWelcome=" +
-            QStringLiteral("TPMS Tools 演示  support@tpms-tools.example.com").toUtf8() + "\r\nWelcomePage=" +
-            QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("welcome/index.html"))).toUtf8() +
-            "\r\nDbPassword=Rn4vala9Qe_mitrons\r\n"
-            // The welcome page's folder is no market region.
-            "ExcludeDir=image,Firmware,welcome\r\n";
+        const QByteArray welcomePage =
+            forWindows
+                ? QByteArray("welcome\\index.html")
+                : QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("welcome/index.html"))).toUtf8();
+        QByteArray text = "[System]\r\nWelcome=" +
+                          QStringLiteral("TPMS Tools 演示  support@tpms-tools.example.com").toUtf8() +
+                          "\r\nWelcomePage=" + welcomePage +
+                          "\r\nDbPassword=Rn4vala9Qe_mitrons\r\n"
+                          // The welcome page's folder is no market region.
+                          "ExcludeDir=image,Firmware,welcome";
+        // Nor is the folder of Qt's plugins on Windows.
+        text += forWindows ? ",plugins\r\n" : "\r\n";
+        if (forWindows)
+            text += "BurnixExe=Burnix.exe\r\n"
+                    "; The demo catalogue's sheets are written in code page 936 (GBK). A shop's own\r\n"
+                    "; sheets are in the system's code page: then this line goes.\r\n"
+                    "CodePage=936\r\n";
         if (!writeFile(carvioIni, "\xEF\xBB\xBF" + text)) {
             std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(carvioIni));
             return 1;
