@@ -40,6 +40,19 @@ bool WelcomePage::isShowable(const QUrl &url)
            scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
 }
 
+QUrl WelcomePage::pageToLoad(const QString &Address, const QString &programFolder)
+{
+    // An empty address asks for no page: nothing loads and the panel stays away.
+    if (Address.trimmed().isEmpty())
+        return {};
+    const QUrl url = addressUrl(Address, programFolder);
+    if (!isShowable(url)) {
+        WebBrowser1NavigateError(url.isValid() ? url.toString() : Address, kRefusedScheme);
+        return {};
+    }
+    return url;
+}
+
 void WelcomePage::OpenWelcomePage(const QString &Address)
 {
     m_urlPage = {Address, 0};

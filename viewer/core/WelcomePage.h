@@ -25,6 +25,13 @@ public:
     // The engine's code for an address of a scheme it may not load; the code of
     // an address that this page refuses.
     static constexpr int kRefusedScheme = -301;
+    // The engine's code for a scheme it has no handler for; the code of a web
+    // address in a browser that shows local pages only.
+    static constexpr int kUnhandledScheme = -302;
+    // The engine's code for a file that is not there; the code of every local
+    // file a browser will not read: missing, unreadable, no regular file (a
+    // folder, FIFO or device), or too big for a page.
+    static constexpr int kFileNotFound = -6;
     // The address the browser loads for `Address` as the setting gives it: a web
     // address, an absolute path, or a path relative to `programFolder`.
     static QUrl addressUrl(const QString &Address, const QString &programFolder);
@@ -33,6 +40,12 @@ public:
     // pages ...) would run the setting's text as script or reach past the page;
     // it is refused as a navigation that failed (kRefusedScheme).
     static bool isShowable(const QUrl &url);
+
+    // The first step of every browser's navigation to `Address` (as the setting
+    // gives it): the address to load, or an empty one when nothing loads. A
+    // blank address asks for no page; one that may not be shown is reported
+    // here as a navigation that failed (kRefusedScheme) before this returns.
+    QUrl pageToLoad(const QString &Address, const QString &programFolder);
 
     const TUrlPage &UrlPage() const { return m_urlPage; }
     bool WelcomeLoaded() const { return m_welcomeLoaded; }

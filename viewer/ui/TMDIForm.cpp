@@ -14,9 +14,13 @@
 #include "viewer/ui/TSearchForm.h"
 #include "viewer/ui/TShowForm.h"
 #include "viewer/ui/ToolGlyphs.h"
-#include "viewer/ui/WelcomeView.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
+#ifdef TPMS_HAVE_WEBENGINE
+#include "viewer/ui/WelcomeView.h"
+#else
+#include "viewer/ui/WelcomeTextView.h"
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +47,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The welcome page shows in a web engine where Qt has one, otherwise in a
+// rich-text browser that shows local pages.
+#ifdef TPMS_HAVE_WEBENGINE
+using WelcomeBrowser = WelcomeView;
+#else
+using WelcomeBrowser = WelcomeTextView;
+#endif
 
 constexpr int kWidth = 880;
 constexpr int kHeight = 623;
@@ -215,7 +227,7 @@ void TMDIForm::FormCreate()
     m_mdi->setBackground(QPixmap(QStringLiteral(":/carvio/background.png")));
     // A page that finishes loading behind an open child waits for the last one to close.
     m_welcome->setOpenChildren([this] { return childCount(); });
-    WebBrowser1 = new WelcomeView(*m_welcome);
+    WebBrowser1 = new WelcomeBrowser(*m_welcome);
     auto *client = new QWidget;
     auto *stack = new QGridLayout(client);
     stack->setContentsMargins(0, 0, 0, 0);

@@ -26,7 +26,6 @@ class QTimer;
 class QToolBar;
 class TDM;
 class WelcomePage;
-class WelcomeView;
 
 // Carvio's main window: an MDI frame with the toolbar, the navigator panel on
 // the left, the welcome page over the empty client area, and two status bars.
@@ -136,7 +135,7 @@ private:
     LanguageMenu *m_languages = nullptr;
     DatabaseBuild *m_build = nullptr;
     WelcomePage *m_welcome = nullptr;
-    WelcomeView *WebBrowser1 = nullptr;
+    QWidget *WebBrowser1 = nullptr; // the welcome page's browser, whichever this build has
     QMdiArea *m_mdi = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *m_lampTimer = nullptr;

@@ -89,16 +89,9 @@ WelcomeView::WelcomeView(WelcomePage &state, QWidget *parent) : QWebEngineView(p
 
 void WelcomeView::navigateTo(const QString &address)
 {
-    // An empty address asks for no page: nothing loads and the panel stays away.
-    if (address.trimmed().isEmpty())
-        return;
-    const QUrl url = WelcomePage::addressUrl(address, QCoreApplication::applicationDirPath());
-    if (!WelcomePage::isShowable(url)) {
-        m_state.WebBrowser1NavigateError(url.isValid() ? url.toString() : address,
-                                         WelcomePage::kRefusedScheme);
-        return;
-    }
-    load(url);
+    const QUrl url = m_state.pageToLoad(address, QCoreApplication::applicationDirPath());
+    if (!url.isEmpty())
+        load(url);
 }
 
 void WelcomeView::loadingChanged(const QWebEngineLoadingInfo &info)
