@@ -1,5 +1,7 @@
 #include "viewer/core/WelcomePage.h"
 
+#include <QDir>
+
 #include <cmath>
 #include <limits>
 
@@ -77,8 +79,14 @@ void WelcomePage::setOpenChildren(std::function<int()> openChildren)
 void WelcomePage::WebBrowser1DocumentComplete(const QString &address)
 {
     // Every address contains the empty text: an empty expected address accepts
-    // whatever loads, as the plain substring test does.
-    if (address.contains(m_urlPage.URL, Qt::CaseSensitive) && m_urlPage.ErrCode == 0) {
+    // whatever loads, as the plain substring test does. A local page's address
+    // comes back as a file URL, with forward slashes: a path written with the
+    // system's own separators (welcome\index.html on Windows) is looked for
+    // in that form too.
+    const QString expected = m_urlPage.URL;
+    const bool isExpected = address.contains(expected, Qt::CaseSensitive) ||
+                            address.contains(QDir::fromNativeSeparators(expected), Qt::CaseSensitive);
+    if (isExpected && m_urlPage.ErrCode == 0) {
         m_welcomeLoaded = true;
         setPanelShown(!m_openChildren || m_openChildren() == 0);
     } else {

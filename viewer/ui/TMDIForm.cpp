@@ -202,6 +202,10 @@ TMDIForm::TMDIForm(const QString &programFolder, const QString &settingsPath, QW
 
 TMDIForm::~TMDIForm()
 {
+    // The children close as the client area goes, after this window has
+    // stopped being a TMDIForm: nothing of it may hear of that.
+    if (m_mdi)
+        m_mdi->disconnect(this);
     // A build's worker uses the data module: it ends before anything goes.
     delete m_build;
     if (!m_lockedActions.isEmpty()) // the window went while it was locked

@@ -1,5 +1,6 @@
 #include "viewer/core/WelcomePage.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              false,
              -102},
+        // A local page comes back as a file URL with forward slashes; on
+        // Windows a path with the system's separators is found in it.
+        Case{"LocalPathWithTheSystemsSeparators",
+             {open(QDir::toNativeSeparators(QStringLiteral("welcome/index.html"))),
+              complete(QStringLiteral("file:///C:/TPMS/welcome/index.html"))},
+             true,
+             true},
+        Case{"LocalPathElsewhere",
+             {open(QDir::toNativeSeparators(QStringLiteral("welcome/index.html"))),
+              complete(QStringLiteral("file:///C:/TPMS/other/index.htm"))},
+             false,
+             false},
         // The page that finishes behind an open child waits for the child to go.
         Case{"LoadedWhileAChildIsOpenStaysBehindIt", {open(), childOpens(), complete(kPage)}, false, true},
         Case{"LoadedWhileAChildWasOpenShowsWhenItCloses",
