@@ -33,6 +33,8 @@ UINT windowsCodePage(const QByteArray &name)
     const QByteArray n = normalised(name).toUpper();
     if (n == "GBK")
         return 936;
+    if (n == "GB18030")
+        return 54936;
     if (n.startsWith("CP"))
         return n.mid(2).toUInt();
     if (n == "UTF-8")

@@ -296,8 +296,17 @@ QString findFile(const QString &folder, const QString &name)
     // Only ordinary files: a picture, settings or language file that is really a
     // FIFO, a device or a kernel file would block or flood whoever reads it.
     const QDir dir(folder);
-    if (isOrdinaryFile(dir.filePath(name)))
+    if (isOrdinaryFile(dir.filePath(name))) {
+#ifdef Q_OS_WIN
+        // Names match in any case there, so the file found under the name asked
+        // for may be named otherwise: the path names it as it is named.
+        for (const QFileInfo &entry : entries(folder, Kind::Files)) {
+            if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
+                return entry.filePath();
+        }
+#endif
         return dir.filePath(name);
+    }
     for (const QFileInfo &entry : entries(folder, Kind::Files)) {
         if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
             return entry.filePath();

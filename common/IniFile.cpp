@@ -266,10 +266,8 @@ bool IniFile::save(QString *error) const
             *error = QStringLiteral("Cannot format %1").arg(m_path);
         return false;
     }
-    QString text = QString::fromStdString(utf8);
-#ifdef Q_OS_WIN
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-#endif
+    // The lines end as the system's do (SimpleIni writes them so).
+    const QString text = QString::fromStdString(utf8);
     const QByteArray bytes = CodePage::encodeText(text, d->encoding, m_codePage);
     // The file is kept as text, not as bytes: text its encoding cannot hold, or
     // bytes that would read back another way, would change settings nobody

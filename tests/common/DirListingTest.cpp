@@ -49,13 +49,17 @@ TEST(DirListing, FindFilePrefersTheExactNameThenAnyCase)
     touch(dir.filePath("Logo.Jpg"));
     EXPECT_EQ(DirListing::findFile(dir.path(), "Logo.Jpg"), dir.filePath("Logo.Jpg"));
     EXPECT_EQ(DirListing::findFile(dir.path(), "logo.jpg"), dir.filePath("Logo.Jpg"));
-    touch(dir.filePath("logo.jpg"));
-    EXPECT_EQ(DirListing::findFile(dir.path(), "logo.jpg"), dir.filePath("logo.jpg"));
+    if (TestSupport::kCaseSensitiveNames) {
+        touch(dir.filePath("logo.jpg"));
+        EXPECT_EQ(DirListing::findFile(dir.path(), "logo.jpg"), dir.filePath("logo.jpg"));
+    }
     EXPECT_EQ(DirListing::findFile(dir.path(), "other.jpg"), QString());
     EXPECT_EQ(DirListing::findFile(dir.path(), ""), QString());
     // Only a regular file is found: a FIFO named like one would block its reader.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("Carvio.dat")).constData(), 0600), 0);
-    EXPECT_EQ(DirListing::findFile(dir.path(), "carvio.dat"), QString());
+    if (TestSupport::kHaveFifos) {
+        ASSERT_TRUE(TestSupport::makeFifo(dir.filePath("Carvio.dat")));
+        EXPECT_EQ(DirListing::findFile(dir.path(), "carvio.dat"), QString());
+    }
 }
 
 #ifdef Q_OS_UNIX

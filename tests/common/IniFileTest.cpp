@@ -1,12 +1,11 @@
 #include "common/IniFile.h"
 #include "common/CodePage.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -137,7 +136,7 @@ TEST(IniFile, SaveCreatesAMissingFileAndReportsAnUnwritableOne)
     EXPECT_FALSE(ini.loaded());
     ini.writeBool("System", "AutoGen", true);
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readFile(path).trimmed(), "[System]\nAutoGen=1");
+    EXPECT_EQ(readFile(path).trimmed(), QByteArray("[System]") + TestSupport::kLineEnd + "AutoGen=1");
 
     IniFile nowhere(dir.filePath("missing-folder/x.ini"));
     nowhere.writeBool("System", "AutoGen", true);
@@ -160,9 +159,16 @@ TEST(IniFile, SaveThatWouldChangeOtherSettingsIsRefused)
         IniFile ini(path, "GBK");
         ini.writeString("Search", "Sel0", "1");
         QString error;
+#ifdef Q_OS_WIN
+        // Windows's code page 936 reads every byte, 0xFF as a character of the
+        // private-use area, and writes it back the same: the save keeps them.
+        EXPECT_TRUE(ini.save(&error)) << error.toStdString();
+        EXPECT_TRUE(readFile(path).startsWith(bytes)) << readFile(path).toStdString();
+#else
         EXPECT_FALSE(ini.save(&error)) << bytes.toStdString();
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
         EXPECT_EQ(readFile(path), bytes);
+#endif
     }
 }
 
@@ -229,9 +235,11 @@ TEST(IniFile, SaveThatWouldDropSettingsIsRefused)
 // A FIFO named like the file must not block the reader: it reads as missing.
 TEST(IniFile, OnlyARegularFileIsRead)
 {
+    if (!TestSupport::kHaveFifos)
+        GTEST_SKIP() << TestSupport::kNoFifos;
     QTemporaryDir dir;
     const QString fifo = dir.filePath("Carvio.ini");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
     const IniFile ini(fifo);
     EXPECT_FALSE(ini.loaded());
     EXPECT_EQ(ini.readInteger("System", "Interval", 200), 200);

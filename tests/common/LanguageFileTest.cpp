@@ -1,5 +1,6 @@
 #include "common/LanguageFile.h"
 #include "common/CodePage.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -182,6 +184,8 @@ class LanguageFilePath : public testing::TestWithParam<PathCase>
 TEST_P(LanguageFilePath, FindsTheLanguageFileInTheFolder)
 {
     const PathCase &c = GetParam();
+    if (!TestSupport::kCaseSensitiveNames && std::string_view(c.name) == "ExactNameBeforeOtherCase")
+        GTEST_SKIP() << TestSupport::kCaseInsensitiveNames;
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     QDir(root.path()).mkpath(QStringLiteral("prog/Folder.lng"));

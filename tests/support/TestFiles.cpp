@@ -5,6 +5,7 @@
 #ifdef Q_OS_UNIX
 #include <cstdio>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +35,16 @@ QByteArray bytes(std::initializer_list<int> values)
     for (int v : values)
         out += char(v);
     return out;
+}
+
+bool makeFifo(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 #ifdef Q_OS_LINUX

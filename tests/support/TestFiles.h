@@ -21,6 +21,35 @@ QByteArray readFile(const QString &path);
 // A byte string from its values, written out as a test states them.
 QByteArray bytes(std::initializer_list<int> values);
 
+// Whether the system's file systems hold FIFOs (named pipes): Windows's do
+// not, and a test of what a FIFO does to a reader skips there.
+#ifdef Q_OS_WIN
+inline constexpr bool kHaveFifos = false;
+#else
+inline constexpr bool kHaveFifos = true;
+#endif
+inline constexpr const char *kNoFifos = "this system's file systems hold no FIFOs";
+
+// The line end of the settings files the programs write: the system's.
+#ifdef Q_OS_WIN
+inline constexpr const char *kLineEnd = "\r\n";
+#else
+inline constexpr const char *kLineEnd = "\n";
+#endif
+
+// Whether two names that differ only in letter case name two files: not on
+// Windows, whose file systems match names in any case.
+#ifdef Q_OS_WIN
+inline constexpr bool kCaseSensitiveNames = false;
+#else
+inline constexpr bool kCaseSensitiveNames = true;
+#endif
+inline constexpr const char *kCaseInsensitiveNames =
+    "names that differ only in letter case are one file here";
+
+// Makes a FIFO at `path`; false when it cannot (always, where kHaveFifos is false).
+bool makeFifo(const QString &path);
+
 #ifdef Q_OS_LINUX
 // A regular file of the kernel that never ends for a reader: /proc/kmsg (waits
 // for the next kernel message once read out) when it can be read, else

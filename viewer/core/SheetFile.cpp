@@ -65,8 +65,11 @@ bool openRegularFile(const QString &path, QFile &file, qint64 *size, QString *er
     return true;
 #else
     if (!DirListing::isOrdinaryFile(path)) {
-        *error = QFileInfo::exists(path) ? QStringLiteral("is not a regular file")
-                                         : QStringLiteral("no such file");
+        // In the words the POSIX systems' reasons use.
+        const QFileInfo info(path);
+        *error = !info.exists() ? QStringLiteral("No such file or directory")
+                 : info.isDir() ? QStringLiteral("is a folder")
+                                : QStringLiteral("is not a regular file");
         return false;
     }
     file.setFileName(path);

@@ -1,5 +1,6 @@
 #include "flasher/core/BurnixSettings.h"
 #include "common/IniFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ TEST(BurnixSettings, WriteAutoGenCreatesOneKeyAndKeepsTheRest)
     ASSERT_TRUE(BurnixSettings::writeAutoGen(path, false, nullptr));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().trimmed(), "[System]\nAutoGen=0");
+    EXPECT_EQ(f.readAll().trimmed(), QByteArray("[System]") + TestSupport::kLineEnd + "AutoGen=0");
     f.close();
 
     write(path, "; shop settings\r\n[System]\r\nAdmin=1\r\nAutoGen=0\r\n");
@@ -137,8 +138,14 @@ TEST(BurnixSettings, JournalIsFoundFromTheProgramFolder)
     const QString path = dir.filePath("Burnix.ini");
     write(path, "[System]\r\nJournal=logs/sensors.csv\r\n");
     EXPECT_EQ(BurnixSettings::read(path, dir.path()).Journal, QDir(dir.path()).filePath("logs/sensors.csv"));
-    write(path, "[System]\r\nJournal=/var/tmp/sensors.csv\r\n");
-    EXPECT_EQ(BurnixSettings::read(path, dir.path()).Journal, QStringLiteral("/var/tmp/sensors.csv"));
+    // An absolute path is taken as it is (on Windows, one with its drive).
+#ifdef Q_OS_WIN
+    const QString absolute = QStringLiteral("D:/logs/sensors.csv");
+#else
+    const QString absolute = QStringLiteral("/var/tmp/sensors.csv");
+#endif
+    write(path, "[System]\r\nJournal=" + absolute.toUtf8() + "\r\n");
+    EXPECT_EQ(BurnixSettings::read(path, dir.path()).Journal, absolute);
     write(path, "[System]\r\nJournal=  \r\n");
     EXPECT_TRUE(BurnixSettings::read(path, dir.path()).Journal.isEmpty());
 }

@@ -2,12 +2,11 @@
 #include "FirmwareFixture.h"
 #include "flasher/core/FirmwareLookup.h"
 #include "flasher/core/ShownText.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -245,8 +244,10 @@ TEST_F(FirmwareFile, FilesWithoutFirmwareAreRejected)
 // are firmware, found by name or opened by path.
 TEST_F(FirmwareFile, OnlyRegularFilesAreFirmware)
 {
+    if (!TestSupport::kHaveFifos)
+        GTEST_SKIP() << TestSupport::kNoFifos;
     const QString fifo = dir.filePath("TPSX.tphe");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
     EXPECT_TRUE(FirmwareLookup::FindFirmwareFile(QStringLiteral("TPSX"), dir.path()).isEmpty());
     writeFile(dir.filePath("TPSX2.tphe"), joinLines(fullLines()));
     EXPECT_EQ(FirmwareLookup::FindFirmwareFile(QStringLiteral("TPSX"), dir.path()),

@@ -1,11 +1,10 @@
 #include "flasher/core/SensorJournal.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -48,9 +47,13 @@ TEST(SensorJournal, AppendsBehindWhatIsThereAndQuotesWhereCsvNeedsIt)
 TEST(SensorJournal, ReportsWhatCannotBeWritten)
 {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath("fifo.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString &path : {dir.path(), fifo, dir.filePath("missing/journal.csv")}) {
+    QStringList refused{dir.path(), dir.filePath("missing/journal.csv")};
+    if (TestSupport::kHaveFifos) {
+        const QString fifo = dir.filePath("fifo.csv");
+        ASSERT_TRUE(TestSupport::makeFifo(fifo));
+        refused << fifo;
+    }
+    for (const QString &path : refused) {
         QString error;
         EXPECT_FALSE(SensorJournal(path).append(entry("A.tphe", "ok"), &error)) << path.toStdString();
         EXPECT_TRUE(error.startsWith(path)) << error.toStdString();

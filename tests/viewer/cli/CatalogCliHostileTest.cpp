@@ -19,12 +19,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <iterator>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -140,6 +142,11 @@ TEST_F(CatalogCli, regionsEscapeTheirNames)
 }
 
 // --- names in the Windows code page ----------------------------------------------------
+
+// File names as bytes are POSIX's: Windows keeps every name as UTF-16 text, so a
+// name there always reads. The kernel files, the FIFOs and the terminal below
+// are POSIX's too.
+#ifdef Q_OS_UNIX
 
 // A catalogue as an archive made on Windows unpacks it: the region 中国 and its
 // sheet 比亚迪 named by their GBK bytes, beside a folder and a sheet whose
@@ -320,5 +327,7 @@ TEST_F(CatalogCliHostileSheets, buildEndsOnTerminate)
     EXPECT_TRUE(shown.contains(QStringLiteral("数据整理已中断。"))) << shown.right(400).toStdString();
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }
+
+#endif // Q_OS_UNIX
 
 } // namespace

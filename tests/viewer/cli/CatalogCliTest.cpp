@@ -15,7 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -384,6 +386,7 @@ TEST_P(CatalogCliMissing, failsWithTheReason)
 {
     const MissingCase &c = GetParam();
     write(QStringLiteral("image/Logo.csv"), SheetFile::headerLine(kTitles));
+#ifdef Q_OS_LINUX
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("Europe/Pipe.csv"))).constData(), 0600), 0);
     // Links that a hostile archive or a careless hand leave in a region.
     ASSERT_TRUE(TestSupport::makeSymlink(path(QStringLiteral("Europe/PipeLink.csv")),
@@ -392,6 +395,7 @@ TEST_P(CatalogCliMissing, failsWithTheReason)
                                          TestSupport::endlessKernelFile()));
     ASSERT_TRUE(TestSupport::makeSymlink(path(QStringLiteral("Europe/Pagemap.csv")),
                                          QStringLiteral("/proc/self/pagemap")));
+#endif
     const ToolRun run = runCatalog(
         withDir({QStringLiteral("sheet"), QString(c.target).replace(QLatin1String("%D"), folder())}));
     ASSERT_TRUE(run.finished) << "a sheet it cannot read held it up";
@@ -407,15 +411,22 @@ TEST_P(CatalogCliMissing, failsWithTheReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, CatalogCliMissing,
+    ::testing::Values(MissingCase{"missingPath", "%D/Europe/BMW.csv",
+                                  "no sheet '%D/Europe/BMW.csv': no such file"},
+                      MissingCase{"unknownMaker", "Europe/BMW", "region 'Europe' has no maker 'BMW'"},
+                      // Maker names match in their own case, as the navigator shows them.
+                      MissingCase{"makerInAnotherCase", "Europe/audi", "region 'Europe' has no maker 'audi'"},
+                      MissingCase{"unknownRegion", "Asia/Audi", "has no region 'Asia'"},
+                      MissingCase{"excludedRegion", "image/Logo", "has no region 'image'"},
+                      MissingCase{"notANavigatorName", "Europe/Audi/x", "no such file"},
+                      MissingCase{"folder", "%D/Europe", "is a folder, not a sheet file"}),
+    [](const ::testing::TestParamInfo<MissingCase> &info) { return std::string(info.param.name); });
+
+// FIFOs and links to the kernel's files, which Linux has.
+#ifdef Q_OS_LINUX
+INSTANTIATE_TEST_SUITE_P(
+    SpecialFiles, CatalogCliMissing,
     ::testing::Values(
-        MissingCase{"missingPath", "%D/Europe/BMW.csv", "no sheet '%D/Europe/BMW.csv': no such file"},
-        MissingCase{"unknownMaker", "Europe/BMW", "region 'Europe' has no maker 'BMW'"},
-        // Maker names match in their own case, as the navigator shows them.
-        MissingCase{"makerInAnotherCase", "Europe/audi", "region 'Europe' has no maker 'audi'"},
-        MissingCase{"unknownRegion", "Asia/Audi", "has no region 'Asia'"},
-        MissingCase{"excludedRegion", "image/Logo", "has no region 'image'"},
-        MissingCase{"notANavigatorName", "Europe/Audi/x", "no such file"},
-        MissingCase{"folder", "%D/Europe", "is a folder, not a sheet file"},
         MissingCase{"fifo", "%D/Europe/Pipe.csv", "is not a regular file"},
         MissingCase{"linkToAFifo", "%D/Europe/PipeLink.csv", "is not a regular file"},
         // A link to a kernel file is refused before anything is read:
@@ -429,5 +440,6 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"kernelFileAsMaker", "Europe/Kernel", "region 'Europe' has no maker 'Kernel'"},
         MissingCase{"fifoLinkAsMaker", "Europe/PipeLink", "region 'Europe' has no maker 'PipeLink'"}),
     [](const ::testing::TestParamInfo<MissingCase> &info) { return std::string(info.param.name); });
+#endif
 
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(SettingsFolder, MissingFileOrSectionGivesTheDefaults)
         const CarvioSettings s = read();
         EXPECT_EQ(s.Welcome.toStdString(), "TPMS Tools  support@tpms-tools.example.com");
         EXPECT_EQ(s.WelcomePage.toStdString(), "https://tpms-tools.example.com/");
-        EXPECT_EQ(s.BurnixPath, folder() + QDir::separator());
+        EXPECT_EQ(s.BurnixPath, QDir::toNativeSeparators(folder()) + QDir::separator());
 #ifdef Q_OS_WIN
         EXPECT_EQ(s.BurnixExe.toStdString(), "Burnix.exe");
 #else

@@ -103,6 +103,9 @@ protected:
 
 TEST_F(CatalogueDatabaseTest, BuildStoresEveryRegionsSheetsInListingOrder)
 {
+    // The folders image and Image are two regions only where names keep their case.
+    if (!TestSupport::kCaseSensitiveNames)
+        GTEST_SKIP() << TestSupport::kCaseInsensitiveNames;
     write("Europe/Audi.csv",
           header() + row(u"A4"_qs, u"5Q0907275B/DMT1"_qs) + ",ignored\r\n" + row(u"Q5"_qs, u"4F0907275"_qs));
     write("Europe/BMW.CSV", header() + row(u"X5 车型"_qs, u"36106"_qs));

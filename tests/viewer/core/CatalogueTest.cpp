@@ -81,6 +81,8 @@ protected:
 // listing order (upper-cased names compared).
 TEST_F(CatalogueTree, RegionsAreTheFoldersNotExcludedInExactCase)
 {
+    if (!TestSupport::kCaseSensitiveNames)
+        GTEST_SKIP() << TestSupport::kCaseInsensitiveNames;
     for (const char *name : {"image", "Firmware", "IMAGE", "firmware", "europe", "Asia", "~Old", ".hidden"})
         folder(name);
     file("readme.txt");

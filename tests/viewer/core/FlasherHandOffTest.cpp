@@ -11,10 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,10 @@ TEST(FlasherHandOff, PopupNameTakesTheTextBetweenTheFirstTwoColons)
     for (const auto &[caption, want] : cases)
         EXPECT_EQ(FlasherHandOff::popupName(QString::fromUtf8(caption)).toStdString(), want) << caption;
 }
+
+// Burnix stands in below as shell scripts that its execute permission lets run:
+// POSIX systems only. On Windows a program is one by its name's suffix.
+#ifdef Q_OS_UNIX
 
 // Burnix's folder and executable as Carvio.ini may give them.
 class BurnixFolder : public testing::Test
@@ -371,5 +377,7 @@ TEST_F(BurnixRuns, RunningOnIsASuccessAndItsLaterEndIsNotReported)
     QCoreApplication::processEvents();
     EXPECT_EQ(failures, 0);
 }
+
+#endif // Q_OS_UNIX
 
 } // namespace
