@@ -23,7 +23,7 @@ bool writeIcon(const QDir &folder, const QString &name, const QIcon &icon)
     if (!file.open(QIODevice::WriteOnly) || !writer.write(icon.pixmap(32, 32).toImage()) || !file.commit()) {
         std::fprintf(stderr, "tpms-app-icons: cannot write %s: %s\n", qPrintable(path),
                      qPrintable(writer.error() != QImageWriter::UnknownError ? writer.errorString()
-                                                                              : file.errorString()));
+                                                                             : file.errorString()));
         return false;
     }
     return true;

@@ -140,9 +140,10 @@ int main(int argc, char *argv[])
     if (!QFile::exists(ini)) {
         QByteArray text = "[System]\r\nAutoGen=1\r\nJournal=journal.csv\r\n";
         if (!forWindows)
-            text += "ExtraPorts=" +
-                    QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device"))).toUtf8() +
-                    "\r\n";
+            text +=
+                "ExtraPorts=" +
+                QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device"))).toUtf8() +
+                "\r\n";
         if (!writeFile(ini, text)) {
             std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(ini));
             return 1;
@@ -153,7 +154,8 @@ int main(int argc, char *argv[])
         const QByteArray welcomePage =
             forWindows
                 ? QByteArray("welcome\\index.html")
-                : QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("welcome/index.html"))).toUtf8();
+                : QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("welcome/index.html")))
+                      .toUtf8();
         QByteArray text = "[System]\r\nWelcome=" +
                           QStringLiteral("TPMS Tools 演示  support@tpms-tools.example.com").toUtf8() +
                           "\r\nWelcomePage=" + welcomePage +
