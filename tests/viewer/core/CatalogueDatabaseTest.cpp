@@ -459,6 +459,13 @@ TEST_P(CatalogueDatabaseStaleLock, isTakenOverWhenItsOwnerIsGone)
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
                                      QFileDevice::FileModificationTime));
     }
+    if (c.content.contains("$PID")) {
+        // The file names a live owner, so QLockFile alone would keep out.
+        QLockFile probe(lock);
+        probe.setStaleLockTime(0);
+        EXPECT_FALSE(probe.tryLock(0));
+        EXPECT_EQ(probe.error(), QLockFile::LockFailedError);
+    }
     EXPECT_EQ(m_db.open(path(kDbName), kPassword), CatalogueDatabase::Access::NoDatabase); // no one builds
 
     const auto result = build();
