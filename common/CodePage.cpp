@@ -52,11 +52,15 @@ UINT windowsCodePage(const QByteArray &name)
 // standards) leave without one: the private use area stands for a code page's
 // user-defined and unassigned codes, a C1 control for an unassigned single
 // byte. Both count as invalid, as do surrogates that pair with nothing.
+// Code page 932 keeps its user-defined codes in the private use area on Linux
+// too, and 950 its byte 0x80 as U+0080.
 bool isPlaceholder(UINT cp, char16_t c)
 {
     if (cp == CP_UTF8)
         return false;
-    return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0x80 && c <= 0x9F);
+    if (c >= 0xE000 && c <= 0xF8FF)
+        return cp != 932;
+    return c >= 0x80 && c <= 0x9F && cp != 950;
 }
 
 bool isLoneSurrogate(QStringView text, qsizetype i)
@@ -195,6 +199,12 @@ bool iconvConvert(const QByteArray &from, const QByteArray &to, const QByteArray
             inLeft -= skip;
         }
     }
+    // A converter may hold the last character back, waiting for a combining
+    // mark to join to it (CP1255, CP1258): it gives it up at the end.
+    char *outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1))
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
     iconv_close(cd);
     return true;
 }

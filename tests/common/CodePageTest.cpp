@@ -1,5 +1,8 @@
 #include "common/CodePage.h"
 
+#include <QByteArrayList>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         Decoding{"gbkTrailOutOfRange", "GBK", "\x81\x7F", u"\uFFFD\x7F"},
         Decoding{"gbkFourBytesAreNoCharacter", "GBK", "\x81\x30\x81\x30", u"\uFFFD0\uFFFD0"},
         Decoding{"gbkChinese", "936", "\xB7\xE1\xCC\xEF", u"丰田"},
+        // The converter holds a character back for a mark to join it, then gives it up.
+        Decoding{"cp1255LastCharacterKept", "1255", "\xE0\xE1", u"\u05D0\u05D1"},
         Decoding{"cp1252UnassignedBytes", "1252", "\x81\x80\x9D\xE9", u"\uFFFD\u20AC\uFFFD\u00E9"},
         Decoding{"utf8CutShort", "UTF-8",
                  "\xE4\xB8"
@@ -146,3 +151,50 @@ INSTANTIATE_TEST_SUITE_P(
                     Encoding{"gb18030CharactersWithoutCode", "GB18030", std::u16string{0xE78D, 0xD800, u'a'},
                              "??a"}),
     [](const testing::TestParamInfo<Encoding> &info) { return std::string(info.param.name); });
+
+// Every two-byte code of GB18030 and every four-byte one of the basic plane
+// (81 30 81 30 to 84 31 A4 39, some of them unassigned) reads as one character
+// that is written back as the same code.
+TEST(CodePage, Gb18030CodesRoundTrip)
+{
+    QList<QByteArray> codes;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail != 0x7F)
+                codes << QByteArray{} + char(lead) + char(trail);
+        }
+    }
+    for (int b1 = 0x81; b1 <= 0x84; ++b1) {
+        for (int b2 = 0x30; b2 <= 0x39; ++b2) {
+            for (int b3 = 0x81; b3 <= 0xFE; ++b3) {
+                for (int b4 = 0x30; b4 <= 0x39; ++b4)
+                    codes << QByteArray{} + char(b1) + char(b2) + char(b3) + char(b4);
+            }
+        }
+    }
+    const QStringList texts = CodePage::toUnicode(codes.join('\0'), "GB18030").split(QChar(0));
+    ASSERT_EQ(texts.size(), codes.size());
+    QStringList read;
+    QList<QByteArray> readCodes;
+    int twoBytes = 0;
+    int fourBytes = 0;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (texts[i].contains(QChar(QChar::ReplacementCharacter)))
+            continue;
+        EXPECT_EQ(QStringView(texts[i]).toUcs4().size(), 1) << codes[i].toHex().toStdString();
+        read << texts[i];
+        readCodes << codes[i];
+        ++(codes[i].size() == 2 ? twoBytes : fourBytes);
+    }
+    EXPECT_EQ(twoBytes, 23940);
+    EXPECT_EQ(fourBytes, 39401);
+    const QList<QByteArray> written = CodePage::fromUnicode(read.join(QChar(0)), "GB18030").split('\0');
+    ASSERT_EQ(written.size(), readCodes.size());
+    int changed = 0;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written[i] != readCodes[i] && ++changed <= 5)
+            ADD_FAILURE() << readCodes[i].toHex().toStdString() << " came back as "
+                          << written[i].toHex().toStdString();
+    }
+    EXPECT_EQ(changed, 0);
+}
