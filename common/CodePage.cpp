@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include "common/Gb18030.h"
@@ -112,24 +113,44 @@ QString decodeWindows(UINT cp, const QByteArray &bytes)
         if (std::none_of(out.cbegin(), out.cend(), [cp](QChar c) { return isPlaceholder(cp, c.unicode()); }))
             return out;
     }
+    // Stretches of whole characters go through in one call each; a stretch
+    // that holds an invalid one goes character by character.
+    constexpr int kStretch = 256;
     QString out;
     out.reserve(size);
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
-    for (int i = 0; i < size;) {
-        if (b[i] < 0x80) {
-            out += QChar(b[i++]);
-            continue;
+    const char *data = bytes.constData();
+    const auto *b = reinterpret_cast<const unsigned char *>(data);
+    std::vector<wchar_t> w(kStretch + 4);
+    int i = 0;
+    while (i < size) {
+        int end = i;
+        while (end < size && end - i < kStretch)
+            end += b[end] < 0x80 ? 1 : sequenceLength(cp, b[end]);
+        if (end <= size) {
+            const int got = decodeStrict(cp, data + i, end - i, w.data(), int(w.size()), &strict);
+            if (got > 0 && std::none_of(w.begin(), w.begin() + got,
+                                        [cp](wchar_t c) { return isPlaceholder(cp, char16_t(c)); })) {
+                out.append(reinterpret_cast<const QChar *>(w.data()), got);
+                i = end;
+                continue;
+            }
         }
-        const int length = sequenceLength(cp, b[i]);
-        wchar_t w[4];
-        const int got =
-            length <= size - i ? decodeStrict(cp, bytes.constData() + i, length, w, 4, &strict) : -1;
-        if (got > 0 && !(got == 1 && isPlaceholder(cp, char16_t(w[0])))) {
-            out.append(reinterpret_cast<const QChar *>(w), got);
-            i += length;
-        } else {
-            out += QChar(QChar::ReplacementCharacter);
-            ++i;
+        end = qMin(end, size);
+        while (i < end) {
+            if (b[i] < 0x80) {
+                out += QChar(b[i++]);
+                continue;
+            }
+            const int length = sequenceLength(cp, b[i]);
+            const int got =
+                length <= size - i ? decodeStrict(cp, data + i, length, w.data(), 4, &strict) : -1;
+            if (got > 0 && !(got == 1 && isPlaceholder(cp, char16_t(w[0])))) {
+                out.append(reinterpret_cast<const QChar *>(w.data()), got);
+                i += length;
+            } else {
+                out += QChar(QChar::ReplacementCharacter);
+                ++i;
+            }
         }
     }
     return out;
