@@ -1,6 +1,5 @@
 #include "common/Gb18030.h"
 
-#include <array>
 #include <mutex>
 #include <vector>
 
