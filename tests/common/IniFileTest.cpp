@@ -159,16 +159,9 @@ TEST(IniFile, SaveThatWouldChangeOtherSettingsIsRefused)
         IniFile ini(path, "GBK");
         ini.writeString("Search", "Sel0", "1");
         QString error;
-#ifdef Q_OS_WIN
-        // Windows's code page 936 reads every byte, 0xFF as a character of the
-        // private-use area, and writes it back the same: the save keeps them.
-        EXPECT_TRUE(ini.save(&error)) << error.toStdString();
-        EXPECT_TRUE(readFile(path).startsWith(bytes)) << readFile(path).toStdString();
-#else
         EXPECT_FALSE(ini.save(&error)) << bytes.toStdString();
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
         EXPECT_EQ(readFile(path), bytes);
-#endif
     }
 }
 

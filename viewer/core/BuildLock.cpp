@@ -12,6 +12,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -81,6 +84,17 @@ bool BuildLock::isHeld(const QString &databasePath)
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
+#elif defined(Q_OS_WIN)
+    // QLockFile's owner keeps the file open, sharing it for reading only, until
+    // it unlocks or ends; asking for write access is refused while it does.
+    // Nothing is written: the handle is closed at once.
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                                    FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
 #else
     QLockFile probe(path);
     probe.setStaleLockTime(0);

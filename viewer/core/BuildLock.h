@@ -9,10 +9,11 @@
 // written on another host) is taken over; only a lock that a running program
 // holds keeps a build out.
 //
-// The owner of a lock file is known by the lock it holds on the open file (the
-// lock file's native lock, which QLockFile takes right after creating the file
-// and keeps while it is locked): the system drops that lock when the owner
-// ends, however it ends.
+// The owner of a lock file is known by the hold it keeps on the open file:
+// on Unix the lock file's native lock, which QLockFile takes right after
+// creating the file and keeps while it is locked; on Windows the handle that
+// QLockFile creates the file with and keeps open, shared for reading only. The
+// system drops either when the owner ends, however it ends.
 class BuildLock
 {
 public:

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,25 @@ void PrintTo(const StaleLock &c, std::ostream *os)
     *os << c.name;
 }
 
+// This program's name as the system tells it for a process number, which is
+// how a lock file's owner is checked: the executable's file name, without its
+// ".exe" on Windows.
+QString ownProgramName()
+{
+    std::unique_ptr<QCoreApplication> app;
+    int argc = 1;
+    char name[] = "carvio_core_tests";
+    char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+#ifdef Q_OS_WIN
+    return program.completeBaseName();
+#else
+    return program.fileName();
+#endif
+}
+
 class CatalogueDatabaseStaleLock : public CatalogueDatabaseTest, public testing::WithParamInterface<StaleLock>
 {
 };
@@ -430,7 +450,7 @@ TEST_P(CatalogueDatabaseStaleLock, isTakenOverWhenItsOwnerIsGone)
     const QString lock = path(kDbName + u".lock"_qs);
     QByteArray content = c.content;
     content.replace("$PID", QByteArray::number(QCoreApplication::applicationPid()));
-    content.replace("$APP", QFileInfo(QFileInfo(u"/proc/self/exe"_qs).symLinkTarget()).fileName().toUtf8());
+    content.replace("$APP", ownProgramName().toUtf8());
     content.replace("$HOST", QSysInfo::machineHostName().toUtf8());
     write(kDbName + u".lock"_qs, content);
     if (c.ageSeconds > 0) {
@@ -438,6 +458,13 @@ TEST_P(CatalogueDatabaseStaleLock, isTakenOverWhenItsOwnerIsGone)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
                                      QFileDevice::FileModificationTime));
+    }
+    if (c.content.contains("$PID")) {
+        // The file names a live owner, so QLockFile alone would keep out.
+        QLockFile probe(lock);
+        probe.setStaleLockTime(0);
+        EXPECT_FALSE(probe.tryLock(0));
+        EXPECT_EQ(probe.error(), QLockFile::LockFailedError);
     }
     EXPECT_EQ(m_db.open(path(kDbName), kPassword), CatalogueDatabase::Access::NoDatabase); // no one builds
 
