@@ -47,6 +47,14 @@ inline constexpr bool kCaseSensitiveNames = true;
 inline constexpr const char *kCaseInsensitiveNames =
     "names that differ only in letter case are one file here";
 
+// What a program's file name ends in: Windows runs a file as a program by
+// its extension.
+#ifdef Q_OS_WIN
+inline constexpr const char *kProgramSuffix = ".exe";
+#else
+inline constexpr const char *kProgramSuffix = "";
+#endif
+
 // Makes a FIFO at `path`; false when it cannot (always, where kHaveFifos is false).
 bool makeFifo(const QString &path);
 

@@ -5,6 +5,15 @@
 
 namespace TestSupport {
 
+QString outputText(const QByteArray &bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+#ifdef Q_OS_WIN
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+#endif
+    return text;
+}
+
 void runToEnd(QProcess &process, const QString &program, const QStringList &args, ToolRun &run)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,7 +31,7 @@ void runToEnd(QProcess &process, const QString &program, const QStringList &args
     }
     run.crashed = process.exitStatus() == QProcess::CrashExit;
     run.exitCode = process.exitCode();
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.err = outputText(process.readAllStandardError());
 }
 
 ToolRun runProgram(const QString &program, const QStringList &args, const QString &workDir)
@@ -32,7 +41,7 @@ ToolRun runProgram(const QString &program, const QStringList &args, const QStrin
         process.setWorkingDirectory(workDir);
     ToolRun run;
     runToEnd(process, program, args, run);
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.out = outputText(process.readAllStandardOutput());
     return run;
 }
 

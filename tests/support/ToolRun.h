@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,9 +26,13 @@ struct ToolRun
     bool finished = false; // false: killed by the guard
     bool crashed = false;
     int exitCode = -1;
-    QString out; // read as UTF-8
+    QString out; // read with outputText()
     QString err;
 };
+
+// A tool's output as text: UTF-8, with the system's line end read as "\n"
+// (Windows's C runtime writes "\r\n" for it on a text stream).
+QString outputText(const QByteArray &bytes);
 
 // Starts `program` on `process` with standard input empty and the C locale's
 // texts (so the system's reasons read the same on every machine), and waits for

@@ -24,6 +24,8 @@ namespace {
 constexpr int kWait = 60000;
 
 const QString kKey = QStringLiteral("Burnix");
+// The copy's file name: a program's on this system.
+const QString kProgram = QStringLiteral("Burnix") + QLatin1String(TestSupport::kProgramSuffix);
 
 } // namespace
 
@@ -54,7 +56,7 @@ void BurnixStartTest::init()
 {
     // A folder of its own, so that what Burnix writes on closing stays there.
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QFile::copy(QStringLiteral(TPMS_BURNIX_PATH), m_dir->filePath(QStringLiteral("Burnix"))));
+    QVERIFY(QFile::copy(QStringLiteral(TPMS_BURNIX_PATH), m_dir->filePath(kProgram)));
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Firmware")));
     m_burnix = std::make_unique<QProcess>();
     m_burnix->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -72,7 +74,7 @@ void BurnixStartTest::cleanup()
 
 void BurnixStartTest::start(const QStringList &arguments)
 {
-    m_burnix->start(m_dir->filePath(QStringLiteral("Burnix")), arguments);
+    m_burnix->start(m_dir->filePath(kProgram), arguments);
     QVERIFY(m_burnix->waitForStarted(kWait));
 }
 
@@ -147,6 +149,9 @@ void BurnixStartTest::aSignalEndsIt_data()
 // holds it: no modal box keeps it.
 void BurnixStartTest::aSignalEndsIt()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("signals to another process are a POSIX system's");
+#else
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, settings);
     QFETCH(QString, handOver);
@@ -172,6 +177,7 @@ void BurnixStartTest::aSignalEndsIt()
     QTRY_COMPARE_WITH_TIMEOUT(m_burnix->state(), QProcess::NotRunning, kWait);
     QCOMPARE(m_burnix->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_burnix->exitCode(), 0);
+#endif
 }
 
 int main(int argc, char **argv)

@@ -23,13 +23,18 @@
 #include <optional>
 #include <thread>
 
+#include <vector>
+
+#ifdef Q_OS_UNIX
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <vector>
+#else
+#include <QLocalSocket>
+#endif
 
 using namespace UiTestKit;
 
@@ -50,20 +55,71 @@ bool forwardFromSecondStart(const std::optional<QString> &argument)
     return answered && result == 1;
 }
 
-// A raw client of the channel, for peers that do not follow the protocol.
-int connectRaw()
+// A raw client of the channel, for peers that do not follow the protocol: a
+// socket of its own where the channel is a socket file, a local socket where
+// it is a named pipe (Windows).
+class RawPeer
 {
-    const QByteArray path = QFile::encodeName(SingleInstance::serverName(kKey));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(qMin<qsizetype>(path.size(), 100)));
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
+public:
+    RawPeer()
+    {
+#ifdef Q_OS_UNIX
+        const QByteArray path = QFile::encodeName(SingleInstance::serverName(kKey));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(qMin<qsizetype>(path.size(), 100)));
+        if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+#else
+        m_socket.connectToServer(SingleInstance::serverName(kKey));
+        m_socket.waitForConnected(10000);
+#endif
     }
-    return fd;
-}
+    ~RawPeer()
+    {
+        close();
+    }
+    RawPeer(const RawPeer &) = delete;
+    RawPeer &operator=(const RawPeer &) = delete;
+
+    bool isConnected() const
+    {
+#ifdef Q_OS_UNIX
+        return m_fd >= 0;
+#else
+        return m_socket.state() == QLocalSocket::ConnectedState;
+#endif
+    }
+    // True when all of `bytes` went out.
+    bool write(const QByteArray &bytes)
+    {
+#ifdef Q_OS_UNIX
+        return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+#else
+        return m_socket.write(bytes) == bytes.size() && m_socket.waitForBytesWritten(10000);
+#endif
+    }
+    void close()
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+#else
+        m_socket.abort();
+#endif
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    int m_fd = -1;
+#else
+    QLocalSocket m_socket;
+#endif
+};
 
 } // namespace
 
@@ -148,6 +204,7 @@ private slots:
     {
         m_instance.reset();
         QVERIFY(!SingleInstance::forward(kKey, QStringLiteral("A1"), 2000));
+#ifdef Q_OS_UNIX
         // A socket file left behind by an instance that crashed does not block the next one.
         const QByteArray path = QFile::encodeName(SingleInstance::serverName(kKey));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -160,6 +217,7 @@ private slots:
         ::close(fd);
         QVERIFY(QFile::exists(QFile::decodeName(path)));
         QVERIFY(!SingleInstance::forward(kKey, QStringLiteral("A1"), 2000));
+#endif
         SingleInstance next(kKey);
         QVERIFY(next.listen());
         QVERIFY(forwardFromSecondStart(std::nullopt));
@@ -183,10 +241,10 @@ private slots:
                 boxShown = true;
                 firstAnsweredDuringBox = QTest::qWaitFor([&] { return first != -1; }, 10000) && first == 1;
                 // A peer that goes away in the middle of its request changes nothing.
-                const int quitter = connectRaw();
-                QVERIFY(quitter >= 0);
-                QCOMPARE(::write(quitter, "\0\0", 2), 2);
-                ::close(quitter);
+                RawPeer quitter;
+                QVERIFY(quitter.isConnected());
+                QVERIFY(quitter.write(QByteArray("\0\0", 2)));
+                quitter.close();
                 std::atomic<int> second{-1};
                 std::thread secondStart(
                     [&] { second = SingleInstance::forward(kKey, QStringLiteral("B1"), 10000) ? 1 : 0; });
@@ -214,22 +272,25 @@ private slots:
     // Requests that are not ours are dropped, and the next start is served.
     void peersThatBreakTheProtocol()
     {
-        const int silent = connectRaw(); // connects and says nothing
-        QVERIFY(silent >= 0);
-        const int huge = connectRaw(); // announces a request of 4 GiB
-        QVERIFY(huge >= 0);
-        QCOMPARE(::write(huge, "\xFF\xFF\xFF\xFF", 4), 4);
+        RawPeer silent; // connects and says nothing
+        QVERIFY(silent.isConnected());
+        RawPeer huge; // announces a request of 4 GiB
+        QVERIFY(huge.isConnected());
+        QVERIFY(huge.write("\xFF\xFF\xFF\xFF"));
         QTest::qWait(50);
-        ::close(huge);
+        huge.close();
         QVERIFY(forwardFromSecondStart(QStringLiteral("A1")));
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
-        ::close(silent);
+        silent.close();
     }
 
     // An accept that fails for want of file descriptors closes the channel;
     // the instance opens it again, so later starts still find it.
     void keepsListeningAfterAFailedAccept()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("the limit of open files is a POSIX system's");
+#else
         rlimit saved{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
         const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -253,11 +314,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_instance->isListening(), 10000);
         QVERIFY(forwardFromSecondStart(QStringLiteral("A1")));
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
+#endif
     }
 
     // The channel lives only in a folder that this user alone can reach.
     void channelFolderIsPrivate()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("the channel is a named pipe here, in no folder");
+#else
         const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
         QTemporaryDir dir;
         const QString open = dir.filePath(QStringLiteral("open"));
@@ -284,6 +349,7 @@ private slots:
             }
         }
         qputenv("XDG_RUNTIME_DIR", saved);
+#endif
     }
 
 private:

@@ -127,6 +127,9 @@ TEST_F(CatalogCliEscapes, searchEscapesEveryControlCharacter)
 // line of its own: "New\nLine" is no region "Line".
 TEST_F(CatalogCli, regionsEscapeTheirNames)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows's file names hold no control characters";
+#endif
     write(QStringLiteral("New\nLine/Audi.csv"), SheetFile::headerLine(kTitles));
     write(QStringLiteral("R/\x1b]0;owned\x07.csv"), SheetFile::headerLine(kTitles));
     const ToolRun plain = runCatalog(withDir({QStringLiteral("regions")}));

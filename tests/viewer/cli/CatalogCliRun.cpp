@@ -15,6 +15,7 @@ ToolRun runCatalog(const QStringList &args, const QString &workDir)
     return runProgram(QStringLiteral(TPMS_CATALOG_PATH), args, workDir);
 }
 
+#ifdef Q_OS_UNIX
 ToolRun runCatalogWith(const QStringList &args, const std::function<void()> &inChild)
 {
     QProcess process;
@@ -24,6 +25,7 @@ ToolRun runCatalogWith(const QStringList &args, const std::function<void()> &inC
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     return run;
 }
+#endif
 
 void CatalogCli::SetUp()
 {

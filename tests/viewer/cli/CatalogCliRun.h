@@ -25,9 +25,11 @@ using TestSupport::ToolRun;
 
 ToolRun runCatalog(const QStringList &args, const QString &workDir = {});
 
+#ifdef Q_OS_UNIX
 // The same with `inChild` run in the tool's process just before it starts: a
 // limit, a signal disposition, a terminal as standard error.
 ToolRun runCatalogWith(const QStringList &args, const std::function<void()> &inChild);
+#endif
 
 // A Carvio folder of its own for each test; sheets are written in GBK, the code
 // page the tool reads with when Carvio.ini names none.

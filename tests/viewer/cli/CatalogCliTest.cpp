@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -65,6 +66,20 @@ protected:
     {
         CatalogCli::SetUp();
         const RegionsCase &c = GetParam();
+        // Folders whose names differ in letter case alone are one folder there.
+        if (!TestSupport::kCaseSensitiveNames) {
+            QStringList folders;
+            for (const QString &entry : c.entries)
+                folders << entry.section(u'/', 0, 0);
+            folders.removeDuplicates();
+            for (const QString &folder : folders) {
+                if (folders
+                        .filter(QRegularExpression(u'^' + QRegularExpression::escape(folder) + u'$',
+                                                   QRegularExpression::CaseInsensitiveOption))
+                        .size() > 1)
+                    GTEST_SKIP() << TestSupport::kCaseInsensitiveNames;
+            }
+        }
         for (const QString &entry : c.entries) {
             if (entry.endsWith(u'/'))
                 ASSERT_TRUE(QDir().mkpath(path(entry)));

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -55,6 +57,7 @@ QJsonArray expectedRows()
     };
 }
 
+#ifdef Q_OS_UNIX
 // What a terminal's other side reads until `wanted` shows (or the tool closes
 // its side, or the guard runs out); waits for the bytes, never for a time.
 QByteArray readUntil(int master, const QByteArray &wanted)
@@ -73,6 +76,7 @@ QByteArray readUntil(int master, const QByteArray &wanted)
     }
     return shown;
 }
+#endif
 
 // A Carvio folder with a small catalogue and the password in Carvio.ini. Every
 // run checks that the password shows in none of the tool's output.
@@ -237,6 +241,9 @@ TEST_F(CatalogDb, missingPasswordNamesTheSetting)
     EXPECT_EQ(TestSupport::readFile(database()), before);
 }
 
+// A file size limit, a signal that holds or kills a process and a terminal
+// on standard error are POSIX systems' means.
+#ifdef Q_OS_UNIX
 // A real storage failure (the file may not grow past 64 KiB) part-way through
 // the rows: the build says so in the shop's language, then the system's words,
 // and the catalogue from before is there byte for byte, whole for the sqlcipher
@@ -368,6 +375,8 @@ TEST_F(CatalogDb, buildShowsProgressOnATerminal)
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\r\x1b[K"))) << shown.toStdString();
 }
 
+#endif // Q_OS_UNIX
+
 // --- search --------------------------------------------------------------------------
 
 // Every row with its ten cells, ID and OldId as numbers, in import order.
@@ -484,22 +493,36 @@ TEST_F(CatalogDb, searchSpeaksTheLanguageInForce)
 
 // A keyword over the library's pattern limit is refused before the search,
 // naming the limit; one at the limit is searched. Not searched for at all (no
-// column ticked), it is no keyword.
+// column ticked), it is no keyword. The limit is in bytes: the keyword is made
+// of one-byte and of three-byte characters (Windows's command line holds at
+// most 32767 characters, too few for the one-byte keyword).
 TEST_F(CatalogDb, searchRefusesAKeywordOverTheLimit)
 {
     build();
-    const QString atLimit(50000 - 2, u'x');
-    const ToolRun over = run({QStringLiteral("search"), atLimit + u'x'});
-    EXPECT_EQ(over.exitCode, 1) << over.err.left(200).toStdString();
-    EXPECT_TRUE(over.out.isEmpty());
-    EXPECT_EQ(over.err, QStringLiteral("查询关键字过长：最多 49998 字节（UTF-8）。\n"));
-    const ToolRun at = run({QStringLiteral("search"), QStringLiteral("--json"), atLimit});
-    EXPECT_EQ(at.exitCode, 0) << at.err.left(200).toStdString();
-    EXPECT_TRUE(jsonRows(at).isEmpty());
-    const ToolRun unused = run({QStringLiteral("search"), QStringLiteral("--json"),
-                                QStringLiteral("--columns"), QString(), atLimit + u'x'});
-    EXPECT_EQ(unused.exitCode, 0) << unused.err.left(200).toStdString();
-    EXPECT_EQ(jsonRows(unused).size(), 5);
+    struct Filler
+    {
+        QChar character;
+        int bytes;
+    };
+    QList<Filler> fillers{{u'中', 3}};
+#ifndef Q_OS_WIN
+    fillers.prepend({u'x', 1});
+#endif
+    for (const Filler &filler : fillers) {
+        const QString atLimit((50000 - 2) / filler.bytes, filler.character);
+        ASSERT_EQ(atLimit.toUtf8().size(), 50000 - 2);
+        const ToolRun over = run({QStringLiteral("search"), atLimit + filler.character});
+        EXPECT_EQ(over.exitCode, 1) << over.err.left(200).toStdString();
+        EXPECT_TRUE(over.out.isEmpty());
+        EXPECT_EQ(over.err, QStringLiteral("查询关键字过长：最多 49998 字节（UTF-8）。\n"));
+        const ToolRun at = run({QStringLiteral("search"), QStringLiteral("--json"), atLimit});
+        EXPECT_EQ(at.exitCode, 0) << at.err.left(200).toStdString();
+        EXPECT_TRUE(jsonRows(at).isEmpty());
+        const ToolRun unused = run({QStringLiteral("search"), QStringLiteral("--json"),
+                                    QStringLiteral("--columns"), QString(), atLimit + filler.character});
+        EXPECT_EQ(unused.exitCode, 0) << unused.err.left(200).toStdString();
+        EXPECT_EQ(jsonRows(unused).size(), 5);
+    }
 }
 
 // Cells that read as numbers are stored, found and printed as the sheet holds
@@ -571,7 +594,9 @@ TEST_P(CatalogDbUnopened, searchSaysWhy)
         ASSERT_TRUE(QDir().mkpath(database()));
         break;
     case Unopened::Fifo: // would hold a reader for ever
-        ASSERT_EQ(::mkfifo(QFile::encodeName(database()).constData(), 0600), 0);
+        if (!TestSupport::kHaveFifos)
+            GTEST_SKIP() << TestSupport::kNoFifos;
+        ASSERT_TRUE(TestSupport::makeFifo(database()));
         break;
     }
     const QFileInfo before(database());

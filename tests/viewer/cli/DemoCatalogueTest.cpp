@@ -7,6 +7,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,14 +26,30 @@ protected:
         CatalogCli::SetUp();
         // The bundle's welcome page lies beside the regions.
         write(QStringLiteral("welcome/index.html"), "<html></html>");
-        generate(folder());
+        generate(folder(), 0);
     }
 
-    static void generate(const QString &bundle)
+    // The demo data of the tool's `run`th run in `bundle`. A cross build's
+    // runs were made before the test, by the build machine's tool.
+    static void generate(const QString &bundle, int run)
     {
-        const ToolRun run = runProgram(QStringLiteral(TPMS_DEMO_DATA_PATH), {bundle});
-        ASSERT_TRUE(run.finished);
-        ASSERT_EQ(run.exitCode, 0) << describe(run).toStdString();
+#ifdef TPMS_DEMO_DATA_WRITTEN
+        const QDir written(QStringLiteral(TPMS_DEMO_DATA_WRITTEN "/%1").arg(run));
+        ASSERT_TRUE(written.exists()) << written.path().toStdString();
+        QDirIterator it(written.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString copy = QDir(bundle).filePath(written.relativeFilePath(file));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+            QFile::remove(copy);
+            ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
+        }
+#else
+        Q_UNUSED(run);
+        const ToolRun ran = runProgram(QStringLiteral(TPMS_DEMO_DATA_PATH), {bundle});
+        ASSERT_TRUE(ran.finished);
+        ASSERT_EQ(ran.exitCode, 0) << describe(ran).toStdString();
+#endif
     }
 
     QJsonObject json(const QStringList &args) const
@@ -141,7 +159,7 @@ TEST_F(DemoCatalogue, isTheSameEveryTime)
     ASSERT_FALSE(first.isEmpty());
     QTemporaryDir other;
     ASSERT_TRUE(other.isValid());
-    generate(other.path());
+    generate(other.path(), 1);
     const QMap<QString, QByteArray> second = files(other.path(), kinds);
     EXPECT_EQ(second.keys(), first.keys());
     for (auto it = first.begin(); it != first.end(); ++it)

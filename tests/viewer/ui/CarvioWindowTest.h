@@ -77,10 +77,17 @@ protected:
     }
     void write(const char *name, const QByteArray &bytes) { write(QString::fromUtf8(name), bytes); }
     // A file of the folder that may be run: a script standing in for Burnix.
-    void writeProgram(const char *name, const QByteArray &bytes)
+    void writeProgram(const QString &name, const QByteArray &bytes)
     {
-        QVERIFY(TestSupport::writeProgram(m_dir->filePath(QString::fromUtf8(name)), bytes));
+        QVERIFY(TestSupport::writeProgram(m_dir->filePath(name), bytes));
     }
+    // Burnix's file name in the folder (a program's on this system), and the
+    // settings line that names it.
+    static QString burnixFile()
+    {
+        return QStringLiteral("Burnix") + QLatin1String(TestSupport::kProgramSuffix);
+    }
+    static QByteArray burnixExeLine() { return "BurnixExe=" + burnixFile().toUtf8() + "\r\n"; }
     void writeSettings(const QByteArray &bytes) { write(QStringLiteral("Carvio.ini"), bytes); }
 
     // The frame on the folder, shown and exposed unless `show` is false.

@@ -67,14 +67,14 @@ private slots:
     void aboutAndBurnixFollowTheFilesThere()
     {
         QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("carvio.DAT")), "not even a picture"));
-        QVERIFY(TestSupport::writeProgram(m_dir->filePath(QStringLiteral("Burnix")), "#!/bin/sh\n"));
+        QVERIFY(TestSupport::writeProgram(m_dir->filePath(burnixFile()), "#!/bin/sh\n"));
         QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Carvio.ini")),
-                                       "[System]\r\nBurnixExe=Burnix\r\nWelcome=Shop 42\r\n"));
+                                       "[System]\r\n" + burnixExeLine() + "Welcome=Shop 42\r\n"));
         makeForm();
         QVERIFY(m_form->action("BZ_About")->isEnabled());
         QVERIFY(button("ToolAbout")->isEnabled());
         QVERIFY(m_form->BurnixFlag());
-        QCOMPARE(m_form->burnixExecutable(), QDir(m_dir->path()).filePath(QStringLiteral("Burnix")));
+        QCOMPARE(m_form->burnixExecutable(), QDir::toNativeSeparators(m_dir->filePath(burnixFile())));
         QCOMPARE(label("stsWelcome")->text(), QStringLiteral("Shop 42"));
     }
 

@@ -37,8 +37,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -253,13 +255,13 @@ private slots:
 
     void firmwareGoesToBurnix()
     {
-        writeProgram("Burnix", "#!/bin/sh\n");
-        writeSettings("[System]\r\nDbPassword=test-only secret\r\nBurnixExe=Burnix\r\n");
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n" + burnixExeLine());
         makeForm();
         QVERIFY(m_form->BurnixFlag());
         build();
         TSearchForm *form = openSearch();
-        const QString burnix = m_dir->filePath(QStringLiteral("Burnix"));
+        const QString burnix = QDir::toNativeSeparators(m_dir->filePath(burnixFile()));
 
         // A result has a current row from the start.
         QCOMPARE(current(form).row(), 0);
@@ -359,8 +361,8 @@ private slots:
     // grid, in a search for them, in the pop-up and in the name handed to Burnix.
     void cellsThatLookLikeNumbersStayText()
     {
-        writeProgram("Burnix", "#!/bin/sh\n");
-        writeSettings("[System]\r\nDbPassword=test-only secret\r\nBurnixExe=Burnix\r\n");
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n" + burnixExeLine());
         write("Europe/Numbers.csv", sheet({{"0123", "1.50", "0123", "1e3", " 12 ", "00"},
                                            {"7", "2.0", "0123/1.50", "12.0", "-0", "+5"}}));
         makeForm();
@@ -388,6 +390,9 @@ private slots:
     // shows the old rows again.
     void aFailedRebuildKeepsTheOldCatalogue()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("a process's files have no size limit to set here");
+#else
         makeForm();
         QCOMPARE(build(), 5);
         TSearchForm *form = openSearch();
@@ -425,6 +430,7 @@ private slots:
         QCOMPARE(title(form)->text(), text(CarvioText::SearchTitle));
         QVERIFY(button(form)->isEnabled());
         QCOMPARE(rows(form).size(), 5);
+#endif
     }
 
     // Another program's build holds the lock: the window says a build runs,
@@ -538,7 +544,10 @@ private:
         return active ? qobject_cast<TSearchForm *>(active->widget()) : nullptr;
     }
 
-    static QLabel *title(TSearchForm *form) { return form->findChild<QLabel *>(QStringLiteral("RzTitle")); }
+    static QLabel *title(TSearchForm *form)
+    {
+        return form->findChild<QLabel *>(QStringLiteral("RzTitle"));
+    }
     static QPushButton *button(TSearchForm *form)
     {
         return form->findChild<QPushButton *>(QStringLiteral("BtnSearch"));
@@ -590,7 +599,10 @@ private:
                 grid(form)->setCurrentIndex(grid(form)->model()->index(r, 1));
         }
     }
-    static QModelIndex current(TSearchForm *form) { return grid(form)->currentIndex(); }
+    static QModelIndex current(TSearchForm *form)
+    {
+        return grid(form)->currentIndex();
+    }
     static QStringList popup(TSearchForm *form)
     {
         QStringList items;

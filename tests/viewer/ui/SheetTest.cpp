@@ -33,9 +33,11 @@
 #include <memory>
 
 #include <cstdio>
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -149,8 +151,8 @@ private slots:
 
     void firmwareGoesToBurnix()
     {
-        writeProgram("Burnix", "#!/bin/sh\n");
-        write("Carvio.ini", "[System]\r\nBurnixExe=Burnix\r\n");
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        write("Carvio.ini", "[System]\r\n" + burnixExeLine());
         makeForm();
         QVERIFY(m_form->BurnixFlag());
         TShowForm *form = openSheet(1, 1);
@@ -165,7 +167,7 @@ private slots:
         form->popupMenu()->actions().at(1)->trigger();
         form->popupMenu()->actions().at(2)->trigger(); // the empty last name does nothing
         QCOMPARE(m_starts.size(), 1);
-        QCOMPARE(m_starts[0].program, m_dir->filePath(QStringLiteral("Burnix")));
+        QCOMPARE(m_starts[0].program, QDir::toNativeSeparators(m_dir->filePath(burnixFile())));
         QCOMPARE(m_starts[0].arguments, QStringList{"TPS315A1"});
         QCOMPARE(QDir(m_starts[0].folder), QDir(m_dir->path()));
 
@@ -199,8 +201,8 @@ private slots:
     // over whole as the one argument.
     void aNameLikeAnOptionGoesOverWhole()
     {
-        writeProgram("Burnix", "#!/bin/sh\n");
-        write("Carvio.ini", "[System]\r\nBurnixExe=Burnix\r\n");
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        write("Carvio.ini", "[System]\r\n" + burnixExeLine());
         write("Europe/Evil.csv",
               sheet({{"Evil", "2020", "-platform nosuch/-reverse/TPS 433B2", "E", "E", "E"}}));
         makeForm();
@@ -217,27 +219,38 @@ private slots:
         QCOMPARE(m_starts[3].arguments, QStringList{"-platform nosuch"});
     }
 
-    // The real start, a script standing in for Burnix: one that ends at once
-    // with an error is said in the error box (the file, the name, the reason);
-    // one that ends at once with status 0 handed the name over. The window goes
-    // on meanwhile: the double-click returns before Burnix has ended.
+    // The real start, a script standing in for Burnix (on Windows the stand-in
+    // program, told by a line what to do): one that ends at once with an error
+    // is said in the error box (the file, the name, the reason); one that ends
+    // at once with status 0 handed the name over. The window goes on
+    // meanwhile: the double-click returns before Burnix has ended.
     void aBurnixThatEndsAtOnce_data()
     {
         QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<QString>("reason"); // empty: no box
-        QTest::newRow("with an error") << QByteArray("#!/bin/sh\necho 'cannot open display' >&2\nexit 3\n")
-                                       << QStringLiteral("刷机程序启动后即退出，退出码 3");
-        QTest::newRow("by a crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n")
+        QTest::addColumn<QByteArray>("standIn"); // the stand-in program's line
+        QTest::addColumn<QString>("reason");     // empty: no box
+        QTest::newRow("with an error")
+            << QByteArray("#!/bin/sh\necho 'cannot open display' >&2\nexit 3\n")
+            << QByteArray("3 cannot open display") << QStringLiteral("刷机程序启动后即退出，退出码 3");
+        QTest::newRow("by a crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << QByteArray("crash")
                                     << QStringLiteral("刷机程序启动后异常终止");
-        QTest::newRow("handing over") << QByteArray("#!/bin/sh\nexit 0\n") << QString();
+        QTest::newRow("handing over") << QByteArray("#!/bin/sh\nexit 0\n") << QByteArray("0") << QString();
     }
     void aBurnixThatEndsAtOnce()
     {
         QFETCH(QByteArray, script);
+        QFETCH(QByteArray, standIn);
         QFETCH(QString, reason);
         FlasherHandOff::setStarter(nullptr);
-        writeProgram("Burnix", script);
-        write("Carvio.ini", "[System]\r\nBurnixExe=Burnix\r\n");
+#ifdef Q_OS_WIN
+        Q_UNUSED(script);
+        QVERIFY(QFile::copy(QStringLiteral(TPMS_EXIT_STANDIN_PATH), m_dir->filePath(burnixFile())));
+        write("Burnix.exit", standIn);
+#else
+        Q_UNUSED(standIn);
+        writeProgram(burnixFile(), script);
+#endif
+        write("Carvio.ini", "[System]\r\n" + burnixExeLine());
         makeForm();
         QSignalSpy handedOver(m_form->launcher(), &BurnixLauncher::handedOver);
         TShowForm *form = openSheet(1, 1);
@@ -252,7 +265,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_spy->messages.size(), 1, 60000);
         QCOMPARE(m_spy->messages.constFirst(),
                  QStringLiteral("无法把固件 TPS433B2 交给刷机程序 %1：%2")
-                     .arg(QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("Burnix"))), reason));
+                     .arg(QDir::toNativeSeparators(m_dir->filePath(burnixFile())), reason));
         QCOMPARE(handedOver.count(), 0);
         m_spy->messages.clear();
     }
@@ -292,6 +305,9 @@ private slots:
     // closes as any other.
     void aSheetThatIsAKernelFileOrAFifoLoadsEmpty()
     {
+#ifndef Q_OS_LINUX
+        QSKIP("kernel files and FIFOs are Linux's");
+#else
         const QString fifo = m_dir->filePath(QStringLiteral("Europe/Pipe"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QStringList links{TestSupport::endlessKernelFile(), QStringLiteral("/proc/self/pagemap"), fifo};
@@ -308,6 +324,7 @@ private slots:
             QCOMPARE(form.model().sheet().records, 0);
             QVERIFY(!form.findChild<QWidget *>(QStringLiteral("StatusBar"))->isVisible());
         }
+#endif
     }
 
     // Names as an archive made on Windows unpacks them: a region and a maker
@@ -315,6 +332,9 @@ private slots:
     // sheet whose name reads in no way is said once, by its bytes.
     void namesInTheCodePageShowAndTheUnreadableAreSaid()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("Windows's file names are Unicode: no name is kept as bytes of a code page");
+#else
         const auto removeRawNames = qScopeGuard([this] { TestSupport::removeTree(m_dir->path()); });
         const QByteArray root = QFile::encodeName(m_dir->path()) + '/';
         const QByteArray china("\xD6\xD0\xB9\xFA"); // 中国 in GBK
@@ -340,6 +360,7 @@ private slots:
         QVERIFY(form && form->loaded());
         QCOMPARE(form->windowTitle(), QStringLiteral("中国|比亚迪"));
         QCOMPARE(form->model().data(form->model().index(0, 1)).toString(), QStringLiteral("唐"));
+#endif
     }
 
 private:
