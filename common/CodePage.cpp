@@ -44,8 +44,23 @@ UINT windowsCodePage(const QByteArray &name)
         return kGb18030;
     if (n.startsWith("CP"))
         return n.mid(2).toUInt();
-    if (n == "UTF-8")
+    if (n == "UTF-8" || n == "UTF8")
         return CP_UTF8;
+    // The names iconv knows these code pages by, as a setting written for
+    // Linux gives them.
+    static const struct
+    {
+        const char *name;
+        UINT codePage;
+    } kNames[] = {{"BIG5", 950},     {"BIG-5", 950},    {"SHIFT_JIS", 932}, {"SHIFT-JIS", 932},
+                  {"SJIS", 932},     {"EUC-KR", 949},   {"UHC", 949},       {"ISO-8859-1", 28591},
+                  {"LATIN1", 28591}, {"KOI8-R", 20866}, {"TIS-620", 874}};
+    for (const auto &entry : kNames) {
+        if (n == entry.name)
+            return entry.codePage;
+    }
+    if (n.startsWith("WINDOWS-"))
+        return n.mid(8).toUInt();
     return 0;
 }
 

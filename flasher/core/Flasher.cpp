@@ -4,6 +4,7 @@
 #include "flasher/core/ShownText.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 Flasher::Flasher(const BurnixSettings &settings, QObject *parent) : Flasher(settings, {}, parent) {}
@@ -80,7 +81,8 @@ void Flasher::runFirmwareSelection()
     if (!m_resolvedPath.isEmpty()) {
         const QString name = QFileInfo(m_resolvedPath).fileName();
         m_firmwareLabel = ShownText::shortenedPath(m_resolvedPath);
-        m_firmwareHint = m_resolvedPath;
+        // The whole path as the system writes it (backslashes on Windows).
+        m_firmwareHint = QDir::toNativeSeparators(m_resolvedPath);
         m_fileNameLabel = QStringLiteral("Firmware:") + ShownText::ExtractFileNameNoExt(name);
         ShowMsg(m_texts[BurnixText::OpenFirmware] + ShownText::ExtractFileNameNoExt(name), false);
 

@@ -109,6 +109,8 @@ private slots:
     }
     void layoutFits()
     {
+        if (TestSupport::fontsDifferFromTheShops())
+            QSKIP("the offscreen platform on Windows measures with other fonts than a shop's");
         QFETCH(bool, english);
         ProgramFolder folder;
         folder.writeSettings(

@@ -84,6 +84,8 @@ private slots:
 
     void adminLoadMessageHasCheckCode()
     {
+        if (TestSupport::fontsDifferFromTheShops())
+            QSKIP("the offscreen platform on Windows measures with other fonts than a shop's");
         m_folder->writeSettings({"Admin=1"});
         m_folder->writeFirmware(QStringLiteral("A.tphe"), 0x01020304);
         makeForm();

@@ -199,6 +199,8 @@ private slots:
     }
     void otherVersion()
     {
+        if (TestSupport::fontsDifferFromTheShops())
+            QSKIP("the offscreen platform on Windows measures with other fonts than a shop's");
         QFETCH(QByteArray, lng);
         QFETCH(QString, title);
         QFETCH(QString, status);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -42,6 +43,15 @@ QString caption(const QWidget *w)
     if (auto *e = qobject_cast<const QLineEdit *>(w))
         return e->text();
     return {};
+}
+
+bool fontsDifferFromTheShops()
+{
+#ifdef Q_OS_WIN
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+#else
+    return false;
+#endif
 }
 
 } // namespace TestSupport

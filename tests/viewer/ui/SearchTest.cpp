@@ -302,6 +302,9 @@ private slots:
     // the error box, and the open window re-initialised to its hint.
     void buildFailureShowsItsText()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps a database that the window holds open from being removed or replaced");
+#endif
         makeForm();
         build();
         TSearchForm *form = openSearch();
@@ -438,6 +441,9 @@ private slots:
     // the next search reads the catalogue it put in place.
     void aBuildElsewhereIsSaid()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps a database that the window holds open from being removed or replaced");
+#endif
         makeForm();
         build();
         TSearchForm *form = openSearch();

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QScrollBar>
@@ -183,7 +184,8 @@ void WelcomeTextTest::theBundledPageLoadsAndShows()
     QVERIFY(m_page->WelcomeLoaded());
     QVERIFY(m_view->isVisible());
     QCOMPARE(m_page->UrlPage().ErrCode, 0);
-    QCOMPARE(m_view->url(), QUrl::fromLocalFile(page));
+    // The whole path, with its drive on Windows.
+    QCOMPARE(m_view->url(), QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));
     QCOMPARE(m_view->documentTitle(), QStringLiteral("欢迎使用 Carvio · Welcome to Carvio"));
     QVERIFY(m_view->toPlainText().contains(QLatin1String("Welcome to Carvio")));
     // A style sheet is no text of the page.
