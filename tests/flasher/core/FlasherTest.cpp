@@ -57,7 +57,8 @@ TEST_F(FlasherSelection, AFoundFirmwareIsLoadedAndItsIdentifiersProposed)
     EXPECT_TRUE(f.FirmwareLoaded());
     EXPECT_TRUE(f.FirmwareFileIntact());
     EXPECT_EQ(f.fileNameLabel(), "Firmware:ABC123");
-    EXPECT_EQ(f.firmwareHint(), dir.filePath("Firmware/ABC123.tphe"));
+    // The whole path, as the system writes it.
+    EXPECT_EQ(f.firmwareHint(), QDir::toNativeSeparators(dir.filePath("Firmware/ABC123.tphe")));
     EXPECT_EQ(f.oldUidText(), "1A2B3C4D");
     EXPECT_EQ(f.uidText(), "1A123456");
     EXPECT_FALSE(f.autoProgramEnabled()); // no device yet
