@@ -430,4 +430,48 @@ QString printable(const QString &path)
     return out;
 }
 
+bool openOrdinaryFile(const QString &path, QFile &file, qint64 *size, QString *error)
+{
+    if (path.isEmpty()) {
+        *error = QStringLiteral("no file named");
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(DirListing::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st = {};
+    *error = DirListing::whyNotOrdinary(fd);
+    if (error->isEmpty() && ::fstat(fd, &st) != 0)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!error->isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (error->isEmpty())
+            *error = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    *size = st.st_size;
+    return true;
+#else
+    if (!DirListing::isOrdinaryFile(path)) {
+        // In the words the POSIX systems' reasons use.
+        const QFileInfo info(path);
+        *error = !info.exists() ? QStringLiteral("No such file or directory")
+                 : info.isDir() ? QStringLiteral("is a folder")
+                                : QStringLiteral("is not a regular file");
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    *size = file.size();
+    return true;
+#endif
+}
+
 } // namespace DirListing

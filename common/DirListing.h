@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfoList>
 #include <QString>
 
@@ -58,6 +59,14 @@ bool isOrdinaryFile(int fd);
 // Why `fd` is no ordinary file, in a few words; empty when it is one.
 QString whyNotOrdinary(int fd);
 #endif
+
+// Opens `path` for reading when it is an ordinary file. Opening a FIFO blocks
+// until a writer comes, so on POSIX the kind is judged on the open descriptor
+// itself, opened without blocking: a path swapped for a FIFO after a check
+// cannot hang. The descriptor stays non-blocking, so that a file that would
+// wait for data reports an error instead. `size` is the file's size when
+// opened; `error` says why nothing was opened, in the POSIX systems' words.
+bool openOrdinaryFile(const QString &path, QFile &file, qint64 *size, QString *error);
 
 // File-name text: a name or path of this system as a QString that gives its
 // bytes back. A name that is valid UTF-8 is its text; in one that is not,

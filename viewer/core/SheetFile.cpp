@@ -31,57 +31,6 @@ constexpr qint64 kChunk = 64 * 1024;
 // converter call per batch instead of one per cell.
 constexpr qsizetype kBatchBytes = 16 * 1024;
 
-// Opens `path` for reading when it is an ordinary file: a regular file of a
-// file system that stores files. Opening a FIFO blocks until a writer comes,
-// so on POSIX the kind is judged on the open descriptor itself, opened without
-// blocking: a path swapped for a FIFO after a check cannot hang. The
-// descriptor stays non-blocking, so that a file that would wait for data
-// reports an error instead. `size` is the file's size when opened; `error`
-// says why nothing was opened.
-bool openRegularFile(const QString &path, QFile &file, qint64 *size, QString *error)
-{
-    if (path.isEmpty()) {
-        *error = QStringLiteral("no file named");
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    const int fd =
-        ::open(DirListing::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    struct stat st = {};
-    *error = DirListing::whyNotOrdinary(fd);
-    if (error->isEmpty() && ::fstat(fd, &st) != 0)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    if (!error->isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (error->isEmpty())
-            *error = file.errorString();
-        ::close(fd);
-        return false;
-    }
-    *size = st.st_size;
-    return true;
-#else
-    if (!DirListing::isOrdinaryFile(path)) {
-        // In the words the POSIX systems' reasons use.
-        const QFileInfo info(path);
-        *error = !info.exists() ? QStringLiteral("No such file or directory")
-                 : info.isDir() ? QStringLiteral("is a folder")
-                                : QStringLiteral("is not a regular file");
-        return false;
-    }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    *size = file.size();
-    return true;
-#endif
-}
-
 // Lines as the reader sees them in the first `size` bytes: every LF ends one,
 // and bytes after the last LF make one more. Only what the file held when it
 // was opened is counted, so that a file whose size says nothing of its content
@@ -569,7 +518,8 @@ bool CountCsvLines(const QString &path, int *lines)
     QFile file;
     qint64 size = 0;
     QString error;
-    return openRegularFile(path, file, &size, &error) && countLines(file, size, lines, &error, {});
+    return DirListing::openOrdinaryFile(path, file, &size, &error) &&
+           countLines(file, size, lines, &error, {});
 }
 
 SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QString &idText,
@@ -650,7 +600,7 @@ SheetData OpenCSVFile(const QString &PathFilename, bool DecryptFlag, const QStri
     qint64 size = 0;
     int lines = 0;
     SheetData refused;
-    if (!openRegularFile(PathFilename, file, &size, &refused.error) ||
+    if (!DirListing::openOrdinaryFile(PathFilename, file, &size, &refused.error) ||
         !countLines(file, size, &lines, &refused.error, stopRequested))
         return refused;
     if (!file.seek(0)) {

@@ -5,39 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace LocalPageFiles {
 
 std::optional<QByteArray> read(const QString &path)
 {
-    if (path.isEmpty())
-        return std::nullopt;
     QFile file;
-#ifdef Q_OS_UNIX
-    // Opening a FIFO waits for a writer, so the kind is judged on a descriptor
-    // opened without blocking: a path swapped for a FIFO after any check
-    // cannot hang. A regular file reads the same with or without blocking.
-    const int fd =
-        ::open(DirListing::toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    qint64 size = 0;
+    QString why;
+    if (!DirListing::openOrdinaryFile(path, file, &size, &why))
         return std::nullopt;
-    if (!DirListing::isOrdinaryFile(fd) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-#else
-    if (!DirListing::isOrdinaryFile(path))
-        return std::nullopt;
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-#endif
-    if (file.size() > kMaxBytes)
+    if (size > kMaxBytes)
         return std::nullopt;
     // One byte past the cap tells a file that grew since its size was taken.
     QByteArray bytes = file.read(kMaxBytes + 1);
