@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/IniFile.h"
+
+#include <QString>
+
+#include <array>
+
+// A maker's section of Carvio.ini (named after the maker, shared by every
+// region that has one): its sheet's column widths in pixels, "Col0".."Col6".
+namespace SheetSettings {
+
+constexpr int kColumns = 7;
+constexpr std::array<int, kColumns> kDefaultWidths{50, 80, 220, 210, 110, 130, 80};
+
+// The narrowest and the widest column the sheet window takes. A stored width
+// beyond them (an auto-size over a very long cell, a column dragged shut)
+// comes back as the nearer of the two.
+constexpr int kMinWidth = 8;
+constexpr int kMaxWidth = 4000;
+
+int clampWidth(int pixels);
+
+// The width of column `column` (0..6) for `maker`: its default when unset or
+// not a number, else the stored width within the range above.
+int width(const IniFile &ini, const QString &maker, int column);
+std::array<int, kColumns> widths(const IniFile &ini, const QString &maker);
+
+// Puts the widths of a closing sheet into `ini`, each within the range above.
+// A width is written when it differs from its default or when its key is
+// there already (so that a width set back to its default reads back so): a
+// maker whose widths were never changed adds nothing to the file. True when
+// anything in `ini` changed, that is, when it needs saving.
+bool writeWidths(IniFile &ini, const QString &maker, const std::array<int, kColumns> &widths);
+
+} // namespace SheetSettings
