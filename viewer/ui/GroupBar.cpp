@@ -1,6 +1,8 @@
 #include "viewer/ui/GroupBar.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,6 +102,25 @@ void GroupBar::setOpen(int number, bool open)
 {
     if (const Group *g = group(number))
         g->caption->setChecked(open);
+}
+
+void GroupBar::ensureGroupVisible(int number)
+{
+    const Group *g = group(number);
+    if (!g)
+        return;
+    // A group opened just now has not been laid out yet: the content takes its
+    // new height and the groups their places before they are measured.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    m_column->activate();
+    const int top = g->frame->y();
+    const int bottom = top + g->frame->height();
+    const int height = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    if (top >= bar->value() && bottom <= bar->value() + height)
+        return;
+    bar->setValue(bottom - top > height || top < bar->value() ? top : bottom - height);
 }
 
 QStringList GroupBar::items(int number) const

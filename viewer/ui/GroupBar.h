@@ -26,6 +26,9 @@ public:
     int groupCount() const { return int(m_groups.size()); }
     bool isOpen(int number) const;
     void setOpen(int number, bool open);
+    // Scrolls the bar so that group `number` shows whole, or from its caption
+    // down as far as the bar reaches when it is taller than the bar.
+    void ensureGroupVisible(int number);
     QStringList items(int number) const;
 
 signals:

@@ -607,9 +607,11 @@ QIcon TMDIForm::LoadNavigatorIcon(const QString &baseName) const
 
 void TMDIForm::cbxDirNameChange(int index)
 {
-    // The chosen region opens; every other closes.
+    // The chosen region opens, every other closes, and the bar scrolls to it:
+    // with many regions it may lie far below.
     for (int k = 1; k <= m_catalogue.DataDirCount(); ++k)
         RzGroupBar1->setOpen(k, k == index + 1);
+    RzGroupBar1->ensureGroupVisible(index + 1);
 }
 
 void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
@@ -636,7 +638,7 @@ void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
                                      m_settingsPath,
                                      m_texts[CarvioText::IDTxt],
                                      m_texts[CarvioText::WriteTxt],
-                                     m_texts[CarvioText::LoadingTxt],
+                                     m_texts[CarvioText::LoadFileTxt],
                                      m_texts[CarvioText::LoadDataTxt],
                                      m_burnixExecutable,
                                      m_launcher};

@@ -14,6 +14,8 @@
 #include "viewer/ui/TDM.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/RecordGrid.h"
+#include "widgets/TitlePanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,10 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -70,45 +70,22 @@ void TSearchForm::FormCreate()
     setWindowTitle((*m_context.texts)[CarvioText::SearchTitle]);
     setWindowIcon(ToolGlyphs::search());
 
-    PanTitle = new QFrame(this);
-    PanTitle->setObjectName(QStringLiteral("PanTitle"));
-    PanTitle->setFixedHeight(33);
-    PanTitle->setStyleSheet(QStringLiteral("#PanTitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                           "stop:0 #f4f4f4, stop:1 #c0c0c0); }"));
-    RzTitle = new QLabel(PanTitle);
-    RzTitle->setObjectName(QStringLiteral("RzTitle"));
-    QFont title = RzTitle->font();
-    title.setFamilies({QStringLiteral("Tahoma"), title.family()});
-    title.setBold(true);
-    title.setPixelSize(16);
-    RzTitle->setFont(title);
-    auto *titleRow = new QHBoxLayout(PanTitle);
-    titleRow->setContentsMargins(8, 0, 8, 0);
-    titleRow->addWidget(RzTitle);
+    PanTitle = new TitlePanel(QStringLiteral("PanTitle"), this);
+    RzTitle = PanTitle->label();
 
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = new RecordGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(m_context.dm->FDQuery1());
     DBGrid1->setFrameShape(QFrame::NoFrame);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setShowGrid(true);
-    DBGrid1->setWordWrap(false);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 8);
     QHeaderView *header = DBGrid1->horizontalHeader();
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
-    header->setSectionsMovable(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(false);
     // One character is the narrowest column, so that every stored width comes
     // back as it was written.
     header->setMinimumSectionSize(columnPixels(SearchSettings::kMinWidth));
-    DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
-    DBGrid1->viewport()->installEventFilter(this);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -133,7 +110,14 @@ void TSearchForm::FormCreate()
             &TSearchForm::currentRowChanged);
     connect(header, &QHeaderView::sectionResized, this,
             [this](int logical, int, int newSize) { columnResized(logical, newSize); });
-    connect(DBGrid1, &QTableView::doubleClicked, this, &TSearchForm::DBGrid1DblClick);
+    // A double-click or Enter in the grid hands the row's first firmware over;
+    // a right-click or the context-menu key opens the row's pop-up.
+    connect(DBGrid1, &RecordGrid::rowActivated, this, &TSearchForm::DBGrid1DblClick);
+    connect(DBGrid1, &RecordGrid::popupRequested, this, [this](const QModelIndex &, const QPoint &at) {
+        currentRowChanged();
+        if (!PopupMenu1->isEmpty())
+            PopupMenu1->popup(at);
+    });
     // Shown after the step that failed has returned, never from inside the
     // view's fetch; once for each result.
     connect(
@@ -244,11 +228,7 @@ void TSearchForm::Reinit()
 void TSearchForm::showTitle(CarvioText text, bool hint)
 {
     m_title = text;
-    RzTitle->setText((*m_context.texts)[text]);
-    QPalette palette = PanTitle->palette();
-    if (hint)
-        palette.setColor(QPalette::WindowText, Qt::red);
-    RzTitle->setPalette(palette);
+    PanTitle->setText((*m_context.texts)[text], hint);
 }
 
 void TSearchForm::initGrid()
@@ -402,8 +382,9 @@ void TSearchForm::showQueryFailed()
 
 void TSearchForm::keyPressEvent(QKeyEvent *event)
 {
-    // The search button is the window's default button: Enter anywhere in it
-    // searches (the keyword box and the grid pass the key on).
+    // The search button is the window's default button: Enter searches from
+    // the keyword box and the condition boxes, which pass the key on. The grid
+    // keeps Enter for its current row.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         BtnSearch->click(); // does nothing while the button is disabled
         event->accept();
@@ -456,26 +437,6 @@ void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
     const QString partNumber = m_context.dm->FDQuery1()->partNumber(index.row());
     if (const QString name = FlasherHandOff::doubleClickName(partNumber); !name.isEmpty())
         m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
-}
-
-bool TSearchForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // A right-click makes the row under the mouse current first, then opens the
-    // pop-up built for it; outside any row it changes nothing.
-    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::RightButton) {
-            const QModelIndex index = DBGrid1->indexAt(mouse->position().toPoint());
-            if (index.isValid()) {
-                DBGrid1->setCurrentIndex(index);
-                currentRowChanged();
-                if (!PopupMenu1->isEmpty())
-                    PopupMenu1->popup(mouse->globalPosition().toPoint());
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // --- Closing --------------------------------------------------------------------

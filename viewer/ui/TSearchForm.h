@@ -19,8 +19,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableView;
+class RecordGrid;
 class TDM;
+class TitlePanel;
 
 // The search window: the catalogue database's rows, all of them or those in
 // which a keyword occurs in the ticked columns, and the firmware hand-off from
@@ -68,7 +69,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -98,7 +98,7 @@ private:
     // no value when there was no current row.
     std::optional<QString> m_popupFor;
 
-    QFrame *PanTitle = nullptr;
+    TitlePanel *PanTitle = nullptr;
     QLabel *RzTitle = nullptr;
     QFrame *PanSearch = nullptr;
     QGroupBox *ChkGupSearchCondition = nullptr;
@@ -107,6 +107,6 @@ private:
     QLabel *LabQueryKeywords = nullptr;
     QLineEdit *RE_Search = nullptr;
     QPushButton *BtnSearch = nullptr;
-    QTableView *DBGrid1 = nullptr;
+    RecordGrid *DBGrid1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
 };

@@ -2,23 +2,26 @@
 
 #include "viewer/ui/FirmwareMenu.h"
 
+#include "common/DirListing.h"
 #include "common/IniFile.h"
 #include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/Catalogue.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetModel.h"
+#include "viewer/core/SheetSettings.h"
+#include "widgets/RecordGrid.h"
+#include "widgets/TitlePanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -27,7 +30,7 @@
 
 namespace {
 
-constexpr std::array<int, SheetFile::kColumns> kDefaultWidths{50, 80, 220, 210, 110, 130, 80};
+static_assert(SheetSettings::kColumns == SheetFile::kColumns);
 constexpr int kFirmwareColumn = 3;
 
 // The running number ends 5 pixels from the cell's right edge.
@@ -47,11 +50,20 @@ public:
 } // namespace
 
 // The sheet with the numbering column's title of the language in force: a new
-// language reaches the header without the grid being read again.
+// language reaches the header without the grid being read again. Until a file
+// gives the grid its lines, and when it gives none, the grid keeps the blank
+// rows it was made with.
 class NumberedSheetModel : public SheetModel
 {
 public:
     using SheetModel::SheetModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid())
+            return 0;
+        return sheet().CsvSumLineNum > 0 ? SheetModel::rowCount(parent) : TShowForm::kBlankRows;
+    }
 
     void setIdText(const QString &idText)
     {
@@ -94,45 +106,34 @@ void TShowForm::FormCreate()
         !icon.isEmpty())
         setWindowIcon(QIcon(icon));
 
-    RzPanel1 = new QFrame(this);
-    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    RzPanel1->setFixedHeight(33);
-    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                           "stop:0 #f4f4f4, stop:1 #c0c0c0); }"));
-    RzTitle = new QLabel(m_sheet.WindowsName, RzPanel1);
-    RzTitle->setObjectName(QStringLiteral("RzTitle"));
-    QFont bold = RzTitle->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    RzTitle->setFont(bold);
-    auto *titleRow = new QHBoxLayout(RzPanel1);
-    titleRow->setContentsMargins(8, 0, 8, 0);
-    titleRow->addWidget(RzTitle);
+    RzPanel1 = new TitlePanel(QStringLiteral("RzPanel1"), this);
+    RzPanel1->setText(m_sheet.WindowsName);
 
     m_model = new NumberedSheetModel(this);
     m_model->setIdText(m_context.idText);
-    RzGReadList = new QTableView(this);
+    RzGReadList = new RecordGrid(this);
     RzGReadList->setObjectName(QStringLiteral("RzGReadList"));
     RzGReadList->setModel(m_model);
     RzGReadList->setItemDelegate(new SheetDelegate(RzGReadList));
-    RzGReadList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    RzGReadList->setSelectionMode(QAbstractItemView::SingleSelection);
-    RzGReadList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    RzGReadList->setWordWrap(false);
-    RzGReadList->verticalHeader()->hide();
-    RzGReadList->verticalHeader()->setDefaultSectionSize(RzGReadList->fontMetrics().height() + 8);
-    RzGReadList->horizontalHeader()->setSectionsMovable(false);
-    RzGReadList->horizontalHeader()->setStretchLastSection(false);
-    RzGReadList->setContextMenuPolicy(Qt::NoContextMenu);
-    RzGReadList->viewport()->installEventFilter(this);
+    // The widths a window takes; a stored one beyond them comes back within.
+    RzGReadList->horizontalHeader()->setMinimumSectionSize(SheetSettings::kMinWidth);
+    RzGReadList->horizontalHeader()->setMaximumSectionSize(SheetSettings::kMaxWidth);
+    // The numbering column stays in view while the others scroll.
+    RzGReadList->setFirstColumnFrozen(true);
     connect(RzGReadList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { RzGReadListSelectCell(current); });
-    connect(RzGReadList, &QTableView::doubleClicked, this, &TShowForm::RzGReadListDblClick);
+    connect(RzGReadList, &RecordGrid::rowActivated, this, &TShowForm::RzGReadListDblClick);
+    connect(RzGReadList, &RecordGrid::popupRequested, this, [this](const QModelIndex &row, const QPoint &at) {
+        // Built for the row even when it was current already.
+        RzGReadListSelectCell(row);
+        if (!PopupMenu1->isEmpty())
+            PopupMenu1->popup(at);
+    });
 
     StatusBar = new QFrame(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFrameShape(QFrame::StyledPanel);
-    Rsp_Txt = new QLabel(m_context.loadingText, StatusBar);
+    Rsp_Txt = new QLabel(StatusBar);
     Rsp_Txt->setObjectName(QStringLiteral("Rsp_Txt"));
     Rsp_Txt->setMinimumWidth(145);
     Rsp_Progress = new QProgressBar(StatusBar);
@@ -163,7 +164,7 @@ void TShowForm::FormCreate()
         m_model->setSheet(m_reading.result());
         m_loaded = true;
         StatusBar->hide();
-        Rsp_Txt->clear();
+        showStatus({});
         emit sheetLoaded();
     });
 
@@ -184,14 +185,9 @@ void TShowForm::setIdText(const QString &idText)
 void TShowForm::initGrid()
 {
     const IniFile ini(m_context.settingsPath);
-    for (int i = 0; i < SheetFile::kColumns; ++i) {
-        int width =
-            ini.readInteger(m_sheet.FileName, QStringLiteral("Col%1").arg(i), kDefaultWidths[size_t(i)]);
-        // A width of nothing or of several screens is a broken value, not a choice.
-        if (width < 8 || width > 4000)
-            width = kDefaultWidths[size_t(i)];
-        RzGReadList->setColumnWidth(i, width);
-    }
+    const auto widths = SheetSettings::widths(ini, m_sheet.FileName);
+    for (int i = 0; i < SheetSettings::kColumns; ++i)
+        RzGReadList->setColumnWidth(i, widths[size_t(i)]);
 }
 
 void TShowForm::showEvent(QShowEvent *event)
@@ -212,11 +208,10 @@ void TShowForm::Timer1Timer()
 void TShowForm::OpenCSVFile()
 {
     // The file is read aside, so that the frame and other sheets stay usable and
-    // the percentage moves while a large sheet loads.
+    // the percentage moves while a large sheet loads. The pane says the file is
+    // being opened while its lines are counted, and names it once they are read.
     StatusBar->show();
-    // The maker's name as the navigator shows it: the path may hold a name
-    // that is not UTF-8, which reads only in the code page.
-    Rsp_Txt->setText(m_sheet.FileName + m_context.loadDataText);
+    showStatus(m_context.openingText);
     Rsp_Progress->setValue(0);
     const QPointer<TShowForm> self(this);
     const auto progress = [self, last = -1](int percent) mutable {
@@ -241,7 +236,32 @@ void TShowForm::OpenCSVFile()
 
 void TShowForm::showProgress(int percent)
 {
+    // The first percentage comes with the first line read: the count is done.
+    if (!m_readingShown) {
+        m_readingShown = true;
+        showStatus(shownPathNoExt() + m_context.loadDataText);
+    }
     Rsp_Progress->setValue(percent);
+}
+
+void TShowForm::showStatus(const QString &text)
+{
+    Rsp_Txt->setText(text);
+    emit statusText(text);
+}
+
+QString TShowForm::shownPathNoExt() const
+{
+    // The catalogue's folder, the region and the maker as the navigator reads
+    // them: a name kept in the code page's bytes would otherwise show as
+    // escapes.
+    const QString region = m_sheet.WindowsName.chopped(m_sheet.FileName.size() + 1);
+    const QString regionFolder = QFileInfo(m_sheet.PathFilename).path();
+    if (!m_sheet.WindowsName.endsWith(u'|' + m_sheet.FileName))
+        return DirListing::printable(
+            QDir::toNativeSeparators(CatalogueNames::ExtractFileNameNoExt(m_sheet.PathFilename)));
+    const QString root = QFileInfo(regionFolder).path();
+    return QDir::toNativeSeparators(DirListing::printable(root) + u'/' + region + u'/' + m_sheet.FileName);
 }
 
 void TShowForm::RzGReadListSelectCell(const QModelIndex &current)
@@ -282,32 +302,15 @@ void TShowForm::RzGReadListDblClick(const QModelIndex &index)
         m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
 }
 
-bool TShowForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // A right-click selects the row under the mouse first, then opens the
-    // pop-up built for it; outside any cell it changes nothing.
-    if (watched == RzGReadList->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::RightButton) {
-            const QModelIndex index = RzGReadList->indexAt(mouse->position().toPoint());
-            if (index.isValid()) {
-                RzGReadList->setCurrentIndex(index);
-                RzGReadListSelectCell(index);
-                if (!PopupMenu1->isEmpty())
-                    PopupMenu1->popup(mouse->globalPosition().toPoint());
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TShowForm::FormCloseQuery()
 {
+    std::array<int, SheetSettings::kColumns> widths{};
+    for (int i = 0; i < SheetSettings::kColumns; ++i)
+        widths[size_t(i)] = RzGReadList->columnWidth(i);
     IniFile ini(m_context.settingsPath);
-    for (int i = 0; i < SheetFile::kColumns; ++i)
-        ini.writeInteger(m_sheet.FileName, QStringLiteral("Col%1").arg(i), RzGReadList->columnWidth(i));
-    ini.save(); // a settings file that cannot be written only loses the widths
+    // A maker whose widths were never changed leaves the file as it is.
+    if (SheetSettings::writeWidths(ini, m_sheet.FileName, widths))
+        ini.save(); // a settings file that cannot be written only loses the widths
 }
 
 void TShowForm::closeEvent(QCloseEvent *event)

@@ -13,10 +13,11 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
-class QTableView;
 class QTimer;
 class NumberedSheetModel;
+class RecordGrid;
 class SheetModel;
+class TitlePanel;
 
 // A maker's sheet in a window of its own: the grid of its catalogue file, read
 // once right after the window is on screen, and the firmware hand-off from a row.
@@ -38,8 +39,8 @@ public:
         QString settingsPath;               // Carvio.ini: the column widths
         QString idText;                     // the numbering column's title
         QString leadText;                   // ahead of the colon in the pop-up entries
-        QString loadingText;                // the status pane before the file is read
-        QString loadDataText;               // after the maker's name while the file loads
+        QString openingText;                // the status pane while the file is opened and counted
+        QString loadDataText;               // after the file's path while its lines are read
         QString burnixExecutable;           // empty: no hand-off
         BurnixLauncher *launcher = nullptr; // starts Burnix for the hand-off
     };
@@ -50,6 +51,9 @@ public:
     const Sheet &sheet() const { return m_sheet; }
     SheetModel &model();
     bool loaded() const { return m_loaded; }
+    // The grid a sheet shows before its file is read, and keeps when the file
+    // is missing, unreadable or empty.
+    static constexpr int kBlankRows = 30;
     int SelRow() const { return m_selRow; }
     QMenu *popupMenu() const { return PopupMenu1; }
     // Rebuilds the pop-up for row `SelRow`: one entry per firmware name.
@@ -60,13 +64,15 @@ public:
 signals:
     // The file was read and the grid filled.
     void sheetLoaded();
+    // The status pane's text changed: the file is being opened, its lines are
+    // read, or (empty) the reading is over.
+    void statusText(const QString &text);
     // The window is closing: its maker may be opened anew.
     void closing(int groupTag, int itemTag);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -74,6 +80,8 @@ private:
     void Timer1Timer();
     void OpenCSVFile();
     void showProgress(int percent);
+    void showStatus(const QString &text);
+    QString shownPathNoExt() const;
     void RzGReadListSelectCell(const QModelIndex &current);
     void RzGReadListDblClick(const QModelIndex &index);
     void PopItemClick(const QString &caption);
@@ -83,6 +91,7 @@ private:
     Context m_context;
     bool m_shownOnce = false;
     bool m_loaded = false;
+    bool m_readingShown = false; // the status pane names the file being read
     int m_selRow = 0;
     int m_selCol = 0;
     NumberedSheetModel *m_model = nullptr;
@@ -91,9 +100,8 @@ private:
     // rather than running to the end of a large file for nobody.
     std::shared_ptr<std::atomic<bool>> m_stopReading = std::make_shared<std::atomic<bool>>(false);
 
-    QFrame *RzPanel1 = nullptr;
-    QLabel *RzTitle = nullptr;
-    QTableView *RzGReadList = nullptr;
+    TitlePanel *RzPanel1 = nullptr;
+    RecordGrid *RzGReadList = nullptr;
     QFrame *StatusBar = nullptr;
     QLabel *Rsp_Txt = nullptr;
     QProgressBar *Rsp_Progress = nullptr;

@@ -298,6 +298,54 @@ private slots:
         QCOMPARE(m_starts[2].arguments, QStringList{"X"});
     }
 
+    // The grid by the mouse and the keys: a right-click selects the row under
+    // the pointer and opens its pop-up, the context-menu key opens the current
+    // row's, Enter hands over its first name; Enter in the keyword box still
+    // searches and hands nothing over.
+    void gridByTheMouseAndTheKeys()
+    {
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n" + burnixExeLine());
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QTableView *view = grid(form);
+        QMenu *menu = form->popupMenu();
+        const QList<QStringList> all = rows(form);
+        const auto rowOf = [&all](const char *model) {
+            for (int r = 0; r < all.size(); ++r) {
+                if (all[r].at(kCarModel) == QLatin1String(model))
+                    return r;
+            }
+            return -1;
+        };
+        const auto centre = [view](int row) {
+            return view->visualRect(view->model()->index(row, kCarModel)).center();
+        };
+
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, centre(rowOf("A4")));
+        QCOMPARE(current(form).row(), rowOf("A4"));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:A", "PopMenuItem1=写入:B"}));
+        menu->hide();
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(rowOf("A6L")));
+        QTest::keyClick(view, Qt::Key_Menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:TPS433B2"});
+        menu->hide();
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts[0].arguments, QStringList{"TPS433B2"});
+        QCOMPARE(rows(form).size(), all.size()); // no search ran
+
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("RE_Search"));
+        edit->setText(QStringLiteral("TPS433C7"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(rows(form).size(), 1);
+        QCOMPARE(m_starts.size(), 1);
+    }
+
     // The database path taken by a folder, which no one can delete as a file:
     // the error box, and the open window re-initialised to its hint.
     void buildFailureShowsItsText()

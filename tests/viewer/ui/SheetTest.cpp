@@ -20,15 +20,18 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -82,10 +85,72 @@ private slots:
         QCOMPARE(regions->count(), 2);
         QCOMPARE(regions->currentIndex(), -1);
         // Choosing a region opens its group and closes the others.
+        button("ToolBrowse")->click();
         bar->setOpen(1, true);
-        emit regions->activated(1);
+        chooseRegion(1);
         QVERIFY(!bar->isOpen(1));
         QVERIFY(bar->isOpen(2));
+    }
+
+    // With more regions than the bar shows, the region chosen in the drop-down
+    // is scrolled into view, caption first.
+    void regionChosenInTheDropDownComesIntoView()
+    {
+        for (int k = 1; k <= 30; ++k) {
+            for (const char *maker : {"A.csv", "B.csv", "C.csv"})
+                write(QStringLiteral("Region %1/").arg(k, 2, 10, QLatin1Char('0')) + QLatin1String(maker),
+                      sheet({{"M", "2020", "X", "S", "O", "L"}}));
+        }
+        makeForm();
+        button("ToolBrowse")->click();
+        GroupBar *bar = m_form->groupBar();
+        QCOMPARE(bar->groupCount(), 32);
+        QCOMPARE(bar->verticalScrollBar()->value(), 0);
+        for (int k : {30, 1, 32}) {
+            chooseRegion(k - 1);
+            for (int other = 1; other <= 32; ++other)
+                QCOMPARE(bar->isOpen(other), other == k);
+            QWidget *group = bar->findChild<QWidget *>(QStringLiteral("Group%1").arg(k));
+            const QRect shown(group->mapTo(bar->viewport(), QPoint(0, 0)), group->size());
+            QVERIFY2(bar->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("group %1 at %2..%3 of %4")
+                                    .arg(k)
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(bar->viewport()->height())));
+            if (k != 1)
+                QVERIFY(bar->verticalScrollBar()->value() > 0);
+        }
+    }
+
+    // The navigator as the user works it: the toolbar shows it, a click on a
+    // region's caption opens the group, a click on a maker opens its sheet,
+    // and a second click brings that sheet forward.
+    void navigatorItemOpensItsSheet()
+    {
+        makeForm();
+        QVERIFY(!m_form->findChild<QWidget *>(QStringLiteral("RzSizePanel1"))->isVisible());
+        button("ToolBrowse")->click();
+        auto *caption = m_form->findChild<QToolButton *>(QStringLiteral("Group1Caption"));
+        auto *items = m_form->findChild<QListWidget *>(QStringLiteral("Group1Items"));
+        QVERIFY(caption && items);
+        QTRY_VERIFY(caption->isVisible());
+        QVERIFY(!items->isVisible());
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QTRY_VERIFY(items->isVisible());
+        clickItem(items, 1);
+        QCOMPARE(m_form->childCount(), 1);
+        QMdiSubWindow *bmw = m_form->clientArea()->activeSubWindow();
+        QCOMPARE(bmw->windowTitle(), QStringLiteral("Europe|BMW"));
+        clickItem(items, 0);
+        QCOMPARE(m_form->childCount(), 2);
+        QCOMPARE(m_form->clientArea()->activeSubWindow()->windowTitle(), QStringLiteral("Europe|Audi"));
+        clickItem(items, 1);
+        QCOMPARE(m_form->childCount(), 2);
+        QCOMPARE(m_form->clientArea()->activeSubWindow(), bmw);
+        // A click on the open caption closes the group again.
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QTRY_VERIFY(!items->isVisible());
     }
 
     void makerOpensOnceAndTheSameNameInAnotherRegionToo()
@@ -149,6 +214,44 @@ private slots:
         QCOMPARE(other->findChild<QTableView *>(QStringLiteral("RzGReadList"))->columnWidth(3), 333);
     }
 
+    // Opening and closing a sheet leaves the settings as they were; a width
+    // stored from an auto-size over a huge cell comes back as the widest
+    // column the window takes, and an auto-size now stops there.
+    void widthsAreWrittenOnlyWhenChanged()
+    {
+        write("Carvio.ini", "[System]\r\nWelcome=Shop\r\n[BMW]\r\nCol1=7223\r\n");
+        write("Europe/Audi.csv",
+              sheet({{"A4 " + QString(3000, u'W'), "2016", "TPS433B2", "S-1", "VDO", "自学习"}}));
+        const QByteArray before = TestSupport::readFile(settingsPath());
+        makeForm();
+        TShowForm *audi = openSheet(1, 1);
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        QCOMPARE(TestSupport::readFile(settingsPath()), before);
+
+        TShowForm *bmw = openSheet(1, 2);
+        QCOMPARE(sheetGrid(bmw)->columnWidth(1), 4000);
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        const IniFile stored(settingsPath());
+        QCOMPARE(stored.readInteger(QStringLiteral("BMW"), QStringLiteral("Col1"), 0), 4000);
+        QVERIFY(!stored.hasKey(QStringLiteral("BMW"), QStringLiteral("Col0")));
+
+        // The edge of column 1's title double-clicked: it fits the huge cell
+        // as far as the widest column goes.
+        audi = openSheet(1, 1);
+        QTableView *grid = sheetGrid(audi);
+        QHeaderView *titles = grid->horizontalHeader();
+        const QPoint edge(titles->sectionViewportPosition(1) + titles->sectionSize(1) - 1,
+                          titles->height() / 2);
+        QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, edge);
+        QCOMPARE(grid->columnWidth(1), 4000);
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        QCOMPARE(IniFile(settingsPath()).readInteger(QStringLiteral("Audi"), QStringLiteral("Col1"), 0),
+                 4000);
+    }
+
     void firmwareGoesToBurnix()
     {
         writeProgram(burnixFile(), "#!/bin/sh\n");
@@ -179,6 +282,193 @@ private slots:
         QCOMPARE(m_starts[2].arguments, QStringList{"T"});
     }
 
+    // The keyboard reaches the hand-off: the context-menu key and Shift+F10
+    // open the current row's pop-up where its cell is, Enter hands over the
+    // row's first name as a double-click does.
+    void keysOfTheGrid_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("popup");
+        QTest::newRow("context-menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false;
+    }
+    void keysOfTheGrid()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, popup);
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        write("Carvio.ini", "[System]\r\n" + burnixExeLine());
+        makeForm();
+        TShowForm *form = openSheet(1, 1);
+        QTableView *grid = sheetGrid(form);
+        // The first row by the mouse, the second by the arrow key.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 4));
+        QCOMPARE(form->SelRow(), 1);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(form->SelRow(), 2);
+        QTest::keyClick(grid, Qt::Key(key), modifiers);
+        if (!popup) {
+            QCOMPARE(m_starts.size(), 1);
+            QCOMPARE(m_starts[0].arguments, QStringList{"T"});
+            QVERIFY(!form->popupMenu()->isVisible());
+            return;
+        }
+        QTRY_VERIFY(form->popupMenu()->isVisible());
+        QCOMPARE(captions(form->popupMenu()), QStringList{"PopMenuItem0=写入:T"});
+        // Just below the current row's cell.
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        QVERIFY(qAbs(form->popupMenu()->pos().y() - grid->viewport()->mapToGlobal(cell.bottomLeft()).y()) <=
+                1);
+        form->popupMenu()->hide();
+        QVERIFY(m_starts.isEmpty());
+    }
+
+    // The mouse's own path: a right-click selects the row under the pointer,
+    // then opens that row's pop-up, whose entry is clicked; on the numbering
+    // column the same; below the last row nothing happens.
+    void rightClickSelectsTheRowThenOpensItsPopup()
+    {
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        write("Carvio.ini", "[System]\r\n" + burnixExeLine());
+        makeForm();
+        TShowForm *form = openSheet(1, 1);
+        QTableView *grid = sheetGrid(form);
+        QMenu *popup = form->popupMenu();
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, 1, 3));
+        QCOMPARE(form->SelRow(), 2);
+        QCOMPARE(grid->selectionModel()->selectedRows(), QModelIndexList{form->model().index(1, 0)});
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(captions(popup), QStringList{"PopMenuItem0=写入:T"});
+        popup->hide();
+
+        QTableView *numbers = frozenColumn(form);
+        QTest::mouseClick(numbers->viewport(), Qt::RightButton, {},
+                          numbers->visualRect(form->model().index(0, 0)).center());
+        QCOMPARE(form->SelRow(), 1);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(captions(popup), (QStringList{"PopMenuItem0=写入:TPS433B2", "PopMenuItem1=写入:TPS315A1",
+                                               "PopMenuItem2=写入:"}));
+        QAction *second = popup->actions().at(1);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(second).center());
+        QTRY_COMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts[0].arguments, QStringList{"TPS315A1"});
+        QTRY_VERIFY(!popup->isVisible());
+
+        const QPoint below(cellCentre(grid, 1, 3) + QPoint(0, grid->rowHeight(1) * 2));
+        QVERIFY(!grid->indexAt(below).isValid());
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, below);
+        QCOMPARE(form->SelRow(), 1);
+        QVERIFY(!popup->isVisible());
+
+        // A double-click by the mouse hands the row's first name over.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1, 5));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1, 5));
+        QCOMPARE(m_starts.size(), 2);
+        QCOMPARE(m_starts[1].arguments, QStringList{"T"});
+    }
+
+    // The numbering column stays while the grid scrolls right; rows can be
+    // resized by their header, and the numbering column follows.
+    void numberingStaysWhileTheGridScrollsRight()
+    {
+        makeForm();
+        TShowForm *form = openSheet(1, 1);
+        QTableView *grid = sheetGrid(form);
+        QTableView *numbers = frozenColumn(form);
+        grid->setColumnWidth(2, 1500);
+        QScrollBar *across = grid->horizontalScrollBar();
+        QTRY_VERIFY(across->maximum() > 0);
+        across->setValue(across->maximum());
+        QVERIFY(numbers->isVisible());
+        QCOMPARE(numbers->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("序号"));
+        const QPoint first = numbers->visualRect(form->model().index(0, 0)).center();
+        QCOMPARE(grid->childAt(numbers->viewport()->mapTo(grid, first)), numbers->viewport());
+        QCOMPARE(numbers->indexAt(first), form->model().index(0, 0));
+        QCOMPARE(numbers->model()->data(numbers->indexAt(first)).toString(), QStringLiteral("1"));
+        QCOMPARE(numbers->width(), grid->columnWidth(0));
+
+        QHeaderView *rows = grid->verticalHeader();
+        QVERIFY(rows->isVisible());
+        QCOMPARE(rows->sectionResizeMode(0), QHeaderView::Interactive);
+        rows->resizeSection(0, 60);
+        QCOMPARE(numbers->rowHeight(0), 60);
+    }
+
+    // Before its file is read, and when the file gives no lines, a sheet shows
+    // 30 blank rows under a blank header; a file of one line shows none.
+    void blankGridWithoutLines_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("titled");
+        QTest::newRow("no file") << QByteArray() << 30 << false;
+        QTest::newRow("empty file") << QByteArray("") << 30 << false;
+        QTest::newRow("one line") << QByteArray("No,车型\r\n") << 0 << false;
+        QTest::newRow("one data line") << sheet({{"A4", "2016", "X", "S", "O", "L"}}) << 1 << true;
+    }
+    void blankGridWithoutLines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, rows);
+        QFETCH(bool, titled);
+        const QString path = m_dir->filePath(QStringLiteral("Europe/Made.csv"));
+        if (!content.isNull())
+            write(QStringLiteral("Europe/Made.csv"), content);
+        TShowForm form({1, 1, QStringLiteral("Europe|Made"), path, QStringLiteral("Made")}, sheetContext());
+        QCOMPARE(form.model().rowCount(), TShowForm::kBlankRows);
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.loaded(), 30000);
+        QCOMPARE(form.model().rowCount(), rows);
+        QCOMPARE(form.model().headerData(0, Qt::Horizontal).toString(),
+                 titled ? QStringLiteral("序号") : QString());
+        QCOMPARE(form.model().headerData(1, Qt::Horizontal).toString(),
+                 titled ? QStringLiteral("车型") : QString());
+        for (int r = 0; r < form.model().rowCount(); ++r) {
+            for (int c = 0; c < 7; ++c)
+                QCOMPARE(form.model().data(form.model().index(r, c)).toString().isEmpty(), !titled);
+        }
+        // Blank rows hand nothing over.
+        form.CreateFlashPopupMenu();
+        QVERIFY(form.popupMenu()->isEmpty());
+    }
+
+    // The status pane says the file is being opened, then names it without
+    // its extension while its lines are read, and is hidden at the end.
+    void statusPaneNamesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("sheet") << sheet({{"A4", "2016", "X", "S", "O", "L"}}) << true;
+        QTest::newRow("one line") << QByteArray("No,车型\r\n") << false;
+    }
+    void statusPaneNamesTheFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, named);
+        write("Europe/奥迪.csv", content);
+        makeForm();
+        QCOMPARE(m_form->groupBar()->items(1).at(2), QStringLiteral("奥迪"));
+        m_form->GroupItemsClick(1, 3);
+        auto *form = qobject_cast<TShowForm *>(m_form->clientArea()->activeSubWindow()->widget());
+        QSignalSpy texts(form, &TShowForm::statusText);
+        QTRY_VERIFY_WITH_TIMEOUT(form->loaded(), 30000);
+        QStringList shown;
+        for (const QList<QVariant> &text : texts)
+            shown << text.at(0).toString();
+        QStringList expected{QStringLiteral("文件打开加载数据")};
+        if (named)
+            expected << QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("Europe/奥迪"))) +
+                            QStringLiteral("表数据加载中...");
+        expected << QString();
+        QCOMPARE(shown, expected);
+        QVERIFY(!form->findChild<QWidget *>(QStringLiteral("StatusBar"))->isVisible());
+    }
+
     // A file that is no sheet at all opens as far as it decodes, without a
     // crash or a hang; the window stays usable.
     void aFileThatIsNotTextStillOpens()
@@ -192,7 +482,13 @@ private slots:
         QCOMPARE(m_form->groupBar()->items(1), (QStringList{"Audi", "BMW", "Junk"}));
         TShowForm *form = openSheet(1, 3);
         QVERIFY(form && form->loaded());
-        QVERIFY(form->model().rowCount() >= 0);
+        // One grid row per line (the last one ends without a line end), the
+        // header's taken out; a shown cell is at most 1000 characters and "…".
+        const int lines = int(junk.count('\n')) + 1;
+        QCOMPARE(form->model().sheet().CsvSumLineNum, lines);
+        QCOMPARE(form->model().rowCount(), lines - 1);
+        QVERIFY(form->model().sheet().records > 1);
+        QVERIFY(!form->findChild<QWidget *>(QStringLiteral("StatusBar"))->isVisible());
         QVERIFY(form->model().data(form->model().index(form->model().rowCount() - 1, 1)).toString().size() <=
                 1001);
     }
@@ -317,7 +613,7 @@ private slots:
             QVERIFY(TestSupport::makeSymlink(link, target));
             TShowForm form({1, 1, QStringLiteral("Europe|Link"), link, QStringLiteral("Link")},
                            {m_dir->path(), settingsPath(), QStringLiteral("序号"), QStringLiteral("写入"),
-                            QStringLiteral("数据加载中....."), QStringLiteral("表数据加载中..."), QString(),
+                            QStringLiteral("文件打开加载数据"), QStringLiteral("表数据加载中..."), QString(),
                             nullptr});
             form.show();
             QTRY_VERIFY_WITH_TIMEOUT(form.loaded(), 120000);
@@ -364,6 +660,63 @@ private slots:
     }
 
 private:
+    static QTableView *sheetGrid(TShowForm *form)
+    {
+        return form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
+    }
+    // The view that keeps the numbering column in place.
+    static QTableView *frozenColumn(TShowForm *form)
+    {
+        return sheetGrid(form)->findChild<QTableView *>(QStringLiteral("FrozenColumn"));
+    }
+    static QPoint cellCentre(QTableView *grid, int row, int column)
+    {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    }
+    static QStringList captions(QMenu *menu)
+    {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << a->objectName() + u'=' + a->data().toString();
+        return out;
+    }
+    TShowForm::Context sheetContext() const
+    {
+        return {m_dir->path(),
+                settingsPath(),
+                QStringLiteral("序号"),
+                QStringLiteral("写入"),
+                QStringLiteral("文件打开加载数据"),
+                QStringLiteral("表数据加载中..."),
+                QString(),
+                nullptr};
+    }
+    QToolButton *button(const char *name) const
+    {
+        return m_form->findChild<QToolButton *>(QLatin1String(name));
+    }
+    // Region `index` of the drop-down, chosen with the mouse in its list.
+    void chooseRegion(int index)
+    {
+        auto *regions = m_form->findChild<QComboBox *>(QStringLiteral("cbxDirName"));
+        QVERIFY(regions->isVisible());
+        QTest::mouseClick(regions, Qt::LeftButton);
+        QAbstractItemView *list = regions->view();
+        QTRY_VERIFY(list->isVisible());
+        const QModelIndex entry = list->model()->index(index, 0);
+        list->scrollTo(entry);
+        const QPoint at = list->visualRect(entry).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(regions->currentIndex(), index);
+    }
+    static void clickItem(QListWidget *items, int row)
+    {
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                          items->visualItemRect(items->item(row)).center());
+    }
+
     // The frame, once its catalogue scan has run.
     void makeForm()
     {
