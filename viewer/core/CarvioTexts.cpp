@@ -99,10 +99,10 @@ const ControlCaption kCaptions[] = {
     {kMenu, "N7",                   kSeparator},
     {kMenu, "MenuClose",            u"关闭所有窗口"},
 
-    // The hints of the menu items that have one (the status line shows them).
+    // The hints of the menu items that have one (the status line shows them);
+    // the search has none.
     {kMenuHint, "MenuDataCollation", u"重新生成资料库"},
     {kMenuHint, "MenuBrowse",        u"浏览数据"},
-    {kMenuHint, "MenuSearch",        u"数据检索查询"},
     {kMenuHint, "MenuExit",          u"退出"},
     {kMenuHint, "MenuAbout",         u"关于"},
 
@@ -112,7 +112,6 @@ const ControlCaption kCaptions[] = {
     {kTool, "ToolExit",   u"退出(&X)"},
 
     {kToolHint, "ToolBrowse", u"浏览数据"},
-    {kToolHint, "ToolSearch", u"数据检索查询"},
     {kToolHint, "ToolAbout",  u"关于"},
     {kToolHint, "ToolExit",   u"退出"},
 

@@ -381,7 +381,8 @@ TEST_F(ShippedEnglish, HasEveryViewerKey)
           "MenuArrange",
           "MenuClose"}},
         {"CarvioMDITool", {"ToolBrowse", "ToolSearch", "ToolAbout", "ToolExit"}},
-        {"CarvioMDIToolHint", {"ToolBrowse", "ToolSearch", "ToolAbout", "ToolExit"}},
+        // The search has no hint.
+        {"CarvioMDIToolHint", {"ToolBrowse", "ToolAbout", "ToolExit"}},
         {"CarvioSearch",
          {"LabQueryKeywords", "BtnSearch", "ChkGupSearchCondition", "ChkGupSearchConditionItem", "FDQuery1ID",
           "FDQuery1DirName", "FDQuery1FileName", "FDQuery1OldId", "FDQuery1CarModel", "FDQuery1Year_rate",
@@ -393,6 +394,8 @@ TEST_F(ShippedEnglish, HasEveryViewerKey)
                 << section.toStdString() << '/' << key.toStdString();
     }
     EXPECT_EQ(file.readString(QStringLiteral("Carvio"), QStringLiteral("Ver")), QStringLiteral("4.0.7"));
+    EXPECT_FALSE(file.hasKey(QStringLiteral("CarvioMDIToolHint"), QStringLiteral("ToolSearch")));
+    EXPECT_FALSE(file.hasKey(QStringLiteral("CarvioMDIMenuHint"), QStringLiteral("MenuSearch")));
     // A separator given a caption would turn into a menu item.
     for (const char *separator : {"N1", "N4", "N6", "N7", "N20"}) {
         const QString key = QString::fromLatin1(separator);

@@ -106,7 +106,9 @@ TEST(CarvioCaptions, BuiltInCaptionBySectionAndName)
         {"CarvioMDITool",     "ToolAbout",                 "关于(&A)"},
         {"CarvioMDITool",     "ToolSearch",                "查询"},
         {"CarvioMDIToolHint", "ToolBrowse",                "浏览数据"},
-        {"CarvioMDIToolHint", "ToolSearch",                "数据检索查询"},
+        // The search has a caption and no hint.
+        {"CarvioMDIToolHint", "ToolSearch",                ""},
+        {"CarvioMDIMenuHint", "MenuSearch",                ""},
         {"CarvioMDIToolHint", "ToolExit",                  "退出"},
         {"CarvioSearch",      "LabQueryKeywords",          "查询关键字："},
         {"CarvioSearch",      "ChkGupSearchConditionItem", "按市场分类,按车商,按车型    ,按年份频率    ,"

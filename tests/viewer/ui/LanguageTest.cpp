@@ -316,9 +316,12 @@ private slots:
         QCOMPARE(english.value("menu:MenuModelData"), QStringLiteral("&Catalogue"));
         QCOMPARE(english.value("menu:MenuDataCollation"), QStringLiteral("&Rebuild database"));
         QCOMPARE(english.value("menu:N1"), QStringLiteral("-"));
-        QCOMPARE(english.value("menuhint:MenuSearch"), QStringLiteral("Search the catalogue"));
+        QCOMPARE(english.value("menuhint:MenuBrowse"), QStringLiteral("Browse the catalogue"));
         QCOMPARE(english.value("tool:ToolSearch"), QStringLiteral("Search"));
-        QCOMPARE(english.value("hint:ToolSearch"), QStringLiteral("Search the catalogue"));
+        QCOMPARE(english.value("hint:ToolBrowse"), QStringLiteral("Browse the catalogue"));
+        // The search has no hint in any language.
+        QVERIFY(english.value("menuhint:MenuSearch").isEmpty());
+        QVERIFY(english.value("hint:ToolSearch").isEmpty());
         QCOMPARE(english.value("search:ChkGupSearchCondition4"), QStringLiteral("OE part number"));
         QCOMPARE(english.value("field:6"), QStringLiteral("OE part number"));
         QCOMPARE(english.value("sheet:Europe|Audi"), QStringLiteral("No."));

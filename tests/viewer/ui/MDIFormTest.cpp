@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -76,6 +77,41 @@ private slots:
         QVERIFY(m_form->BurnixFlag());
         QCOMPARE(m_form->burnixExecutable(), QDir::toNativeSeparators(m_dir->filePath(burnixFile())));
         QCOMPARE(label("stsWelcome")->text(), QStringLiteral("Shop 42"));
+    }
+
+    // About is decided at start: a picture that appears later does not
+    // enable it, whatever the frame does afterwards.
+    void aboutStaysOffWhenItsPictureComesLater()
+    {
+        makeForm();
+        QVERIFY(!m_form->action("BZ_About")->isEnabled());
+        QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Carvio.dat")), "a picture now"));
+        // The frame's usual work: the scan, the navigator, a child window
+        // opened and closed (the actions are enabled anew then).
+        QTRY_COMPARE(label("stsWelcome")->text(), m_form->settings().Welcome);
+        button("ToolBrowse")->click();
+        QMdiSubWindow *child = m_form->addChild(new QTextEdit);
+        child->show();
+        child->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        QVERIFY(!m_form->action("BZ_About")->isEnabled());
+        QVERIFY(!item("MenuAbout")->isEnabled());
+        QVERIFY(!button("ToolAbout")->isEnabled());
+        // A click on the disabled button opens nothing.
+        QTest::mouseClick(button("ToolAbout"), Qt::LeftButton);
+        QVERIFY(!m_form->findChild<QDialog *>(QStringLiteral("AboutForm")));
+    }
+
+    // The search action has a caption and no hint; its neighbours keep theirs.
+    void searchHasNoHint()
+    {
+        makeForm();
+        QVERIFY(m_form->action("TpmsSearch")->statusTip().isEmpty());
+        QVERIFY(item("MenuSearch")->statusTip().isEmpty());
+        QVERIFY(button("ToolSearch")->toolTip().isEmpty());
+        QCOMPARE(button("ToolSearch")->text(), QStringLiteral("查询"));
+        QCOMPARE(item("MenuBrowse")->statusTip(), QStringLiteral("浏览数据"));
+        QCOMPARE(button("ToolBrowse")->toolTip(), QStringLiteral("浏览数据"));
     }
 
     // The scan starts once, after the window is on screen.
