@@ -271,6 +271,14 @@ void setCurrent(const QByteArray &name)
 
 bool isKnown(const QByteArray &codePage)
 {
+    // A name, not a converter's options ("GBK//IGNORE") or a path: letters,
+    // digits and the marks that code pages' names hold.
+    const QByteArray name = normalised(codePage);
+    if (name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                   c == '_' || c == '.' || c == ':';
+        }))
+        return false;
 #ifdef Q_OS_WIN
     const UINT cp = windowsCodePage(codePage);
     return cp == kGb18030 || (cp != 0 && IsValidCodePage(cp));

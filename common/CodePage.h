@@ -20,7 +20,8 @@ QString toUnicode(const QByteArray &bytes, const QByteArray &codePage = current(
 // Encoding maps a character the code page lacks to "?".
 QByteArray fromUnicode(const QString &text, const QByteArray &codePage = current());
 
-// True when the code page is known to the converters of this system.
+// True when the code page is known to the converters of this system, by a name
+// of letters, digits and "-", "_", ".", ":" (no converter's options).
 bool isKnown(const QByteArray &codePage);
 
 // UTF-16LE (with its mark), UTF-8 (with or without its mark), else the code page.

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace ProgramSettings {
 
 namespace {
@@ -35,10 +37,23 @@ QString settingsPath()
     return settingsPathFor(QCoreApplication::applicationFilePath());
 }
 
-void useCodePageOf(const QString &iniPath)
+CodePageSetting useCodePageOf(const QString &iniPath)
 {
-    const QString name = IniFile(iniPath).readString(kSystem, QStringLiteral("CodePage"));
-    CodePage::setCurrent(name.trimmed().isEmpty() ? CodePage::defaultName() : name.toLatin1());
+    // The file is read in the default code page: a name of a code page is ASCII.
+    CodePage::setCurrent(CodePage::defaultName());
+    const QString name = IniFile(iniPath).readString(kSystem, QStringLiteral("CodePage")).trimmed();
+    CodePageSetting setting{CodePage::defaultName(), {}};
+    if (name.isEmpty())
+        return setting;
+    // A converter would read every cell of an unknown one as Latin-1.
+    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || !CodePage::isKnown(name.toLatin1())) {
+        setting.unknown = name;
+        return setting;
+    }
+    CodePage::setCurrent(name.toLatin1());
+    setting.inForce = CodePage::current();
+    return setting;
 }
 
 QString viewerSettingsIn(const QString &folder)

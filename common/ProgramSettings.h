@@ -14,9 +14,19 @@ QString programFolder();
 QString settingsPath();
 QString settingsPathFor(const QString &executablePath);
 
+// What the CodePage setting put in force: the code page, and the setting as
+// it stands when it names none this system knows (the default is in force
+// then, and the program says so once, in its own way).
+struct CodePageSetting
+{
+    QByteArray inForce;
+    QString unknown;
+};
+
 // Puts the file's CodePage setting (section System; default: the system's) in
-// force for everything read afterwards: the settings themselves, language files.
-void useCodePageOf(const QString &iniPath);
+// force for everything read afterwards: the settings themselves, language
+// files, sheets. A setting that names no known code page gives the default.
+CodePageSetting useCodePageOf(const QString &iniPath);
 
 // The viewer's settings file in `folder`, found in any letter case; empty when
 // there is none.

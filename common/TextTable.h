@@ -84,6 +84,14 @@ template <typename Id> constexpr TextEntry<Id> resFileInva(Id id)
     return {id, "Carvio", "ResFileInva", u"", u"资源文件不正确！！或者版本不正确！"};
 }
 
+// The settings' CodePage names no code page the system knows: the setting,
+// then the code page read instead.
+template <typename Id> constexpr TextEntry<Id> codePageTxt(Id id)
+{
+    return {id, "Carvio", "CodePageTxt", u"设置 CodePage=%s 不是可识别的代码页，已改用 %s。",
+            u"设置 CodePage=%s 不是可识别的代码页，已改用 %s。"};
+}
+
 } // namespace SharedTexts
 
 // What applying a language file did; the window shows the error box and the

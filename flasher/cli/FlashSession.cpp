@@ -40,7 +40,7 @@ FlashSession::FlashSession(const FlashOptions &options, bool admin)
 {
     const QString folder = QDir(options.dir).absolutePath();
     const QString iniPath = ProgramSettings::settingsPathFor(QDir(folder).filePath(QStringLiteral("Burnix")));
-    ProgramSettings::useCodePageOf(iniPath);
+    const ProgramSettings::CodePageSetting codePage = ProgramSettings::useCodePageOf(iniPath);
     BurnixSettings settings = BurnixSettings::read(iniPath, folder);
     settings.Admin = settings.Admin || admin;
     // A journal named on the command line is where the user stands, not in Burnix's folder.
@@ -54,6 +54,10 @@ FlashSession::FlashSession(const FlashOptions &options, bool admin)
         err << m_flasher->texts()[BurnixText::ResFileMiss] << Qt::endl;
     else if (language.versionMismatch)
         err << m_flasher->texts()[BurnixText::ResFileInva] << Qt::endl;
+    if (!codePage.unknown.isEmpty())
+        err << m_flasher->texts().format(BurnixText::CodePageTxt,
+                                         QStringList{codePage.unknown, QString::fromLatin1(codePage.inForce)})
+            << Qt::endl;
 }
 
 FlashSession::~FlashSession() = default;

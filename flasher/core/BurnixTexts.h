@@ -41,6 +41,8 @@ enum class BurnixText {
     PortNoAnswer,
     PortBadAnswer,
     NextSensor,
+    // The settings name an unknown code page.
+    CodePageTxt,
     Count
 };
 

@@ -1,9 +1,11 @@
 #include "common/ProgramSettings.h"
 #include "flasher/core/BurnixSettings.h"
 #include "flasher/core/BurnixTexts.h"
+#include "flasher/core/Flasher.h"
 #include "flasher/ui/Glyphs.h"
 #include "flasher/ui/SingleInstance.h"
 #include "flasher/ui/TMainForm.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/QuitOnSignal.h"
 
@@ -50,7 +52,7 @@ int main(int argc, char *argv[])
 
     const QString folder = ProgramSettings::programFolder();
     const QString settingsPath = ProgramSettings::settingsPath();
-    ProgramSettings::useCodePageOf(settingsPath);
+    const ProgramSettings::CodePageSetting codePage = ProgramSettings::useCodePageOf(settingsPath);
 
     // No application display name: the window system would append it to the
     // caption, and the caption alone is the title in every language.
@@ -59,6 +61,11 @@ int main(int argc, char *argv[])
     if (argument)
         form.setStartArgument(*argument);
     form.show();
+    // Said once, over the window, in the language in force.
+    if (!codePage.unknown.isEmpty())
+        ErrorBox::show(&form, form.flasher().texts().format(
+                                  BurnixText::CodePageTxt,
+                                  QStringList{codePage.unknown, QString::fromLatin1(codePage.inForce)}));
     window = &form;
     if (pending)
         form.MyMessage(*pending);

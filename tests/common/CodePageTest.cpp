@@ -25,6 +25,16 @@ TEST(CodePage, BadBytesAndUnknownCharactersDoNotFail)
     EXPECT_FALSE(CodePage::isKnown("NO-SUCH-CODEPAGE"));
 }
 
+// Names the settings may give: a code page's name or number is known; the
+// converter's options, a path or nothing at all are no code page.
+TEST(CodePage, KnownByItsNameOnly)
+{
+    for (const char *name : {"GBK", "gbk", "936", "CP936", "Big5", "UTF-8", "ISO-8859-1", "Shift_JIS"})
+        EXPECT_TRUE(CodePage::isKnown(name)) << name;
+    for (const char *name : {"", " ", "XYZ", "GBK//TRANSLIT", "GBK//IGNORE", "UTF-8//", "/tmp/x", "GBK 2"})
+        EXPECT_FALSE(CodePage::isKnown(name)) << name;
+}
+
 TEST(CodePage, DecodeTextTellsTheEncoding)
 {
     using E = CodePage::TextEncoding;

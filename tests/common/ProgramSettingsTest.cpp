@@ -1,5 +1,6 @@
 #include "common/ProgramSettings.h"
 
+#include "common/CodePage.h"
 #include "common/IniFile.h"
 #include "tests/support/TestFiles.h"
 
@@ -46,3 +47,57 @@ TEST(ProgramSettings, LanguageIsWrittenByOneAndReadByTheOther)
                                                 QStringLiteral("English"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// --- the code page ------------------------------------------------------------------
+
+namespace {
+
+struct CodePageCase
+{
+    const char *name;
+    QByteArray line; // the CodePage line of section System; empty: none
+    QByteArray inForce;
+    QString unknown;
+};
+
+class CodePageSettingTest : public testing::TestWithParam<CodePageCase>
+{
+protected:
+    void TearDown() override { CodePage::setCurrent(CodePage::defaultName()); }
+};
+
+TEST_P(CodePageSettingTest, KnownOnesAreUsedAndAnUnknownOneIsSaid)
+{
+    const CodePageCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Carvio.ini"));
+    ASSERT_TRUE(TestSupport::writeFile(ini, "[System]\r\n" + c.line + "\r\nWelcome=Shop\r\n"));
+    // Whatever was in force before does not count.
+    CodePage::setCurrent("Big5");
+    const ProgramSettings::CodePageSetting setting = ProgramSettings::useCodePageOf(ini);
+    EXPECT_EQ(setting.inForce.toStdString(), c.inForce.toStdString());
+    EXPECT_EQ(CodePage::current().toStdString(), c.inForce.toStdString());
+    EXPECT_EQ(setting.unknown, c.unknown);
+    // The default reads the Chinese cells an unknown name would have garbled.
+    if (!c.unknown.isEmpty()) {
+        EXPECT_EQ(CodePage::toUnicode("\xD6\xD0\xB9\xFA"), QStringLiteral("中国"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodePageSettingTest,
+    testing::Values(
+        CodePageCase{"None", "", CodePage::defaultName(), {}},
+        CodePageCase{"Empty", "CodePage=", CodePage::defaultName(), {}},
+        CodePageCase{"Blanks", "CodePage=   ", CodePage::defaultName(), {}},
+        CodePageCase{"ByName", "CodePage=GBK", "GBK", {}},
+        CodePageCase{"ByNumber", "CodePage=936", "CP936", {}},
+        CodePageCase{"WithBlanksAround", "CodePage= Big5 ", "Big5", {}},
+        CodePageCase{"Unknown", "CodePage=XYZ", CodePage::defaultName(), QStringLiteral("XYZ")},
+        CodePageCase{"UnknownNumber", "CodePage=99999", CodePage::defaultName(), QStringLiteral("99999")},
+        CodePageCase{"NotAscii", "CodePage=中文", CodePage::defaultName(), QStringLiteral("中文")},
+        CodePageCase{"AnOptionOfTheConverter", "CodePage=GBK//TRANSLIT", CodePage::defaultName(),
+                     QStringLiteral("GBK//TRANSLIT")}),
+    [](const testing::TestParamInfo<CodePageCase> &info) { return std::string(info.param.name); });
+
+} // namespace

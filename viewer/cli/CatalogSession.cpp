@@ -6,14 +6,22 @@
 #include "viewer/core/CarvioLanguage.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 CatalogSession::CatalogSession(const QString &dir) : m_folder(QDir(dir).absolutePath())
 {
     m_settingsPath = ProgramSettings::viewerSettingsIn(m_folder);
     if (m_settingsPath.isEmpty())
         m_settingsPath = QDir(m_folder).filePath(QStringLiteral("Carvio.ini"));
-    ProgramSettings::useCodePageOf(m_settingsPath);
+    const ProgramSettings::CodePageSetting codePage = ProgramSettings::useCodePageOf(m_settingsPath);
     m_settings = CarvioSettings::read(m_settingsPath, m_folder);
+    // Said once on standard error, in the language in force.
+    const auto sayCodePage = qScopeGuard([this, codePage] {
+        if (!codePage.unknown.isEmpty())
+            err << m_texts.format(CarvioText::CodePageTxt,
+                                  QStringList{codePage.unknown, QString::fromLatin1(codePage.inForce)})
+                << Qt::endl;
+    });
     const auto fields = CatalogueSql::fields();
     for (size_t i = 0; i < fields.size(); ++i)
         m_labels[i] = QString::fromUtf16(fields[i].label);

@@ -57,6 +57,7 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
                                                       u"刷机程序启动后即退出，退出码 %s"},
     {T::HandOffCrashTxt, "Carvio", "HandOffCrashTxt", u"刷机程序启动后异常终止",
                                                       u"刷机程序启动后异常终止"},
+    SharedTexts::codePageTxt(T::CodePageTxt),
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

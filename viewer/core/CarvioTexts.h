@@ -37,6 +37,8 @@ enum class CarvioText {
     HandOffFailTxt,
     HandOffExitTxt,
     HandOffCrashTxt,
+    // The settings name an unknown code page.
+    CodePageTxt,
     Count
 };
 

@@ -1,5 +1,6 @@
 #include "viewer/ui/TMDIForm.h"
 
+#include "common/CodePage.h"
 #include "common/DirListing.h"
 #include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/CarvioVersion.h"
@@ -735,6 +736,12 @@ void TMDIForm::CarvioExecute()
     RzSizePanel1->show();
     const int total = m_splitter->width();
     m_splitter->setSizes({m_navigatorWidth, qMax(0, total - m_navigatorWidth)});
+}
+
+void TMDIForm::sayUnknownCodePage(const QString &setting)
+{
+    ErrorBox::show(this, m_texts.format(CarvioText::CodePageTxt,
+                                        QStringList{setting, QString::fromLatin1(CodePage::current())}));
 }
 
 void TMDIForm::Exit1Execute()

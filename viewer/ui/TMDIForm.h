@@ -68,6 +68,10 @@ public:
     // The language entries of MenuLng and the language in force.
     LanguageMenu *languages() const { return m_languages; }
 
+    // Says in the error box that the settings' CodePage names no known code
+    // page (`setting` as it stands), and which one is read instead.
+    void sayUnknownCodePage(const QString &setting);
+
     // The welcome page panel and the check after a child window has gone.
     void ShowWebPage(bool Show);
     void RefreshWebPage();

@@ -13,10 +13,13 @@ int main(int argc, char *argv[])
     QuitOnSignal::install();
     const QString folder = ProgramSettings::programFolder();
     const QString settingsPath = ProgramSettings::settingsPath();
-    ProgramSettings::useCodePageOf(settingsPath);
+    const ProgramSettings::CodePageSetting codePage = ProgramSettings::useCodePageOf(settingsPath);
 
     QApplication::setWindowIcon(ToolGlyphs::appIcon());
     TMDIForm form(folder, settingsPath);
     form.show();
+    // Said once, over the window, in the language in force.
+    if (!codePage.unknown.isEmpty())
+        form.sayUnknownCodePage(codePage.unknown);
     return QuitOnSignal::exec();
 }

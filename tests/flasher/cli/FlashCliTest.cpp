@@ -159,6 +159,19 @@ INSTANTIATE_TEST_SUITE_P(
                     false, QStringLiteral("Illegal character in hex string"), -1}),
     [](const ::testing::TestParamInfo<InspectCase> &info) { return std::string(info.param.name); });
 
+// A code page the system does not know is said once on standard error; the
+// rest goes on as usual.
+TEST_F(FlashCli, anUnknownCodePageIsSaid)
+{
+    ASSERT_TRUE(writeFile(path(QStringLiteral("Burnix.ini")), "[System]\r\nCodePage=XYZ\r\n"));
+    const QString file = path(QStringLiteral("fw.tphe"));
+    ASSERT_TRUE(writeFile(file, joinLines(tpheLines(makeImage()))));
+    const ToolRun run = runFlash(withDir({QStringLiteral("inspect"), file}));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("设置 CodePage=XYZ 不是可识别的代码页，已改用 GBK。\n"));
+}
+
 // --- inspect: files that are no firmware at all ---------------------------------------
 
 struct OddFileCase

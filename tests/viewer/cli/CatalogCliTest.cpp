@@ -304,6 +304,19 @@ TEST_F(CatalogCli, sheetIsReadInTheCodePageOfTheSettings)
     EXPECT_EQ(outLines(run), (QStringList{"序号\t車型\t\t\t\t\t", "1\t納智捷\t2015-2020 315MHz\t\t\t\t"}));
 }
 
+// A code page the system does not know is said once on standard error, and the
+// sheets are read in the default one rather than garbled.
+TEST_F(CatalogCli, anUnknownCodePageIsSaidAndTheDefaultRead)
+{
+    write(QStringLiteral("Carvio.ini"), "[System]\r\nCodePage=XYZ\r\n");
+    writeSheet(QStringLiteral("中国/比亚迪.csv"), {"ID", "车型"}, {{"唐", "2019"}});
+    const ToolRun run = runCatalog(withDir({QStringLiteral("sheet"), QStringLiteral("中国/比亚迪")}));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    EXPECT_EQ(outLines(run), (QStringList{"序号\t车型\t\t\t\t\t", "1\t唐\t2019\t\t\t\t"}));
+    EXPECT_EQ(run.err, QStringLiteral("设置 CodePage=XYZ 不是可识别的代码页，已改用 GBK。\n"));
+}
+
 // --- the language of the numbering title ------------------------------------------
 
 struct LanguageCase

@@ -2,10 +2,14 @@
 // navigator, the window menu with children, keep-on-top and the placement kept
 // between runs.
 
+#include "common/CodePage.h"
+#include "common/ProgramSettings.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
 #include "tests/viewer/ui/CarvioWindowTest.h"
+#include "viewer/core/SheetModel.h"
 #include "viewer/ui/TMDIForm.h"
+#include "viewer/ui/TShowForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -100,6 +105,30 @@ private slots:
         // A click on the disabled button opens nothing.
         QTest::mouseClick(button("ToolAbout"), Qt::LeftButton);
         QVERIFY(!m_form->findChild<QDialog *>(QStringLiteral("AboutForm")));
+    }
+
+    // A code page the system does not know: the frame says so once, naming the
+    // setting and the code page read instead, and the sheets read in that one.
+    void anUnknownCodePageIsSaid()
+    {
+        QVERIFY(TestSupport::writeFile(settingsPath(), "[System]\r\nCodePage=XYZ\r\n"));
+        write("中国/比亚迪.csv", sheetFile({"No", "车型"}, {{"唐", "2019"}}));
+        const auto restore = qScopeGuard([] { CodePage::setCurrent(CodePage::defaultName()); });
+        const ProgramSettings::CodePageSetting codePage = ProgramSettings::useCodePageOf(settingsPath());
+        QCOMPARE(codePage.unknown, QStringLiteral("XYZ"));
+        makeForm();
+        m_form->sayUnknownCodePage(codePage.unknown);
+        QCOMPARE(m_spy->messages,
+                 QStringList{QStringLiteral("设置 CodePage=XYZ 不是可识别的代码页，已改用 %1。")
+                                 .arg(QString::fromLatin1(CodePage::defaultName()))});
+        m_spy->messages.clear();
+        QTRY_COMPARE(m_form->catalogue().DataDirCount(), 1);
+        QCOMPARE(m_form->catalogue().region(1).DirName, QStringLiteral("中国"));
+        m_form->GroupItemsClick(1, 1);
+        auto *sheet = qobject_cast<TShowForm *>(m_form->clientArea()->activeSubWindow()->widget());
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), 30000);
+        QCOMPARE(sheet->model().data(sheet->model().index(0, 1)).toString(), QStringLiteral("唐"));
     }
 
     // The search action has a caption and no hint; its neighbours keep theirs.
