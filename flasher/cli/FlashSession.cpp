@@ -63,7 +63,7 @@ void FlashSession::echoMessages()
     QObject::connect(m_flasher.get(), &Flasher::message, [this](const QString &text, bool) {
         // The last block's percentage comes with the download's final message:
         // it goes on the line before the message, not on a new line after it.
-        followDownload();
+        followProgress();
         endProgressLine();
         out << text << Qt::endl;
     });
@@ -74,26 +74,35 @@ void FlashSession::showProgress()
     if (!m_terminal)
         return;
     m_progressShown = true;
-    QObject::connect(m_flasher.get(), &Flasher::changed, [this] { followDownload(); });
+    QObject::connect(m_flasher.get(), &Flasher::changed, [this] { followProgress(); });
 }
 
-// Redraws on a change of the download percentage only: the flasher reports many
-// other changes, among them some after a sensor's final message.
-void FlashSession::followDownload()
+// Redraws on a change of a percentage only: the flasher reports many other
+// changes, among them some after a sensor's final message.
+void FlashSession::followProgress()
 {
     const Flasher &f = *m_flasher;
-    // Outside a run the bar still holds the last sensor's percentage.
-    if (!m_progressShown || !f.Busy() || !f.downloadBarVisible() || f.downloadPercent() == m_downloadPercent)
+    // Outside a run the bars still hold the last sensor's percentages.
+    if (!m_progressShown || !f.Busy())
         return;
-    m_downloadPercent = f.downloadPercent();
-    drawProgress();
+    bool moved = false;
+    if (f.downloadBarVisible() && f.downloadPercent() != m_downloadPercent) {
+        m_downloadPercent = f.downloadPercent();
+        moved = true;
+    }
+    if (f.programBarVisible() && f.programPercent() != m_programPercent) {
+        m_programPercent = f.programPercent();
+        moved = true;
+    }
+    if (moved)
+        drawProgress();
 }
 
 void FlashSession::startProgress()
 {
     m_downloadPercent = 0;
-    // The flasher keeps the last run's programming percentage (50 before the
-    // first); a new sensor has made no progress until the device says so.
+    // A new sensor has made no progress until the device says so, whatever
+    // the bars held before.
     m_programPercent = 0;
     m_progressRunning = true;
     drawProgress();
@@ -147,13 +156,13 @@ bool FlashSession::load(const QString &target, QString *error)
     return m_flasher->FirmwareFileIntact();
 }
 
-bool FlashSession::run(const std::function<void()> &start, Programmer::Operation until)
+bool FlashSession::run(const std::function<void()> &start, Flasher::Operation until)
 {
     bool ended = false;
     bool ok = false;
     QEventLoop loop;
-    const auto connection = QObject::connect(m_programmer.get(), &Programmer::operationEnded, &loop,
-                                             [&](Programmer::Operation op, bool success) {
+    const auto connection = QObject::connect(m_flasher.get(), &Flasher::operationEnded, &loop,
+                                             [&](Flasher::Operation op, bool success) {
                                                  // The chain goes on by itself after a good download or
                                                  // check.
                                                  if (op != until && success)
@@ -171,30 +180,23 @@ bool FlashSession::run(const std::function<void()> &start, Programmer::Operation
 
 bool FlashSession::search(const QStringList &ports)
 {
-    m_programmer = std::make_unique<Programmer>(*m_flasher);
-    QObject::connect(m_programmer.get(), &Programmer::portUnusable,
+    QObject::connect(m_flasher.get(), &Flasher::portUnusable,
                      [this](const QString &port, const QString &message, const QString &reason) {
                          err << port << ": " << oneLine(message);
                          if (!reason.isEmpty())
                              err << ": " << reason;
                          err << Qt::endl;
                      });
-    if (m_progressShown) {
-        QObject::connect(m_programmer.get(), &Programmer::programProgress, [this](int percent) {
-            m_programPercent = percent;
-            drawProgress();
-        });
-    }
     QStringList found = ports;
     if (found.isEmpty())
-        m_programmer->GetComPortNames(found);
+        m_flasher->GetComPortNames(found);
     // The search tries exactly the ports listed here, so it always comes to an end.
-    m_programmer->setPortLister([found] { return found; });
+    m_flasher->setPortLister([found] { return found; });
     if (found.isEmpty()) {
         // The window says nothing here; a script wants a reason.
         err << m_flasher->texts()[BurnixText::NoFound] + m_flasher->texts()[BurnixText::Equipment]
             << Qt::endl;
         return false;
     }
-    return run([this] { m_programmer->RBB_ConnComClick(); }, Programmer::Operation::Search);
+    return run([this] { m_flasher->RBB_ConnComClick(); }, Flasher::Operation::Search);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "flasher/cli/FlashTool.h"
-#include "flasher/core/Programmer.h"
+#include "flasher/core/Flasher.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-
-class Flasher;
 
 namespace FlashTool {
 bool isTerminal(FILE *stream);
@@ -30,8 +28,6 @@ public:
     FlashSession &operator=(const FlashSession &) = delete;
 
     Flasher &flasher() { return *m_flasher; }
-    // Made by the first search.
-    Programmer &programmer() { return *m_programmer; }
 
     // Prints each status message on its own line on standard output.
     void echoMessages();
@@ -47,20 +43,19 @@ public:
     bool load(const QString &target, QString *error);
     // The connection search over `ports` (empty: the ports Burnix would try).
     bool search(const QStringList &ports);
-    // Starts an operation and runs the event loop until `until` ends, or until
-    // an operation on the way to it fails.
-    bool run(const std::function<void()> &start, Programmer::Operation until);
+    // Starts an operation of the flasher and runs the event loop until `until`
+    // ends, or until an operation on the way to it fails.
+    bool run(const std::function<void()> &start, Flasher::Operation until);
 
     QTextStream out{stdout};
     QTextStream err{stderr};
 
 private:
-    void followDownload();
+    void followProgress();
     void drawProgress();
     void endProgressLine();
 
     std::unique_ptr<Flasher> m_flasher;
-    std::unique_ptr<Programmer> m_programmer;
     bool m_terminal = false;
     bool m_progressShown = false;
     bool m_progressRunning = false;

@@ -2,7 +2,6 @@
 
 #include "flasher/cli/FlashSession.h"
 #include "flasher/core/Flasher.h"
-#include "flasher/core/Programmer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,9 +65,8 @@ int inspect(const FlashOptions &options)
 int ports(const FlashOptions &options)
 {
     FlashSession s(options);
-    Programmer programmer(s.flasher());
     QStringList list;
-    programmer.GetComPortNames(list);
+    s.flasher().GetComPortNames(list);
     for (const QString &port : list)
         s.out << port << Qt::endl;
     return 0;
@@ -138,7 +136,7 @@ int flash(const FlashOptions &options)
         }
         sent = {};
         s.startProgress();
-        const bool ok = s.run([&] { s.programmer().startDownload(true); }, Programmer::Operation::Program);
+        const bool ok = s.run([&] { s.flasher().startDownload(true); }, Flasher::Operation::Program);
         s.stopProgress();
         if (sent.sent)
             s.out << sensorLine(sensor, sent, options.decimal) << Qt::endl;

@@ -2,6 +2,7 @@
 
 #include "flasher/core/FirmwareLookup.h"
 #include "flasher/core/ShownText.h"
+#include "flasher/serial/ComPorts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,11 +13,26 @@ Flasher::Flasher(const BurnixSettings &settings, QObject *parent) : Flasher(sett
 Flasher::Flasher(const BurnixSettings &settings, DeviceIdentifier::Draw draw, QObject *parent)
     : QObject(parent), m_settings(settings),
       m_id(draw ? DeviceIdentifier(std::move(draw)) : DeviceIdentifier()), m_autoGen(settings.AutoGen),
-      m_journal(settings.Journal)
+      m_programmer(new Programmer(this)), m_journal(settings.Journal)
 {
+    connect(m_programmer, &Programmer::searchStarted, this, &Flasher::changed);
+    connect(m_programmer, &Programmer::portPassedOver, this, &Flasher::portPassedOver);
+    connect(m_programmer, &Programmer::blockAccepted, this, [this](int blocksDone) {
+        m_downloadPercent = ShownText::roundHalfEven(blocksDone * 100.0 / FirmwareLayout::kBlockCount);
+        emit changed();
+    });
+    connect(m_programmer, &Programmer::programProgress, this, [this](int percent) {
+        m_programPercent = percent;
+        emit changed();
+    });
 }
 
-Flasher::~Flasher() = default;
+Flasher::~Flasher()
+{
+    // The link closes, with no operation left to report, while the state it
+    // would report to is still whole.
+    delete m_programmer;
+}
 
 void Flasher::ShowMsg(const QString &msg, bool Stat)
 {
@@ -44,7 +60,7 @@ void Flasher::setNote(const QString &note)
 
 void Flasher::ShowButton()
 {
-    const bool ready = m_firmwareLoaded && m_deviceConnected;
+    const bool ready = m_firmwareLoaded && DeviceConnected();
     m_autoProgramEnabled = ready;
     m_write32BEnabled = ready;
     emit changed();
@@ -181,7 +197,7 @@ void Flasher::ShowUID()
     emit changed();
 }
 
-// --- What the device operations report ------------------------------------
+// --- The device operations -------------------------------------------------
 
 void Flasher::setBusy(bool busy)
 {
@@ -189,23 +205,52 @@ void Flasher::setBusy(bool busy)
     emit changed();
 }
 
-void Flasher::searchStarted()
+void Flasher::GetComPortNames(QStringList &AList) const
 {
-    m_deviceConnected = false;
-    m_portsPassedOver.clear();
-    emit changed();
+    if (m_portLister) {
+        AList << m_portLister();
+        return;
+    }
+    for (const std::string &port : ListSerialPorts())
+        AList << QString::fromStdString(port);
+    AList << m_settings.ExtraPorts;
 }
 
-void Flasher::portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &reason)
+Programmer::LineSettings Flasher::lineSettings() const
 {
-    QString why = reason;
-    if (verdict == Programmer::PortVerdict::NoAnswer)
-        why = m_texts[BurnixText::PortNoAnswer];
-    else if (verdict == Programmer::PortVerdict::WrongAnswer)
-        why = m_texts[BurnixText::PortBadAnswer];
-    // The component's messages hold a Chinese and an English line.
-    why = why.simplified();
-    m_portsPassedOver << port + QStringLiteral("：") + why;
+    Programmer::LineSettings line;
+    line.baudRate = m_settings.baudRate();
+    line.stopBits = static_cast<TStopBits>(m_settings.StopBits);
+    line.byteSize = static_cast<TByteSize>(m_settings.ByteSize);
+    line.parity = static_cast<TParity>(m_settings.Parity);
+    return line;
+}
+
+bool Flasher::refuseWithoutDevice()
+{
+    if (DeviceConnected())
+        return false;
+    ShowMsg(m_texts[BurnixText::ConnDevBef], true);
+    return true;
+}
+
+bool Flasher::refuseWithoutFirmware()
+{
+    // No firmware loaded, or the last one asked for was not found or did not
+    // load: sending an image the technician did not ask for is never right.
+    if (m_firmwareLoaded)
+        return false;
+    ShowMsg(m_texts[BurnixText::LoadFirmBef], true);
+    return true;
+}
+
+bool Flasher::refuseIdentifier()
+{
+    const QString reason = DeviceIdentifier::checkText(m_uidText, m_uidHex);
+    if (reason.isEmpty())
+        return false;
+    ShowMsg(m_texts[BurnixText::InvalidID] + reason, true);
+    return true;
 }
 
 void Flasher::runStarted()
@@ -223,109 +268,160 @@ void Flasher::runStarted()
     emit changed();
 }
 
-void Flasher::runAbandoned()
+// --- Connection search ----------------------------------------------------
+
+void Flasher::RBB_ConnComClick()
 {
-    if (m_busy)
-        setBusy(false);
+    m_portsPassedOver.clear();
+    QStringList ports;
+    GetComPortNames(ports);
+    // The search takes over the link: an operation that was running is no
+    // longer followed, so it no longer keeps the flasher busy either. With no
+    // port to try, nothing more happens and the operation goes on to its end.
+    if (!ports.isEmpty() && m_busy)
+        m_busy = false;
+    m_programmer->search(ports, lineSettings(), m_settings.Interval,
+                         [this](bool found) { searchEnded(found); });
 }
 
-void Flasher::deviceFound(const QString &port, const QByteArray &deviceName)
+void Flasher::portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &message,
+                             const QString &reason)
 {
-    m_deviceConnected = true;
-    ShowButton();
-    ShowMsg(port + m_texts[BurnixText::ConnTo] + m_texts[BurnixText::Equipment] +
-                QString::fromLatin1(DataMath::BytesToHex(deviceName)),
-            false);
-    // A connection offers both at once, before any firmware is loaded: the
-    // download itself says when there is nothing to send.
-    m_autoProgramEnabled = true;
-    m_write32BEnabled = true;
-    emit changed();
-}
-
-void Flasher::noDeviceFound()
-{
-    ShowMsg(m_texts[BurnixText::NoFound] + m_texts[BurnixText::Equipment], true);
-    if (!m_portsPassedOver.isEmpty())
-        m_detail = m_texts[BurnixText::PortsTried] + u'\n' + m_portsPassedOver.join(u'\n');
-    m_deviceConnected = false;
-    ShowButton();
-}
-
-void Flasher::operationRefused(Programmer::Refusal refusal, const QString &reason)
-{
-    switch (refusal) {
-    case Programmer::Refusal::NotConnected:
-        ShowMsg(m_texts[BurnixText::ConnDevBef], true);
+    QString why;
+    switch (verdict) {
+    case Programmer::PortVerdict::Unusable:
+        emit portUnusable(port, message, reason);
+        why = reason.isEmpty() ? message : reason;
         break;
-    case Programmer::Refusal::NoFirmware:
-        ShowMsg(m_texts[BurnixText::LoadFirmBef], true);
+    case Programmer::PortVerdict::NoAnswer:
+        why = m_texts[BurnixText::PortNoAnswer];
         break;
-    case Programmer::Refusal::InvalidIdentifier:
-        ShowMsg(m_texts[BurnixText::InvalidID] + reason, true);
+    case Programmer::PortVerdict::WrongAnswer:
+        why = m_texts[BurnixText::PortBadAnswer];
         break;
     }
+    // The component's messages hold a Chinese and an English line.
+    why = why.simplified();
+    m_portsPassedOver << port + QStringLiteral("：") + why;
 }
 
-void Flasher::downloadStarted()
+void Flasher::searchEnded(bool found)
 {
+    if (found) {
+        ShowButton();
+        ShowMsg(connectedPort() + m_texts[BurnixText::ConnTo] + m_texts[BurnixText::Equipment] +
+                    QString::fromLatin1(DataMath::BytesToHex(m_programmer->deviceName())),
+                false);
+        // A connection offers both at once, before any firmware is loaded: the
+        // download itself says when there is nothing to send.
+        m_autoProgramEnabled = true;
+        m_write32BEnabled = true;
+        emit changed();
+    } else {
+        ShowMsg(m_texts[BurnixText::NoFound] + m_texts[BurnixText::Equipment], true);
+        if (!m_portsPassedOver.isEmpty())
+            m_detail = m_texts[BurnixText::PortsTried] + u'\n' + m_portsPassedOver.join(u'\n');
+        ShowButton();
+    }
+    emit operationEnded(Operation::Search, found);
+}
+
+// --- Download -------------------------------------------------------------
+
+void Flasher::startDownload(bool chain)
+{
+    // The chain ends by programming a sensor: an identifier that cannot be sent
+    // stops it before the first block rather than after the whole download.
+    if (refuseWithoutDevice() || refuseWithoutFirmware() || (chain && refuseIdentifier())) {
+        emit operationEnded(Operation::Download, false);
+        return;
+    }
+    m_chain = chain;
+    runStarted();
     m_downloadBarVisible = true;
     m_downloadPercent = 0;
     setBusy(true);
-}
 
-void Flasher::blockAccepted(int blocksDone)
-{
-    m_downloadPercent = ShownText::roundHalfEven(blocksDone * 100.0 / FirmwareLayout::kBlockCount);
-    emit changed();
-}
-
-void Flasher::downloadEnded(bool ok)
-{
-    ShowMsg(m_texts[BurnixText::TranFirmware] + m_texts[ok ? BurnixText::FinishTxt : BurnixText::FailTxt],
-            !ok);
-    if (ok)
-        m_checkLibEnabled = true;
-    else {
-        m_downloadFailed = true;
-        m_lastSensor.clear();
+    QList<Programmer::Block> blocks;
+    blocks.reserve(FirmwareLayout::kBlockCount);
+    for (int i = 0; i < FirmwareLayout::kBlockCount; ++i) {
+        const FileDataLine &entry = m_firmware.block(i);
+        blocks.append({quint32(entry.Addr), entry.Data});
     }
-    setBusy(false);
+    m_programmer->download(std::move(blocks), m_settings.Interval, [this](bool ok) {
+        ShowMsg(m_texts[BurnixText::TranFirmware] + m_texts[ok ? BurnixText::FinishTxt : BurnixText::FailTxt],
+                !ok);
+        if (ok)
+            m_checkLibEnabled = true;
+        else {
+            m_downloadFailed = true;
+            m_lastSensor.clear();
+        }
+        setBusy(false);
+        emit operationEnded(Operation::Download, ok);
+        if (ok && m_chain)
+            beginCheck();
+    });
 }
 
-void Flasher::checkStarted()
+// --- Check ----------------------------------------------------------------
+
+void Flasher::startCheck()
+{
+    runStarted();
+    beginCheck();
+}
+
+void Flasher::beginCheck()
 {
     setBusy(true);
+    m_programmer->check(m_firmware.LibCheckCode(), m_settings.Interval, [this](bool ok) {
+        ShowMsg(m_texts[BurnixText::CheckFirmware] +
+                    m_texts[ok ? BurnixText::SuccessTxt : BurnixText::FailTxt],
+                !ok);
+        if (ok)
+            m_programEnabled = true;
+        else
+            m_lastSensor.clear();
+        setBusy(false);
+        emit operationEnded(Operation::Check, ok);
+        if (ok && m_chain)
+            beginProgram();
+    });
 }
 
-void Flasher::checkEnded(bool ok)
+// --- Programming ----------------------------------------------------------
+
+void Flasher::startProgram()
 {
-    ShowMsg(m_texts[BurnixText::CheckFirmware] + m_texts[ok ? BurnixText::SuccessTxt : BurnixText::FailTxt],
-            !ok);
-    if (ok)
-        m_programEnabled = true;
-    else
-        m_lastSensor.clear();
-    setBusy(false);
+    if (refuseIdentifier()) {
+        emit operationEnded(Operation::Program, false);
+        return;
+    }
+    runStarted();
+    beginProgram();
 }
 
-void Flasher::programmingStarted()
+void Flasher::beginProgram()
 {
     m_programBarVisible = true;
     setBusy(true);
-}
-
-void Flasher::programCommandSent(const QByteArray &idDigits)
-{
+    // The field may have changed since the run was started.
+    QByteArray digits;
+    try {
+        digits = DeviceIdentifier::commandDigits(m_uidText, m_uidHex);
+    } catch (const EConvertError &e) {
+        ProgrammingOutcome failed;
+        failed.reason = e.message();
+        programmingEnded(failed);
+        return;
+    }
     // The identifier sent is the new one from now on: after a finished run
     // without automatic generation, the field shows it back.
-    m_id.setNewId(idDigits);
-}
-
-void Flasher::programProgress(int percent)
-{
-    m_programPercent = percent;
-    emit changed();
+    m_id.setNewId(digits);
+    m_programmer->program(DeviceIdentifier::bytesOf(digits), m_settings.FlashInterval,
+                          m_settings.FlashErrWite,
+                          [this](const ProgrammingOutcome &outcome) { programmingEnded(outcome); });
 }
 
 void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
@@ -370,4 +466,5 @@ void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
         ShowUID();
     }
     ShowMsg(text, !ok);
+    emit operationEnded(Operation::Program, ok);
 }
