@@ -1,6 +1,7 @@
 #include "flasher/cli/FlashSession.h"
 
 #include "common/ProgramSettings.h"
+#include "common/Terminal.h"
 #include "flasher/core/BurnixLanguage.h"
 #include "flasher/core/BurnixSettings.h"
 #include "flasher/core/Flasher.h"
@@ -8,20 +9,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QRegularExpression>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-bool FlashTool::isTerminal(FILE *stream)
-{
-#ifdef Q_OS_UNIX
-    return isatty(fileno(stream));
-#else
-    Q_UNUSED(stream);
-    return false;
-#endif
-}
 
 namespace {
 
@@ -35,8 +22,7 @@ QString oneLine(const QString &message)
 
 } // namespace
 
-FlashSession::FlashSession(const FlashOptions &options, bool admin)
-    : m_terminal(FlashTool::isTerminal(stdout))
+FlashSession::FlashSession(const FlashOptions &options, bool admin) : m_terminal(Terminal::isTerminal(stdout))
 {
     const QString folder = QDir(options.dir).absolutePath();
     const QString iniPath = ProgramSettings::settingsPathFor(QDir(folder).filePath(QStringLiteral("Burnix")));
@@ -73,7 +59,7 @@ void FlashSession::showProgress()
 {
     if (!m_terminal)
         return;
-    m_progressShown = true;
+    m_progressLine.emplace(out, Terminal::takesControlSequences(stdout));
     QObject::connect(m_flasher.get(), &Flasher::changed, [this] { followProgress(); });
 }
 
@@ -83,7 +69,7 @@ void FlashSession::followProgress()
 {
     const Flasher &f = *m_flasher;
     // Outside a run the bars still hold the last sensor's percentages.
-    if (!m_progressShown || !f.Busy())
+    if (!m_progressLine || !f.Busy())
         return;
     bool moved = false;
     if (f.downloadBarVisible() && f.downloadPercent() != m_downloadPercent) {
@@ -116,26 +102,20 @@ void FlashSession::stopProgress()
 
 void FlashSession::drawProgress()
 {
-    if (!m_progressShown || !m_progressRunning)
+    if (!m_progressLine || !m_progressRunning)
         return;
     const BurnixTexts &t = m_flasher->texts();
-    const QString line = QStringLiteral("\r%1 %2%  %3 %4%")
+    m_progressLine->show(QStringLiteral("%1 %2%  %3 %4%")
                              .arg(t[BurnixText::TranFirmware])
                              .arg(m_downloadPercent, 3)
                              .arg(t[BurnixText::Flashtxt])
-                             .arg(m_programPercent, 3);
-    if (line == m_progressLine)
-        return;
-    m_progressLine = line;
-    out << line << Qt::flush;
+                             .arg(m_programPercent, 3));
 }
 
 void FlashSession::endProgressLine()
 {
-    if (m_progressLine.isEmpty())
-        return;
-    out << Qt::endl;
-    m_progressLine.clear();
+    if (m_progressLine)
+        m_progressLine->end();
 }
 
 bool FlashSession::load(const QString &target, QString *error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ProgressLine.h"
 #include "flasher/cli/FlashTool.h"
 #include "flasher/core/Flasher.h"
 
@@ -7,13 +8,9 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
-
-namespace FlashTool {
-bool isTerminal(FILE *stream);
-} // namespace FlashTool
+#include <optional>
 
 // Burnix as a command-line session: the settings, language and core of the
 // folder given with --dir, with its status messages printed as they are shown.
@@ -57,9 +54,9 @@ private:
 
     std::unique_ptr<Flasher> m_flasher;
     bool m_terminal = false;
-    bool m_progressShown = false;
     bool m_progressRunning = false;
     int m_downloadPercent = 0;
     int m_programPercent = 0;
-    QString m_progressLine; // as last printed; empty once a message ended it
+    // Made by showProgress, on a terminal only.
+    std::optional<ProgressLine> m_progressLine;
 };

@@ -1,5 +1,6 @@
 #include "flasher/cli/FlashTool.h"
 
+#include "common/Terminal.h"
 #include "flasher/cli/FlashSession.h"
 #include "flasher/core/Flasher.h"
 
@@ -121,7 +122,7 @@ int flash(const FlashOptions &options)
     // and the next sensor would fail the same way.
     int programmed = 0;
     QString stop;
-    const bool interactive = isTerminal(stdin) && isTerminal(stdout);
+    const bool interactive = Terminal::isTerminal(stdin) && Terminal::isTerminal(stdout);
     QTextStream in(stdin);
     for (int sensor = 1; sensor <= options.count; ++sensor) {
         if (sensor > 1 && interactive) {

@@ -126,16 +126,19 @@ TEST_F(FlashCli, showsEachSensorsProgressFromZeroOnATerminal)
                  device.port(), QStringLiteral("--count"), QStringLiteral("2")}));
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    // Each redraw erases what a longer line left after it; the rest is what shows.
+    const QString erase = QStringLiteral("\x1b[K");
+    EXPECT_TRUE(run.out.contains(QStringLiteral("刷机   0%") + erase)) << run.out.toStdString();
+    const QString shown = QString(run.out).remove(erase);
 
     // Each sensor's stretch ends with its final message.
     const QString finished = QStringLiteral("\n刷机完成\n");
     QStringList stretches;
     qsizetype from = 0;
-    for (qsizetype at; (at = run.out.indexOf(finished, from)) >= 0; from = at + finished.size())
-        stretches << run.out.mid(from, at - from);
-    ASSERT_EQ(stretches.size(), 2) << run.out.toStdString();
-    EXPECT_TRUE(progressIn(run.out.mid(from)).isEmpty()) << "after the last sensor:\n"
-                                                         << run.out.toStdString();
+    for (qsizetype at; (at = shown.indexOf(finished, from)) >= 0; from = at + finished.size())
+        stretches << shown.mid(from, at - from);
+    ASSERT_EQ(stretches.size(), 2) << shown.toStdString();
+    EXPECT_TRUE(progressIn(shown.mid(from)).isEmpty()) << "after the last sensor:\n" << shown.toStdString();
 
     for (qsizetype s = 0; s < stretches.size(); ++s) {
         SCOPED_TRACE(s + 1);
