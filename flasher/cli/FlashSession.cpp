@@ -49,7 +49,7 @@ void FlashSession::echoMessages()
     QObject::connect(m_flasher.get(), &Flasher::message, [this](const QString &text, bool) {
         // The last block's percentage comes with the download's final message:
         // it goes on the line before the message, not on a new line after it.
-        followProgress();
+        followDownload();
         endProgressLine();
         out << text << Qt::endl;
     });
@@ -60,28 +60,25 @@ void FlashSession::showProgress()
     if (!m_terminal)
         return;
     m_progressLine.emplace(out, Terminal::takesControlSequences(stdout));
-    QObject::connect(m_flasher.get(), &Flasher::changed, [this] { followProgress(); });
+    QObject::connect(m_flasher.get(), &Flasher::changed, [this] { followDownload(); });
+    // Each report of the device brings the line back, the first one after the
+    // check's message included.
+    QObject::connect(m_flasher.get(), &Flasher::programProgress, [this](int percent) {
+        m_programPercent = percent;
+        drawProgress();
+    });
 }
 
-// Redraws on a change of a percentage only: the flasher reports many other
-// changes, among them some after a sensor's final message.
-void FlashSession::followProgress()
+// Redraws on a change of the download percentage only: the flasher reports many
+// other changes, among them some after a sensor's final message.
+void FlashSession::followDownload()
 {
     const Flasher &f = *m_flasher;
-    // Outside a run the bars still hold the last sensor's percentages.
-    if (!m_progressLine || !f.Busy())
+    // Outside a run the bar still holds the last sensor's percentage.
+    if (!m_progressLine || !f.Busy() || !f.downloadBarVisible() || f.downloadPercent() == m_downloadPercent)
         return;
-    bool moved = false;
-    if (f.downloadBarVisible() && f.downloadPercent() != m_downloadPercent) {
-        m_downloadPercent = f.downloadPercent();
-        moved = true;
-    }
-    if (f.programBarVisible() && f.programPercent() != m_programPercent) {
-        m_programPercent = f.programPercent();
-        moved = true;
-    }
-    if (moved)
-        drawProgress();
+    m_downloadPercent = f.downloadPercent();
+    drawProgress();
 }
 
 void FlashSession::startProgress()

@@ -48,7 +48,7 @@ public:
     QTextStream err{stderr};
 
 private:
-    void followProgress();
+    void followDownload();
     void drawProgress();
     void endProgressLine();
 

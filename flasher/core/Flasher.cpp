@@ -24,6 +24,7 @@ Flasher::Flasher(const BurnixSettings &settings, DeviceIdentifier::Draw draw, QO
     connect(m_programmer, &Programmer::programProgress, this, [this](int percent) {
         m_programPercent = percent;
         emit changed();
+        emit programProgress(percent);
     });
 }
 

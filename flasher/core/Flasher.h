@@ -130,6 +130,9 @@ signals:
     // The search passed over a port that could not be opened: the component's
     // message and the system's reason (the window shows neither).
     void portUnusable(const QString &port, const QString &message, const QString &reason);
+    // The device reported its programming progress (a percentage, 0 to 100),
+    // after programPercent() took it; a report may repeat the last percentage.
+    void programProgress(int percent);
     // A programming run that sent the program command came to its end: the
     // identifier sent (8 hex digits), and "ok" or the failure text shown.
     void sensorProgrammed(const QByteArray &idHex, bool ok, const QString &result);

@@ -160,6 +160,25 @@ TEST_F(FlashCli, showsEachSensorsProgressFromZeroOnATerminal)
     }
 }
 
+// The device's first report repeats the percentage the line last showed (0):
+// the line comes back with it under the check's message all the same, before
+// the next report moves it on.
+TEST_F(FlashCli, eachProgrammingReportBringsTheLineBack)
+{
+    const QString firmware = writeGoodFirmware();
+    ASSERT_FALSE(firmware.isEmpty());
+    StandIn device({}, {QStringLiteral("--progress"), QStringLiteral("0,50")});
+    ASSERT_FALSE(device.port().isEmpty());
+    const ToolRun run = runFlashOnTerminal(withDir({QStringLiteral("flash"), QStringLiteral("--firmware"),
+                                                    firmware, QStringLiteral("--port"), device.port()}));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    const QString shown = QString(run.out).remove(QStringLiteral("\x1b[K"));
+    EXPECT_TRUE(shown.contains(
+        QStringLiteral("校验固件成功\n\r下发固件 100%  刷机   0%\r下发固件 100%  刷机  50%\n刷机完成\n")))
+        << shown.toStdString();
+}
+
 // --- the journal ------------------------------------------------------------------
 
 struct JournalCase
