@@ -120,17 +120,15 @@ void BM_FlashChain(benchmark::State &state)
     }
     Flasher flasher{BurnixSettings()};
     flasher.setFirmwareFile(s.firmwarePath);
-    Programmer programmer(flasher);
     const QStringList ports{s.port};
-    programmer.setPortLister([ports] { return ports; });
+    flasher.setPortLister([ports] { return ports; });
     bool found = false;
     runLoop([&](QEventLoop &loop) {
-        QObject::connect(&programmer, &Programmer::operationEnded, &loop,
-                         [&](Programmer::Operation, bool ok) {
-                             found = ok;
-                             loop.quit();
-                         });
-        programmer.RBB_ConnComClick();
+        QObject::connect(&flasher, &Flasher::operationEnded, &loop, [&](Flasher::Operation, bool ok) {
+            found = ok;
+            loop.quit();
+        });
+        flasher.RBB_ConnComClick();
     });
     if (!found || !flasher.FirmwareLoaded()) {
         state.SkipWithError("no device or no firmware");
@@ -144,16 +142,16 @@ void BM_FlashChain(benchmark::State &state)
         double download = 0;
         bool ok = false;
         const bool ended = runLoop([&](QEventLoop &loop) {
-            QObject::connect(&programmer, &Programmer::operationEnded, &loop,
-                             [&](Programmer::Operation op, bool success) {
-                                 if (op == Programmer::Operation::Download)
+            QObject::connect(&flasher, &Flasher::operationEnded, &loop,
+                             [&](Flasher::Operation op, bool success) {
+                                 if (op == Flasher::Operation::Download)
                                      download = msSince(start);
-                                 if (!success || op == Programmer::Operation::Program) {
+                                 if (!success || op == Flasher::Operation::Program) {
                                      ok = success;
                                      loop.quit();
                                  }
                              });
-            programmer.startDownload(true);
+            flasher.startDownload(true);
         });
         const double chain = msSince(start);
         if (!ended || !ok) {

@@ -1,6 +1,7 @@
 #include "flasher/cli/FlashSession.h"
 
 #include "common/ProgramSettings.h"
+#include "common/Terminal.h"
 #include "flasher/core/BurnixLanguage.h"
 #include "flasher/core/BurnixSettings.h"
 #include "flasher/core/Flasher.h"
@@ -8,20 +9,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QRegularExpression>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-bool FlashTool::isTerminal(FILE *stream)
-{
-#ifdef Q_OS_UNIX
-    return isatty(fileno(stream));
-#else
-    Q_UNUSED(stream);
-    return false;
-#endif
-}
 
 namespace {
 
@@ -35,8 +22,7 @@ QString oneLine(const QString &message)
 
 } // namespace
 
-FlashSession::FlashSession(const FlashOptions &options, bool admin)
-    : m_terminal(FlashTool::isTerminal(stdout))
+FlashSession::FlashSession(const FlashOptions &options, bool admin) : m_terminal(Terminal::isTerminal(stdout))
 {
     const QString folder = QDir(options.dir).absolutePath();
     const QString iniPath = ProgramSettings::settingsPathFor(QDir(folder).filePath(QStringLiteral("Burnix")));
@@ -77,8 +63,14 @@ void FlashSession::showProgress()
 {
     if (!m_terminal)
         return;
-    m_progressShown = true;
+    m_progressLine.emplace(out, Terminal::takesControlSequences(stdout));
     QObject::connect(m_flasher.get(), &Flasher::changed, [this] { followDownload(); });
+    // Each report of the device brings the line back, the first one after the
+    // check's message included.
+    QObject::connect(m_flasher.get(), &Flasher::programProgress, [this](int percent) {
+        m_programPercent = percent;
+        drawProgress();
+    });
 }
 
 // Redraws on a change of the download percentage only: the flasher reports many
@@ -87,7 +79,7 @@ void FlashSession::followDownload()
 {
     const Flasher &f = *m_flasher;
     // Outside a run the bar still holds the last sensor's percentage.
-    if (!m_progressShown || !f.Busy() || !f.downloadBarVisible() || f.downloadPercent() == m_downloadPercent)
+    if (!m_progressLine || !f.Busy() || !f.downloadBarVisible() || f.downloadPercent() == m_downloadPercent)
         return;
     m_downloadPercent = f.downloadPercent();
     drawProgress();
@@ -96,8 +88,8 @@ void FlashSession::followDownload()
 void FlashSession::startProgress()
 {
     m_downloadPercent = 0;
-    // The flasher keeps the last run's programming percentage (50 before the
-    // first); a new sensor has made no progress until the device says so.
+    // A new sensor has made no progress until the device says so, whatever
+    // the bars held before.
     m_programPercent = 0;
     m_progressRunning = true;
     drawProgress();
@@ -111,26 +103,20 @@ void FlashSession::stopProgress()
 
 void FlashSession::drawProgress()
 {
-    if (!m_progressShown || !m_progressRunning)
+    if (!m_progressLine || !m_progressRunning)
         return;
     const BurnixTexts &t = m_flasher->texts();
-    const QString line = QStringLiteral("\r%1 %2%  %3 %4%")
+    m_progressLine->show(QStringLiteral("%1 %2%  %3 %4%")
                              .arg(t[BurnixText::TranFirmware])
                              .arg(m_downloadPercent, 3)
                              .arg(t[BurnixText::Flashtxt])
-                             .arg(m_programPercent, 3);
-    if (line == m_progressLine)
-        return;
-    m_progressLine = line;
-    out << line << Qt::flush;
+                             .arg(m_programPercent, 3));
 }
 
 void FlashSession::endProgressLine()
 {
-    if (m_progressLine.isEmpty())
-        return;
-    out << Qt::endl;
-    m_progressLine.clear();
+    if (m_progressLine)
+        m_progressLine->end();
 }
 
 bool FlashSession::load(const QString &target, QString *error)
@@ -151,13 +137,13 @@ bool FlashSession::load(const QString &target, QString *error)
     return m_flasher->FirmwareFileIntact();
 }
 
-bool FlashSession::run(const std::function<void()> &start, Programmer::Operation until)
+bool FlashSession::run(const std::function<void()> &start, Flasher::Operation until)
 {
     bool ended = false;
     bool ok = false;
     QEventLoop loop;
-    const auto connection = QObject::connect(m_programmer.get(), &Programmer::operationEnded, &loop,
-                                             [&](Programmer::Operation op, bool success) {
+    const auto connection = QObject::connect(m_flasher.get(), &Flasher::operationEnded, &loop,
+                                             [&](Flasher::Operation op, bool success) {
                                                  // The chain goes on by itself after a good download or
                                                  // check.
                                                  if (op != until && success)
@@ -175,30 +161,23 @@ bool FlashSession::run(const std::function<void()> &start, Programmer::Operation
 
 bool FlashSession::search(const QStringList &ports)
 {
-    m_programmer = std::make_unique<Programmer>(*m_flasher);
-    QObject::connect(m_programmer.get(), &Programmer::portUnusable,
+    QObject::connect(m_flasher.get(), &Flasher::portUnusable,
                      [this](const QString &port, const QString &message, const QString &reason) {
                          err << port << ": " << oneLine(message);
                          if (!reason.isEmpty())
                              err << ": " << reason;
                          err << Qt::endl;
                      });
-    if (m_progressShown) {
-        QObject::connect(m_programmer.get(), &Programmer::programProgress, [this](int percent) {
-            m_programPercent = percent;
-            drawProgress();
-        });
-    }
     QStringList found = ports;
     if (found.isEmpty())
-        m_programmer->GetComPortNames(found);
+        m_flasher->GetComPortNames(found);
     // The search tries exactly the ports listed here, so it always comes to an end.
-    m_programmer->setPortLister([found] { return found; });
+    m_flasher->setPortLister([found] { return found; });
     if (found.isEmpty()) {
         // The window says nothing here; a script wants a reason.
         err << m_flasher->texts()[BurnixText::NoFound] + m_flasher->texts()[BurnixText::Equipment]
             << Qt::endl;
         return false;
     }
-    return run([this] { m_programmer->RBB_ConnComClick(); }, Programmer::Operation::Search);
+    return run([this] { m_flasher->RBB_ConnComClick(); }, Flasher::Operation::Search);
 }

@@ -1,21 +1,16 @@
 #pragma once
 
+#include "common/ProgressLine.h"
 #include "flasher/cli/FlashTool.h"
-#include "flasher/core/Programmer.h"
+#include "flasher/core/Flasher.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
-
-class Flasher;
-
-namespace FlashTool {
-bool isTerminal(FILE *stream);
-} // namespace FlashTool
+#include <optional>
 
 // Burnix as a command-line session: the settings, language and core of the
 // folder given with --dir, with its status messages printed as they are shown.
@@ -30,8 +25,6 @@ public:
     FlashSession &operator=(const FlashSession &) = delete;
 
     Flasher &flasher() { return *m_flasher; }
-    // Made by the first search.
-    Programmer &programmer() { return *m_programmer; }
 
     // Prints each status message on its own line on standard output.
     void echoMessages();
@@ -47,9 +40,9 @@ public:
     bool load(const QString &target, QString *error);
     // The connection search over `ports` (empty: the ports Burnix would try).
     bool search(const QStringList &ports);
-    // Starts an operation and runs the event loop until `until` ends, or until
-    // an operation on the way to it fails.
-    bool run(const std::function<void()> &start, Programmer::Operation until);
+    // Starts an operation of the flasher and runs the event loop until `until`
+    // ends, or until an operation on the way to it fails.
+    bool run(const std::function<void()> &start, Flasher::Operation until);
 
     QTextStream out{stdout};
     QTextStream err{stderr};
@@ -60,11 +53,10 @@ private:
     void endProgressLine();
 
     std::unique_ptr<Flasher> m_flasher;
-    std::unique_ptr<Programmer> m_programmer;
     bool m_terminal = false;
-    bool m_progressShown = false;
     bool m_progressRunning = false;
     int m_downloadPercent = 0;
     int m_programPercent = 0;
-    QString m_progressLine; // as last printed; empty once a message ended it
+    // Made by showProgress, on a terminal only.
+    std::optional<ProgressLine> m_progressLine;
 };

@@ -1,8 +1,8 @@
 #include "flasher/cli/FlashTool.h"
 
+#include "common/Terminal.h"
 #include "flasher/cli/FlashSession.h"
 #include "flasher/core/Flasher.h"
-#include "flasher/core/Programmer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,9 +66,8 @@ int inspect(const FlashOptions &options)
 int ports(const FlashOptions &options)
 {
     FlashSession s(options);
-    Programmer programmer(s.flasher());
     QStringList list;
-    programmer.GetComPortNames(list);
+    s.flasher().GetComPortNames(list);
     for (const QString &port : list)
         s.out << port << Qt::endl;
     return 0;
@@ -123,7 +122,7 @@ int flash(const FlashOptions &options)
     // and the next sensor would fail the same way.
     int programmed = 0;
     QString stop;
-    const bool interactive = isTerminal(stdin) && isTerminal(stdout);
+    const bool interactive = Terminal::isTerminal(stdin) && Terminal::isTerminal(stdout);
     QTextStream in(stdin);
     for (int sensor = 1; sensor <= options.count; ++sensor) {
         if (sensor > 1 && interactive) {
@@ -138,7 +137,7 @@ int flash(const FlashOptions &options)
         }
         sent = {};
         s.startProgress();
-        const bool ok = s.run([&] { s.programmer().startDownload(true); }, Programmer::Operation::Program);
+        const bool ok = s.run([&] { s.flasher().startDownload(true); }, Flasher::Operation::Program);
         s.stopProgress();
         if (sent.sent)
             s.out << sensorLine(sensor, sent, options.decimal) << Qt::endl;

@@ -9,7 +9,7 @@
 namespace {
 
 const QString kSystem = QStringLiteral("System");
-// Windows reads a private-profile text into a buffer of 2048 characters.
+// A text setting keeps its first 2047 characters; the rest of a longer value is dropped.
 constexpr int kMaxText = 2047;
 // The longest waits a setting may ask for, in milliseconds: the line's quiet
 // time that ends a read, and a reply time-out.

@@ -3,7 +3,6 @@
 #include "flasher/core/FirmwareLookup.h"
 #include "flasher/core/ShownText.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,11 +11,27 @@ Flasher::Flasher(const BurnixSettings &settings, QObject *parent) : Flasher(sett
 Flasher::Flasher(const BurnixSettings &settings, DeviceIdentifier::Draw draw, QObject *parent)
     : QObject(parent), m_settings(settings),
       m_id(draw ? DeviceIdentifier(std::move(draw)) : DeviceIdentifier()), m_autoGen(settings.AutoGen),
-      m_journal(settings.Journal)
+      m_programmer(new Programmer(this)), m_journal(settings.Journal)
 {
+    connect(m_programmer, &Programmer::searchStarted, this, &Flasher::changed);
+    connect(m_programmer, &Programmer::portPassedOver, this, &Flasher::portPassedOver);
+    connect(m_programmer, &Programmer::blockAccepted, this, [this](int blocksDone) {
+        m_downloadPercent = ShownText::roundHalfEven(blocksDone * 100.0 / FirmwareLayout::kBlockCount);
+        emit changed();
+    });
+    connect(m_programmer, &Programmer::programProgress, this, [this](int percent) {
+        m_programPercent = percent;
+        emit changed();
+        emit programProgress(percent);
+    });
 }
 
-Flasher::~Flasher() = default;
+Flasher::~Flasher()
+{
+    // The link closes, with no operation left to report, while the state it
+    // would report to is still whole.
+    delete m_programmer;
+}
 
 void Flasher::ShowMsg(const QString &msg, bool Stat)
 {
@@ -44,7 +59,7 @@ void Flasher::setNote(const QString &note)
 
 void Flasher::ShowButton()
 {
-    const bool ready = m_firmwareLoaded && m_deviceConnected;
+    const bool ready = m_firmwareLoaded && DeviceConnected();
     m_autoProgramEnabled = ready;
     m_write32BEnabled = ready;
     emit changed();
@@ -179,195 +194,4 @@ void Flasher::ShowUID()
     m_uidText = m_id.newText(m_uidHex);
     m_oldUidText = m_id.oldText(m_uidHex);
     emit changed();
-}
-
-// --- What the device operations report ------------------------------------
-
-void Flasher::setBusy(bool busy)
-{
-    m_busy = busy;
-    emit changed();
-}
-
-void Flasher::searchStarted()
-{
-    m_deviceConnected = false;
-    m_portsPassedOver.clear();
-    emit changed();
-}
-
-void Flasher::portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &reason)
-{
-    QString why = reason;
-    if (verdict == Programmer::PortVerdict::NoAnswer)
-        why = m_texts[BurnixText::PortNoAnswer];
-    else if (verdict == Programmer::PortVerdict::WrongAnswer)
-        why = m_texts[BurnixText::PortBadAnswer];
-    // The component's messages hold a Chinese and an English line.
-    why = why.simplified();
-    m_portsPassedOver << port + QStringLiteral("：") + why;
-}
-
-void Flasher::runStarted()
-{
-    m_message.clear();
-    m_messageIsFailure = false;
-    m_note.clear();
-    m_detail.clear();
-    m_downloadBarVisible = false;
-    m_downloadPercent = 0;
-    m_downloadFailed = false;
-    m_programBarVisible = false;
-    m_programPercent = 0;
-    m_programFailed = false;
-    emit changed();
-}
-
-void Flasher::runAbandoned()
-{
-    if (m_busy)
-        setBusy(false);
-}
-
-void Flasher::deviceFound(const QString &port, const QByteArray &deviceName)
-{
-    m_deviceConnected = true;
-    ShowButton();
-    ShowMsg(port + m_texts[BurnixText::ConnTo] + m_texts[BurnixText::Equipment] +
-                QString::fromLatin1(DataMath::BytesToHex(deviceName)),
-            false);
-    // A connection offers both at once, before any firmware is loaded: the
-    // download itself says when there is nothing to send.
-    m_autoProgramEnabled = true;
-    m_write32BEnabled = true;
-    emit changed();
-}
-
-void Flasher::noDeviceFound()
-{
-    ShowMsg(m_texts[BurnixText::NoFound] + m_texts[BurnixText::Equipment], true);
-    if (!m_portsPassedOver.isEmpty())
-        m_detail = m_texts[BurnixText::PortsTried] + u'\n' + m_portsPassedOver.join(u'\n');
-    m_deviceConnected = false;
-    ShowButton();
-}
-
-void Flasher::operationRefused(Programmer::Refusal refusal, const QString &reason)
-{
-    switch (refusal) {
-    case Programmer::Refusal::NotConnected:
-        ShowMsg(m_texts[BurnixText::ConnDevBef], true);
-        break;
-    case Programmer::Refusal::NoFirmware:
-        ShowMsg(m_texts[BurnixText::LoadFirmBef], true);
-        break;
-    case Programmer::Refusal::InvalidIdentifier:
-        ShowMsg(m_texts[BurnixText::InvalidID] + reason, true);
-        break;
-    }
-}
-
-void Flasher::downloadStarted()
-{
-    m_downloadBarVisible = true;
-    m_downloadPercent = 0;
-    setBusy(true);
-}
-
-void Flasher::blockAccepted(int blocksDone)
-{
-    m_downloadPercent = ShownText::roundHalfEven(blocksDone * 100.0 / FirmwareLayout::kBlockCount);
-    emit changed();
-}
-
-void Flasher::downloadEnded(bool ok)
-{
-    ShowMsg(m_texts[BurnixText::TranFirmware] + m_texts[ok ? BurnixText::FinishTxt : BurnixText::FailTxt],
-            !ok);
-    if (ok)
-        m_checkLibEnabled = true;
-    else {
-        m_downloadFailed = true;
-        m_lastSensor.clear();
-    }
-    setBusy(false);
-}
-
-void Flasher::checkStarted()
-{
-    setBusy(true);
-}
-
-void Flasher::checkEnded(bool ok)
-{
-    ShowMsg(m_texts[BurnixText::CheckFirmware] + m_texts[ok ? BurnixText::SuccessTxt : BurnixText::FailTxt],
-            !ok);
-    if (ok)
-        m_programEnabled = true;
-    else
-        m_lastSensor.clear();
-    setBusy(false);
-}
-
-void Flasher::programmingStarted()
-{
-    m_programBarVisible = true;
-    setBusy(true);
-}
-
-void Flasher::programCommandSent(const QByteArray &idDigits)
-{
-    // The identifier sent is the new one from now on: after a finished run
-    // without automatic generation, the field shows it back.
-    m_id.setNewId(idDigits);
-}
-
-void Flasher::programProgress(int percent)
-{
-    m_programPercent = percent;
-    emit changed();
-}
-
-void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
-{
-    QString text;
-    switch (outcome.kind) {
-    case ProgrammingOutcome::Kind::Finished:
-        text = m_texts[BurnixText::Flashtxt] + m_texts[BurnixText::FinishTxt];
-        break;
-    case ProgrammingOutcome::Kind::Failed:
-        text = m_texts[BurnixText::Flashtxt] + m_texts[BurnixText::FailTxt];
-        if (!outcome.reason.isEmpty())
-            text += QStringLiteral(": ") + outcome.reason;
-        break;
-    case ProgrammingOutcome::Kind::Fault:
-        text = m_texts[BurnixText::FlashFail] + QString::number(outcome.faultCode);
-        break;
-    }
-    const bool ok = outcome.ok();
-    const QDateTime now = QDateTime::currentDateTime();
-    // A fault is a failure like any other: red, and its bar says so.
-    m_programFailed = !ok;
-    // The identifier field already shows the next proposal once this ends.
-    m_lastSensor = ok ? m_texts.format(BurnixText::LastSensor,
-                                       {m_id.newText(m_uidHex), now.toString(QStringLiteral("HH:mm:ss"))})
-                      : QString();
-    setBusy(false);
-    if (outcome.sent) {
-        const QString result = ok ? QStringLiteral("ok") : text;
-        emit sensorProgrammed(outcome.idHex, ok, result);
-        // The journal never changes the outcome: a line that cannot be written
-        // is only said beside it.
-        QString error;
-        const SensorJournal::Entry entry{now, QFileInfo(m_loadedPath).fileName(), m_firmware.LibCheckCode(),
-                                         outcome.idHex, result};
-        if (!m_journal.append(entry, &error))
-            m_note = m_texts[BurnixText::JournalFail] + error;
-    }
-    if (ok) {
-        if (m_autoGen)
-            m_id.GenGenerateUID();
-        ShowUID();
-    }
-    ShowMsg(text, !ok);
 }

@@ -8,14 +8,19 @@
 #include "flasher/core/SensorJournal.h"
 
 #include <QObject>
+#include <QStringList>
+
+#include <functional>
 
 // Burnix without its window: the flasher's state and every rule that changes it.
 // The window, the command-line tool and the tests drive it alike; it reports
-// through `message` (each status line as it is shown) and `changed` (anything
-// the window shows may have changed: read it back from the getters). It is the
-// one writer of that state: the device operations reach it as the news its
-// Programmer reports (the slots below), and it alone decides the messages, the
-// buttons and the bars that follow from them.
+// through `message` (each status line as it is shown), `changed` (anything
+// the window shows may have changed: read it back from the getters) and
+// `operationEnded` (once that state is current). It is the one writer of that
+// state. Its Programmer is the loader: Flasher checks what it hands over,
+// hands it the ports, blocks, check code and identifier, runs the automatic
+// chain from one operation's end to the next, and decides the messages, the
+// buttons and the bars that follow.
 class Flasher : public QObject
 {
     Q_OBJECT
@@ -76,9 +81,29 @@ public:
     void generateId(); // "生成 ID"
     void ShowUID();
 
+    // The device operations. "连接设备": lists the ports and has each tried
+    // until the device answers. "自动刷机" (chain) or "下发" (download only),
+    // "校库", "刷机". Each ends with `operationEnded`, except one that a newer
+    // search takes the link from; a refused one ends at once.
+    using Operation = Programmer::Operation;
+    void RBB_ConnComClick();
+    void startDownload(bool chain);
+    void startCheck();
+    void startProgram();
+    // The machine's serial ports followed by the ExtraPorts setting; tests and
+    // the command line put their own list in its place.
+    void GetComPortNames(QStringList &AList) const;
+    void setPortLister(std::function<QStringList()> lister) { m_portLister = std::move(lister); }
+    // The loader, for tests and measurements that reach into the link.
+    Programmer &programmer() { return *m_programmer; }
+
     // Buttons and bars the rules enable and show.
-    bool DeviceConnected() const { return m_deviceConnected; }
+    bool DeviceConnected() const { return m_programmer->DeviceConnected(); }
+    // The device's port while one is connected.
+    QString connectedPort() const { return m_programmer->connectedPort(); }
     bool Busy() const { return m_busy; }
+    // The chain flag: a finished download starts the check, a passed check the programming.
+    bool chain() const { return m_chain; }
     bool autoProgramEnabled() const { return m_autoProgramEnabled; }
     bool write32BEnabled() const { return m_write32BEnabled; }
     bool checkLibEnabled() const { return m_checkLibEnabled; }
@@ -95,27 +120,19 @@ public:
     const QString &lastSensorText() const { return m_lastSensor; }
     void ShowButton();
 
-    // What the device operations report (see Programmer's signals).
-    void searchStarted();
-    void runAbandoned();
-    void runStarted();
-    void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &reason);
-    void deviceFound(const QString &port, const QByteArray &deviceName);
-    void noDeviceFound();
-    void operationRefused(Programmer::Refusal refusal, const QString &reason);
-    void downloadStarted();
-    void blockAccepted(int blocksDone);
-    void downloadEnded(bool ok);
-    void checkStarted();
-    void checkEnded(bool ok);
-    void programmingStarted();
-    void programCommandSent(const QByteArray &idDigits);
-    void programProgress(int percent);
-    void programmingEnded(const ProgrammingOutcome &outcome);
-
 signals:
     void message(const QString &text, bool failure);
     void changed();
+    // An operation came to its end and the state above shows it: the search
+    // with a device or none, the others finished/passed or failed. A good
+    // download or check of the chain goes on to the next step after this.
+    void operationEnded(Programmer::Operation operation, bool ok);
+    // The search passed over a port that could not be opened: the component's
+    // message and the system's reason (the window shows neither).
+    void portUnusable(const QString &port, const QString &message, const QString &reason);
+    // The device reported its programming progress (a percentage, 0 to 100),
+    // after programPercent() took it; a report may repeat the last percentage.
+    void programProgress(int percent);
     // A programming run that sent the program command came to its end: the
     // identifier sent (8 hex digits), and "ok" or the failure text shown.
     void sensorProgrammed(const QByteArray &idHex, bool ok, const QString &result);
@@ -125,6 +142,18 @@ private:
     void unloadFirmware();
     void setBusy(bool busy);
     void setNote(const QString &note);
+    Programmer::LineSettings lineSettings() const;
+    // Why an operation does not start, said in red.
+    bool refuseWithoutDevice();
+    bool refuseWithoutFirmware();
+    bool refuseIdentifier();
+    void runStarted();
+    void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &message,
+                        const QString &reason);
+    void searchEnded(bool found);
+    void beginCheck();
+    void beginProgram();
+    void programmingEnded(const ProgrammingOutcome &outcome);
 
     BurnixSettings m_settings;
     BurnixTexts m_texts;
@@ -153,8 +182,10 @@ private:
     QString m_uidText;
     QString m_oldUidText;
 
-    bool m_deviceConnected = false;
+    Programmer *m_programmer;
+    std::function<QStringList()> m_portLister;
     bool m_busy = false;
+    bool m_chain = false;
     bool m_autoProgramEnabled = false;
     bool m_write32BEnabled = false;
     bool m_checkLibEnabled = false;

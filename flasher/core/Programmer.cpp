@@ -1,30 +1,28 @@
 #include "flasher/core/Programmer.h"
 
 #include "common/DataMath.h"
-#include "flasher/core/Flasher.h"
-#include "flasher/serial/ComPorts.h"
 #include "flasher/serial/ZorvComm.h"
 
 #include <QTimer>
 
-using namespace FirmwareLayout;
+#include <utility>
+
 using DeviceFrames::Awaited;
 
 namespace {
 
-ProgrammingOutcome outcome(ProgrammingOutcome::Kind kind, const QString &reason = {}, qint32 faultCode = 0)
+ProgrammingOutcome outcome(ProgrammingOutcome::Kind kind, qint32 faultCode = 0)
 {
     ProgrammingOutcome o;
     o.kind = kind;
-    o.reason = reason;
     o.faultCode = faultCode;
     return o;
 }
 
 } // namespace
 
-Programmer::Programmer(Flasher &flasher, QObject *parent)
-    : QObject(parent), m_f(flasher), ZorvComm1(new TZorvComm(this)), Timer1(new QTimer(this))
+Programmer::Programmer(QObject *parent)
+    : QObject(parent), ZorvComm1(new TZorvComm(this)), Timer1(new QTimer(this))
 {
     // The device link's fixed settings; port and line settings are set per attempt.
     ZorvComm1->setBuffInSize(1024);
@@ -43,25 +41,6 @@ Programmer::Programmer(Flasher &flasher, QObject *parent)
     Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &Programmer::Timer1Timer);
-
-    // The flasher takes in each piece of news before anyone else hears of the
-    // operation's end: these connections are made first.
-    connect(this, &Programmer::searchStarted, &flasher, &Flasher::searchStarted);
-    connect(this, &Programmer::runAbandoned, &flasher, &Flasher::runAbandoned);
-    connect(this, &Programmer::runStarted, &flasher, &Flasher::runStarted);
-    connect(this, &Programmer::portPassedOver, &flasher, &Flasher::portPassedOver);
-    connect(this, &Programmer::deviceFound, &flasher, &Flasher::deviceFound);
-    connect(this, &Programmer::noDeviceFound, &flasher, &Flasher::noDeviceFound);
-    connect(this, &Programmer::refused, &flasher, &Flasher::operationRefused);
-    connect(this, &Programmer::downloadStarted, &flasher, &Flasher::downloadStarted);
-    connect(this, &Programmer::blockAccepted, &flasher, &Flasher::blockAccepted);
-    connect(this, &Programmer::downloadEnded, &flasher, &Flasher::downloadEnded);
-    connect(this, &Programmer::checkStarted, &flasher, &Flasher::checkStarted);
-    connect(this, &Programmer::checkEnded, &flasher, &Flasher::checkEnded);
-    connect(this, &Programmer::programmingStarted, &flasher, &Flasher::programmingStarted);
-    connect(this, &Programmer::programCommandSent, &flasher, &Flasher::programCommandSent);
-    connect(this, &Programmer::programProgress, &flasher, &Flasher::programProgress);
-    connect(this, &Programmer::programmingEnded, &flasher, &Flasher::programmingEnded);
 }
 
 void Programmer::readAsBytesArrive(TZorvComm &comm)
@@ -84,20 +63,20 @@ Programmer::~Programmer()
     ZorvComm1->StopComm();
 }
 
-void Programmer::GetComPortNames(QStringList &AList) const
-{
-    if (m_portLister) {
-        AList << m_portLister();
-        return;
-    }
-    for (const std::string &port : ListSerialPorts())
-        AList << QString::fromStdString(port);
-    AList << m_f.settings().ExtraPorts;
-}
-
 QString Programmer::connectedPort() const
 {
-    return m_f.DeviceConnected() ? ZorvComm1->CommName() : QString();
+    return m_connected ? ZorvComm1->CommName() : QString();
+}
+
+void Programmer::begin(Done done, ProgramDone programDone)
+{
+    // Whatever was running is no longer followed: its replies and its
+    // time-out answer nothing now, and its end is never reported.
+    Timer1->stop();
+    m_phase = Phase::Idle;
+    ++m_run;
+    m_done = std::move(done);
+    m_programDone = std::move(programDone);
 }
 
 void Programmer::send(Awaited awaited, const QList<QByteArray> &writes, int timeoutMs)
@@ -111,23 +90,34 @@ void Programmer::send(Awaited awaited, const QList<QByteArray> &writes, int time
     Timer1->start(timeoutMs);
 }
 
+void Programmer::finish(bool ok)
+{
+    // Replies and time-outs of an ended operation are no longer followed: a
+    // late reply must not resume it, nor report its end a second time. The
+    // caller may start the next operation from `done`.
+    m_phase = Phase::Idle;
+    Timer1->stop();
+    m_programDone = nullptr;
+    if (Done done = std::exchange(m_done, nullptr))
+        done(ok);
+}
+
 // --- Connection search ----------------------------------------------------
 
-void Programmer::RBB_ConnComClick()
+void Programmer::search(const QStringList &ports, const LineSettings &line, int replyMs, Done done)
 {
-    PortList.clear();
+    m_connected = false;
+    m_deviceName.clear();
     emit searchStarted();
-    GetComPortNames(PortList);
     // No port to try: nothing more happens, and an operation that runs on the
-    // open port goes on to its own end and message.
-    if (PortList.isEmpty())
+    // open port goes on to its own end.
+    if (ports.isEmpty())
         return;
-    // The search takes over the link: an operation that was running is no
-    // longer followed, so it no longer keeps the flasher busy either. A search
-    // that was still running is replaced in the same way.
-    Timer1->stop();
-    if (m_f.Busy())
-        emit runAbandoned();
+    // The search takes over the link, from an operation or an earlier search.
+    begin(std::move(done), nullptr);
+    PortList = ports;
+    m_line = line;
+    m_replyMs = replyMs;
     PortIndex = 0;
     ATConnect(PortIndex);
 }
@@ -141,24 +131,23 @@ void Programmer::ATConnect(int Comindex)
         ZorvComm1->setPurgeRxClear(true);
         ZorvComm1->StopComm();
         if (Comindex >= PortList.size()) {
-            emit noDeviceFound();
-            finish(Operation::Search, false);
+            finish(false);
             return;
         }
-        const BurnixSettings &s = m_f.settings();
+        const QString port = PortList.at(Comindex);
         try {
-            ZorvComm1->setCommName(PortList.at(Comindex));
-            ZorvComm1->setBaudRate(s.baudRate());
-            ZorvComm1->setStopBits(static_cast<TStopBits>(s.StopBits));
-            ZorvComm1->setByteSize(static_cast<TByteSize>(s.ByteSize));
-            ZorvComm1->setParity(static_cast<TParity>(s.Parity));
+            ZorvComm1->setCommName(port);
+            ZorvComm1->setBaudRate(m_line.baudRate);
+            ZorvComm1->setStopBits(m_line.stopBits);
+            ZorvComm1->setByteSize(m_line.byteSize);
+            ZorvComm1->setParity(m_line.parity);
             m_awaited = Awaited::Connect;
             ZorvComm1->StartComm();
         } catch (const ECommsError &e) {
-            passOver(PortList.at(Comindex), e.message(), e.reason());
+            emit portPassedOver(port, PortVerdict::Unusable, e.message(), e.reason());
             continue; // this port cannot be used: try the next one at once
         } catch (const std::exception &e) {
-            passOver(PortList.at(Comindex), QString::fromUtf8(e.what()), {});
+            emit portPassedOver(port, PortVerdict::Unusable, QString::fromUtf8(e.what()), {});
             continue;
         }
         // Bytes the port delivers during the pause answer nothing that was
@@ -169,15 +158,9 @@ void Programmer::ATConnect(int Comindex)
     }
 }
 
-void Programmer::passOver(const QString &port, const QString &message, const QString &reason)
-{
-    emit portUnusable(port, message, reason);
-    emit portPassedOver(port, PortVerdict::Unusable, reason.isEmpty() ? message : reason);
-}
-
 void Programmer::sendConnect()
 {
-    send(Awaited::Connect, {DeviceFrames::connectCommand()}, m_f.settings().Interval);
+    send(Awaited::Connect, {DeviceFrames::connectCommand()}, m_replyMs);
 }
 
 void Programmer::connectReply(const QByteArray &reply)
@@ -185,178 +168,127 @@ void Programmer::connectReply(const QByteArray &reply)
     Timer1->stop();
     const std::optional<QByteArray> device = DeviceFrames::connectReply(reply);
     if (!device) {
-        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::WrongAnswer, {});
+        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::WrongAnswer, {}, {});
         ATConnect(++PortIndex);
         return;
     }
-    emit deviceFound(ZorvComm1->CommName(), *device);
-    finish(Operation::Search, true);
+    // The port stays open for the operations that follow.
+    m_connected = true;
+    m_deviceName = *device;
+    finish(true);
 }
 
 // --- Download -------------------------------------------------------------
 
-void Programmer::startDownload(bool chain)
+void Programmer::download(QList<Block> blocks, int replyMs, Done done)
 {
-    if (!m_f.DeviceConnected()) {
-        emit refused(Refusal::NotConnected, {});
-        emit operationEnded(Operation::Download, false);
-        return;
-    }
-    // No firmware loaded, or the last one asked for was not found or did not
-    // load: sending an image the technician did not ask for is never right.
-    if (!m_f.FirmwareLoaded()) {
-        emit refused(Refusal::NoFirmware, {});
-        emit operationEnded(Operation::Download, false);
-        return;
-    }
-    // The chain ends by programming a sensor: an identifier that cannot be sent
-    // stops it before the first block rather than after the whole download.
-    if (chain && !identifierAccepted()) {
-        emit operationEnded(Operation::Download, false);
-        return;
-    }
+    begin(std::move(done), nullptr);
+    m_blocks = std::move(blocks);
+    m_replyMs = replyMs;
     BlockIndex = 0;
     RetryCount = 0;
-    m_chain = chain;
-    emit runStarted();
-    emit downloadStarted();
+    if (m_blocks.isEmpty()) {
+        finish(true);
+        return;
+    }
     AutoProgram1();
 }
 
 void Programmer::AutoProgram1()
 {
-    const FileDataLine &entry = m_f.firmware().block(BlockIndex);
+    const Block &block = m_blocks.at(BlockIndex);
     // Five writes that form the 50-byte block command on the line.
-    send(Awaited::Block, DeviceFrames::blockCommandParts(quint32(entry.Addr), entry.Data),
-         m_f.settings().Interval);
+    send(Awaited::Block, DeviceFrames::blockCommandParts(block.address, block.data), m_replyMs);
 }
 
 void Programmer::blockReply(const QByteArray &reply)
 {
     Timer1->stop();
-    const FileDataLine &entry = m_f.firmware().block(BlockIndex);
+    const Block &block = m_blocks.at(BlockIndex);
     const std::optional<quint8> echoed = DeviceFrames::blockReply(reply);
-    if (!echoed || *echoed != DeviceFrames::blockChecksum(quint32(entry.Addr), entry.Data)) {
+    if (!echoed || *echoed != DeviceFrames::blockChecksum(block.address, block.data)) {
         failedAttempt();
         return;
     }
     ++BlockIndex;
     RetryCount = 0;
+    const quint64 run = m_run;
     emit blockAccepted(BlockIndex);
-    if (BlockIndex < kBlockCount) {
+    // A listener may have started another operation in its place.
+    if (run != m_run)
+        return;
+    if (BlockIndex < m_blocks.size()) {
         AutoProgram1();
         return;
     }
-    emit downloadEnded(true);
-    finish(Operation::Download, true);
-    if (m_chain)
-        beginCheck();
+    finish(true);
 }
 
 void Programmer::failedAttempt()
 {
     ++RetryCount;
     const bool download = m_awaited == Awaited::Block;
-    if (RetryCount < 3) {
+    if (RetryCount < kAttempts) {
         download ? AutoProgram1() : AutoProgram2();
         return;
     }
-    if (download)
-        emit downloadEnded(false);
-    else
-        emit checkEnded(false);
-    finish(download ? Operation::Download : Operation::Check, false);
+    finish(false);
 }
 
 // --- Check ----------------------------------------------------------------
 
-void Programmer::startCheck()
+void Programmer::check(const QByteArray &checkCode, int replyMs, Done done)
 {
-    emit runStarted();
-    beginCheck();
-}
-
-void Programmer::beginCheck()
-{
+    begin(std::move(done), nullptr);
+    m_checkCode = checkCode;
+    m_replyMs = replyMs;
     RetryCount = 0;
-    emit checkStarted();
     AutoProgram2();
 }
 
 void Programmer::AutoProgram2()
 {
-    send(Awaited::Check, {DeviceFrames::checkCommand()}, m_f.settings().Interval);
+    send(Awaited::Check, {DeviceFrames::checkCommand()}, m_replyMs);
 }
 
 void Programmer::checkReply(const QByteArray &reply)
 {
     Timer1->stop();
     const std::optional<QByteArray> code = DeviceFrames::checkReply(reply);
-    if (!code || DataMath::BytesToHex(*code) != m_f.firmware().LibCheckCode()) {
+    if (!code || DataMath::BytesToHex(*code) != m_checkCode) {
         failedAttempt();
         return;
     }
-    emit checkEnded(true);
-    finish(Operation::Check, true);
-    if (m_chain)
-        beginProgram();
+    finish(true);
 }
 
 // --- Programming ----------------------------------------------------------
 
-void Programmer::startProgram()
+void Programmer::program(const QByteArray &idBytes, int replyMs, int progressMs, ProgramDone done)
 {
-    if (!identifierAccepted()) {
-        emit operationEnded(Operation::Program, false);
-        return;
-    }
-    emit runStarted();
-    beginProgram();
-}
-
-void Programmer::beginProgram()
-{
+    begin(nullptr, std::move(done));
+    m_idBytes = idBytes;
+    m_replyMs = replyMs;
+    m_progressMs = progressMs;
     RetryCount = 0;
-    m_commandSent = false;
-    emit programmingStarted();
     AutoProgram3();
-}
-
-bool Programmer::identifierAccepted()
-{
-    const QString reason = DeviceIdentifier::checkText(m_f.uidText(), m_f.uidHex());
-    if (reason.isEmpty())
-        return true;
-    emit refused(Refusal::InvalidIdentifier, reason);
-    return false;
 }
 
 void Programmer::AutoProgram3()
 {
-    QByteArray digits;
-    try {
-        digits = DeviceIdentifier::commandDigits(m_f.uidText(), m_f.uidHex());
-    } catch (const EConvertError &e) {
-        // An identifier that does not convert ends this attempt as a failure.
-        endProgramming(outcome(ProgrammingOutcome::Kind::Failed, e.message()));
-        return;
-    }
-    const QByteArray id = DeviceIdentifier::bytesOf(digits);
     ProgressSeen = false;
-    m_commandSent = true;
-    m_sentId = DataMath::BytesToHex(id);
-    emit programCommandSent(digits);
-    send(Awaited::Program, {DeviceFrames::programCommand(id)}, m_f.settings().FlashInterval);
+    send(Awaited::Program, {DeviceFrames::programCommand(m_idBytes)}, m_replyMs);
 }
 
 void Programmer::endProgramming(ProgrammingOutcome ending)
 {
     ProgressSeen = false;
-    ending.sent = m_commandSent;
-    ending.idHex = m_commandSent ? m_sentId : QByteArray();
-    m_commandSent = false;
-    emit programmingEnded(ending);
-    finish(Operation::Program, ending.ok());
+    ending.sent = true;
+    ending.idHex = DataMath::BytesToHex(m_idBytes);
+    ProgramDone done = std::exchange(m_programDone, nullptr);
+    finish(ending.ok());
+    if (done)
+        done(ending);
 }
 
 void Programmer::programReply(const QByteArray &reply)
@@ -373,27 +305,23 @@ void Programmer::programReply(const QByteArray &reply)
         endProgramming(outcome(ProgrammingOutcome::Kind::Finished));
         return;
     case Kind::Fault:
-        endProgramming(outcome(ProgrammingOutcome::Kind::Fault, {}, r.faultCode));
+        endProgramming(outcome(ProgrammingOutcome::Kind::Fault, r.faultCode));
         return;
     case Kind::Progress:
-        if (r.percent >= 0)
+        if (r.percent >= 0) {
+            const quint64 run = m_run;
             emit programProgress(r.percent);
+            // A listener may have started another operation in its place.
+            if (run != m_run)
+                return;
+        }
         break;
     case Kind::Unknown:
         // A reply of the right length with a head nobody knows: keep listening
         // for one that settles the run, and let the time-out end it otherwise.
         break;
     }
-    Timer1->start(m_f.settings().FlashErrWite);
-}
-
-void Programmer::finish(Operation operation, bool ok)
-{
-    // Replies and time-outs of an ended run are no longer followed: a late
-    // reply must not resume it, nor report its end a second time.
-    m_phase = Phase::Idle;
-    Timer1->stop();
-    emit operationEnded(operation, ok);
+    Timer1->start(m_progressMs);
 }
 
 // --- Receiving and time-outs ----------------------------------------------
@@ -445,7 +373,7 @@ void Programmer::Timer1Timer()
     }
     switch (m_awaited) {
     case Awaited::Connect:
-        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::NoAnswer, {});
+        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::NoAnswer, {}, {});
         ATConnect(++PortIndex);
         break;
     case Awaited::Block:
@@ -454,9 +382,9 @@ void Programmer::Timer1Timer()
         break;
     case Awaited::Program:
         if (ProgressSeen) {
-            endProgramming(outcome(
-                ProgrammingOutcome::Kind::Failed)); // progress reported, then silence: nothing is resent
-        } else if (++RetryCount < 3) {
+            // Progress reported, then silence: nothing is resent.
+            endProgramming(outcome(ProgrammingOutcome::Kind::Failed));
+        } else if (++RetryCount < kAttempts) {
             AutoProgram3();
         } else {
             endProgramming(outcome(ProgrammingOutcome::Kind::Failed));

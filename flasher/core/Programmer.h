@@ -1,14 +1,16 @@
 #pragma once
 
 #include "flasher/core/DeviceFrames.h"
+#include "flasher/serial/ZorvCommTypes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
-class Flasher;
 class QTimer;
 class TZorvComm;
 
@@ -30,27 +32,25 @@ struct ProgrammingOutcome
     bool ok() const { return kind == Kind::Finished; }
 };
 
-// The programming device on a serial port: finding it, downloading the image in
-// 176 blocks, the device's check of it and programming one sensor, each step
-// with its reply time-out and three attempts. It runs the protocol and reports
-// what happened through its signals; the Flasher it is made for listens to
-// them and keeps every piece of state the window shows. It only reads the
-// flasher (settings, firmware, identifier field).
+// The programming device on a serial port, as a loader: finding it, downloading
+// blocks, the device's check of what it holds, programming one sensor, each
+// step with its reply time-out and three attempts. It owns the link, the one
+// timer and the retries; every operation gets what it needs as arguments (the
+// ports and line settings, the blocks, the check code, the identifier's bytes,
+// the time-outs), reports its progress through signals and its end through the
+// callback it was started with. Which operations follow one another, and
+// everything shown, is its caller's business.
 //
-// Nothing here waits in place: every wait is a state the one single-shot timer
+// Nothing here waits in place: every wait is a state the single-shot timer
 // ends (the pause after a port opens, a reply's time-out), and received bytes
 // and clicks arrive in between on the owning thread. A new search or operation
-// simply replaces whatever was waited for.
+// replaces whatever was waited for: the replaced one never reports its end.
 class Programmer : public QObject
 {
     Q_OBJECT
 public:
     enum class Operation { Search, Download, Check, Program };
     Q_ENUM(Operation)
-
-    // Why an operation did not start.
-    enum class Refusal { NotConnected, NoFirmware, InvalidIdentifier };
-    Q_ENUM(Refusal)
 
     // What the link does now.
     enum class Phase {
@@ -68,75 +68,79 @@ public:
     };
     Q_ENUM(PortVerdict)
 
+    // The line settings of every port the search tries.
+    struct LineSettings
+    {
+        quint32 baudRate = 115200;
+        TStopBits stopBits = TStopBits::_1;
+        TByteSize byteSize = TByteSize::_8;
+        TParity parity = TParity::None;
+    };
+
+    // One block of the image as the block command carries it.
+    struct Block
+    {
+        quint32 address = 0;
+        QByteArray data; // 32 bytes
+    };
+
+    using Done = std::function<void(bool ok)>;
+    using ProgramDone = std::function<void(const ProgrammingOutcome &outcome)>;
+
     // The pause between opening a port and asking it, so the device is ready to listen.
     static constexpr int kSettleMs = 100;
+    // Attempts of one block, of the check and of the program command.
+    static constexpr int kAttempts = 3;
     // Sets the link's read time-outs so that received bytes are handed over as
     // soon as the port has them.
     static void readAsBytesArrive(TZorvComm &comm);
 
-    // Made for `flasher`, which follows its signals from here on.
-    explicit Programmer(Flasher &flasher, QObject *parent = nullptr);
+    explicit Programmer(QObject *parent = nullptr);
     ~Programmer() override;
 
-    // "连接设备": lists the ports and tries each until the device answers.
-    void RBB_ConnComClick();
-    // "自动刷机" (chain) or "下发" (download only).
-    void startDownload(bool chain);
-    void startCheck();   // "校库"
-    void startProgram(); // "刷机"
+    // Forgets the device, then tries `ports` in turn with `line` until one
+    // answers the connect command within `replyMs`. With no port at all
+    // nothing more happens: an operation running on the open port goes on.
+    // `done` says whether a device answered (its port: connectedPort(), its
+    // name: deviceName()).
+    void search(const QStringList &ports, const LineSettings &line, int replyMs, Done done);
+    // Sends `blocks` in order, each acknowledged with its checksum.
+    void download(QList<Block> blocks, int replyMs, Done done);
+    // Has the device sum what it holds; passes when the sum, as four
+    // upper-case hex digits in the order received, is `checkCode`.
+    void check(const QByteArray &checkCode, int replyMs, Done done);
+    // Programs one sensor with the four `idBytes`: `replyMs` for each attempt's
+    // first reply, `progressMs` after each progress report. An attempt that
+    // saw progress is not repeated.
+    void program(const QByteArray &idBytes, int replyMs, int progressMs, ProgramDone done);
 
-    // The machine's serial ports followed by the ExtraPorts setting; tests and
-    // the command line put their own list in its place.
-    void GetComPortNames(QStringList &AList) const;
-    void setPortLister(std::function<QStringList()> lister) { m_portLister = std::move(lister); }
+    // A device answered the last search; only a new search or a search that
+    // found none says otherwise (a device that goes away shows in time-outs).
+    bool DeviceConnected() const { return m_connected; }
+    QString connectedPort() const;
+    // The twelve bytes the device gave as its name.
+    const QByteArray &deviceName() const { return m_deviceName; }
 
-    bool chain() const { return m_chain; }
     Phase phase() const { return m_phase; }
     DeviceFrames::Awaited awaited() const { return m_awaited; }
-    QString connectedPort() const;
     TZorvComm &comm() { return *ZorvComm1; }
 
 signals:
-    // --- What the flasher follows ---
     // A search starts: no device counts as connected any more.
     void searchStarted();
-    // The search took the link over from a running operation, which is no
-    // longer followed and will not report its end.
-    void runAbandoned();
-    // A click started an operation (the chain's later steps start none).
-    void runStarted();
-    void deviceFound(const QString &port, const QByteArray &deviceName);
-    void noDeviceFound();
-    void refused(Programmer::Refusal refusal, const QString &reason);
-    void downloadStarted();
+    // The search passed over a port: for one that could not be opened, the
+    // component's message and the system's reason.
+    void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &message,
+                        const QString &reason);
+    // The device took block `blocksDone` - 1.
     void blockAccepted(int blocksDone);
-    void downloadEnded(bool ok);
-    void checkStarted();
-    void checkEnded(bool ok);
-    void programmingStarted();
-    // The program command goes out with this identifier, as the field's text
-    // converted for the device (hex digits, not padded).
-    void programCommandSent(const QByteArray &idDigits);
     // The device reported its programming progress (a percentage, 0 to 100).
     void programProgress(int percent);
-    void programmingEnded(const ProgrammingOutcome &outcome);
-
-    // --- For everyone, after the flasher has taken in the news ---
-    // An operation came to its end: the search with a device or none, the
-    // others finished/passed or failed.
-    void operationEnded(Programmer::Operation operation, bool ok);
-    // The search passed over a port that could not be opened: the component's
-    // message and the system's reason (the window shows neither).
-    void portUnusable(const QString &port, const QString &message, const QString &reason);
-    // The search passed over a port, with the system's reason for an unusable one.
-    void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &reason);
 
 private:
+    void begin(Done done, ProgramDone programDone);
     void ATConnect(int Comindex);
-    void passOver(const QString &port, const QString &message, const QString &reason);
     void sendConnect();
-    void beginCheck();
-    void beginProgram();
     void AutoProgram1();
     void AutoProgram2();
     void AutoProgram3();
@@ -151,25 +155,34 @@ private:
     void programReply(const QByteArray &reply);
     void failedAttempt();
     void endProgramming(ProgrammingOutcome ending);
-    bool identifierAccepted();
-    void finish(Operation operation, bool ok);
+    void finish(bool ok);
 
-    const Flasher &m_f;
     TZorvComm *ZorvComm1;
     QTimer *Timer1;
-    std::function<QStringList()> m_portLister;
 
     Phase m_phase = Phase::Idle;
+    // Counts the operations begun, so a listener that starts one is noticed.
+    quint64 m_run = 0;
     DeviceFrames::Awaited m_awaited = DeviceFrames::Awaited::Connect;
+    bool m_connected = false;
+    QByteArray m_deviceName;
+    // How the running operation reports its end; empty once it has.
+    Done m_done;
+    ProgramDone m_programDone;
+
+    // What the running operation was given.
     QStringList PortList;
+    LineSettings m_line;
+    QList<Block> m_blocks;
+    QByteArray m_checkCode;
+    QByteArray m_idBytes;
+    int m_replyMs = 0;
+    int m_progressMs = 0;
+
     int PortIndex = 0;
     // What the device sent since the last command, cut into replies.
     DeviceFrames::ReplyReader m_replies;
     int BlockIndex = 0;
     int RetryCount = 0;
     bool ProgressSeen = false;
-    bool m_chain = false;
-    // The program command of the running programming went out, with this identifier.
-    bool m_commandSent = false;
-    QByteArray m_sentId;
 };

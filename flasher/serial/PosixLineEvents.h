@@ -20,8 +20,8 @@ struct LineCounts
     uint32_t bufOverrun = 0;
 };
 
-// Turns successive counts into the port events and line-error flags of the
-// Windows port, with their Windows meaning:
+// Turns successive counts into the port events and line-error flags that the
+// component reports on every system (the values of SerialDefs.h), by these rules:
 //  - the error event (EV_ERR) stands for framing, overrun and parity errors
 //    only;
 //  - a break is an event of its own (EV_BREAK), not an error event;

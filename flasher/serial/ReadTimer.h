@@ -7,9 +7,8 @@
 
 namespace zorv {
 
-// When one read of the reader completes, by the rules of the Windows
-// communications time-outs, so a reply keeps arriving in one piece on every
-// system:
+// When one read of the reader completes, by the component's time-out rules,
+// which are the same on every system:
 //  - interval MAXDWORD, totals 0: at once, with whatever is buffered (maybe
 //    nothing);
 //  - interval MAXDWORD, multiplier MAXDWORD, 0 < constant < MAXDWORD: as soon as
@@ -17,8 +16,8 @@ namespace zorv {
 //  - otherwise the read waits for the requested count, ended early by the total
 //    limit (multiplier x count + constant, when not 0) and, once a first byte
 //    has come, by the line staying quiet for the interval (when not 0).
-// With an interval and no totals (as the flasher runs), a read waits for its
-// first byte without limit and ends when the line has been quiet that long.
+// With an interval and no totals, a read waits for its first byte without
+// limit and ends when the line has been quiet that long.
 class ReadTimer
 {
 public:

@@ -2,7 +2,6 @@
 
 #include "flasher/core/BurnixLanguage.h"
 #include "flasher/core/Flasher.h"
-#include "flasher/core/Programmer.h"
 #include "flasher/ui/Glyphs.h"
 #include "flasher/ui/StatusLine.h"
 #include "widgets/CaptionWalk.h"
@@ -83,7 +82,6 @@ TMainForm::TMainForm(const QString &programFolder, const QString &settingsPath, 
     setObjectName(QStringLiteral("TMainForm"));
     const BurnixSettings settings = BurnixSettings::read(settingsPath, programFolder);
     m_flasher = std::make_unique<Flasher>(settings);
-    m_programmer = new Programmer(*m_flasher, this);
 
     buildWindow();
     LabEMail->setText(settings.TPMSEmail);
@@ -351,7 +349,7 @@ void TMainForm::refresh()
         RCB_AutoGen->setChecked(f.autoGen());
     }
     RCB_UIDType->setChecked(f.uidHex());
-    RCB_AutoProgram->setChecked(m_programmer->chain());
+    RCB_AutoProgram->setChecked(f.chain());
 
     RBB_AutoProgram->setEnabled(f.autoProgramEnabled());
     RBB_Write32B->setEnabled(f.write32BEnabled());
@@ -368,7 +366,7 @@ void TMainForm::refresh()
     RL_LastSensor->setText(f.lastSensorText());
     RL_LastSensor->setToolTip(f.lastSensorText());
     RzGlyphStatus1->setPixmap(f.DeviceConnected() ? Glyphs::connected() : Glyphs::notConnected());
-    RzGlyphStatus1->setToolTip(f.DeviceConnected() ? m_programmer->connectedPort() : QString());
+    RzGlyphStatus1->setToolTip(f.connectedPort());
 }
 
 void TMainForm::showOutcome(QProgressBar *bar, bool failed)
@@ -432,27 +430,27 @@ void TMainForm::RE_FirmwareFileChange(const QString &text)
 
 void TMainForm::RBB_ConnComClick()
 {
-    ErrorBox::guarded(this, [&] { m_programmer->RBB_ConnComClick(); });
+    ErrorBox::guarded(this, [&] { m_flasher->RBB_ConnComClick(); });
 }
 
 void TMainForm::RBB_AutoProgramClick()
 {
-    ErrorBox::guarded(this, [&] { m_programmer->startDownload(true); });
+    ErrorBox::guarded(this, [&] { m_flasher->startDownload(true); });
 }
 
 void TMainForm::RBB_Write32BClick()
 {
-    ErrorBox::guarded(this, [&] { m_programmer->startDownload(false); });
+    ErrorBox::guarded(this, [&] { m_flasher->startDownload(false); });
 }
 
 void TMainForm::RBB_CheckLibClick()
 {
-    ErrorBox::guarded(this, [&] { m_programmer->startCheck(); });
+    ErrorBox::guarded(this, [&] { m_flasher->startCheck(); });
 }
 
 void TMainForm::RBB_ProgramClick()
 {
-    ErrorBox::guarded(this, [&] { m_programmer->startProgram(); });
+    ErrorBox::guarded(this, [&] { m_flasher->startProgram(); });
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

@@ -8,7 +8,6 @@
 #include <optional>
 
 class Flasher;
-class Programmer;
 struct BurnixSettings;
 class QCheckBox;
 class QFrame;
@@ -20,7 +19,7 @@ class QPushButton;
 class StatusLine;
 
 // Burnix's one window. It shows the flasher's state and forwards clicks; every
-// rule lives in Flasher and Programmer.
+// rule lives in Flasher.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -30,7 +29,6 @@ public:
     ~TMainForm() override;
 
     Flasher &flasher() { return *m_flasher; }
-    Programmer &programmer() { return *m_programmer; }
 
     // The command-line argument, handed over when the window is first shown.
     void setStartArgument(const QString &argument) { m_startArgument = argument; }
@@ -72,7 +70,6 @@ private:
     bool m_shownOnce = false;
     std::function<void(const QUrl &)> m_openUrl;
     std::unique_ptr<Flasher> m_flasher;
-    Programmer *m_programmer = nullptr;
 
     QLabel *LabWelcome = nullptr;
     QLabel *LabEMail = nullptr;

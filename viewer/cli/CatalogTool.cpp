@@ -1,6 +1,8 @@
 #include "viewer/cli/CatalogTool.h"
 
 #include "common/IniFile.h"
+#include "common/ProgressLine.h"
+#include "common/Terminal.h"
 #include "viewer/cli/CatalogSession.h"
 #include "viewer/cli/PlainText.h"
 #include "viewer/core/CatalogueDatabase.h"
@@ -19,12 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace CatalogTool {
 
@@ -113,22 +109,12 @@ bool hasPassword(CatalogSession &s)
     return false;
 }
 
-bool isTerminal(FILE *stream)
-{
-#ifdef Q_OS_WIN
-    return _isatty(_fileno(stream));
-#else
-    return ::isatty(::fileno(stream));
-#endif
-}
-
 // The build's status pane and percentage bar as one line on a terminal,
 // redrawn in place.
-class ProgressLine
+class BuildProgress
 {
 public:
-    explicit ProgressLine(QTextStream &stream) : m_stream(stream) {}
-    ~ProgressLine() { clear(); }
+    explicit BuildProgress(QTextStream &stream) : m_line(stream, Terminal::takesControlSequences(stderr)) {}
 
     void setText(const QString &text)
     {
@@ -140,30 +126,17 @@ public:
         m_percent = percent;
         draw();
     }
-    void clear()
-    {
-        if (!m_drawn)
-            return;
-        m_stream << "\r\x1b[K";
-        m_stream.flush();
-        m_drawn = false;
-    }
 
 private:
     void draw()
     {
-        if (m_text.isEmpty())
-            return clear();
-        // Carriage return, the line, then erase what a longer line left.
-        m_stream << '\r' << tsvCell(m_text) << ' ' << qMax(m_percent, 0) << '%' << "\x1b[K";
-        m_stream.flush();
-        m_drawn = true;
+        m_line.show(m_text.isEmpty() ? QString()
+                                     : tsvCell(m_text) + u' ' + QString::number(qMax(m_percent, 0)) + u'%');
     }
 
-    QTextStream &m_stream;
+    ProgressLine m_line;
     QString m_text;
     int m_percent = 0;
-    bool m_drawn = false;
 };
 
 // An interrupt or terminate signal during a build asks it to end after the row
@@ -320,8 +293,8 @@ int build(const CatalogOptions &options)
 
     CatalogueDatabase db;
     db.setStatusTexts(s.texts()[CarvioText::LoadFileTxt], s.texts()[CarvioText::LoadDataTxt]);
-    std::optional<ProgressLine> line;
-    if (isTerminal(stderr)) {
+    std::optional<BuildProgress> line;
+    if (Terminal::isTerminal(stderr)) {
         line.emplace(s.err);
         QObject::connect(&db, &CatalogueDatabase::statusText, &db,
                          [&line](const QString &text) { line->setText(text); });

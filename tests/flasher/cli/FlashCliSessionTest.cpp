@@ -126,16 +126,19 @@ TEST_F(FlashCli, showsEachSensorsProgressFromZeroOnATerminal)
                  device.port(), QStringLiteral("--count"), QStringLiteral("2")}));
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    // Each redraw erases what a longer line left after it; the rest is what shows.
+    const QString erase = QStringLiteral("\x1b[K");
+    EXPECT_TRUE(run.out.contains(QStringLiteral("刷机   0%") + erase)) << run.out.toStdString();
+    const QString shown = QString(run.out).remove(erase);
 
     // Each sensor's stretch ends with its final message.
     const QString finished = QStringLiteral("\n刷机完成\n");
     QStringList stretches;
     qsizetype from = 0;
-    for (qsizetype at; (at = run.out.indexOf(finished, from)) >= 0; from = at + finished.size())
-        stretches << run.out.mid(from, at - from);
-    ASSERT_EQ(stretches.size(), 2) << run.out.toStdString();
-    EXPECT_TRUE(progressIn(run.out.mid(from)).isEmpty()) << "after the last sensor:\n"
-                                                         << run.out.toStdString();
+    for (qsizetype at; (at = shown.indexOf(finished, from)) >= 0; from = at + finished.size())
+        stretches << shown.mid(from, at - from);
+    ASSERT_EQ(stretches.size(), 2) << shown.toStdString();
+    EXPECT_TRUE(progressIn(shown.mid(from)).isEmpty()) << "after the last sensor:\n" << shown.toStdString();
 
     for (qsizetype s = 0; s < stretches.size(); ++s) {
         SCOPED_TRACE(s + 1);
@@ -155,6 +158,25 @@ TEST_F(FlashCli, showsEachSensorsProgressFromZeroOnATerminal)
         EXPECT_TRUE(stretches[s].contains(QStringLiteral("下发固件 100%  刷机   0%\n下发固件完成\n")))
             << stretches[s].toStdString();
     }
+}
+
+// The device's first report repeats the percentage the line last showed (0):
+// the line comes back with it under the check's message all the same, before
+// the next report moves it on.
+TEST_F(FlashCli, eachProgrammingReportBringsTheLineBack)
+{
+    const QString firmware = writeGoodFirmware();
+    ASSERT_FALSE(firmware.isEmpty());
+    StandIn device({}, {QStringLiteral("--progress"), QStringLiteral("0,50")});
+    ASSERT_FALSE(device.port().isEmpty());
+    const ToolRun run = runFlashOnTerminal(withDir({QStringLiteral("flash"), QStringLiteral("--firmware"),
+                                                    firmware, QStringLiteral("--port"), device.port()}));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    const QString shown = QString(run.out).remove(QStringLiteral("\x1b[K"));
+    EXPECT_TRUE(shown.contains(
+        QStringLiteral("校验固件成功\n\r下发固件 100%  刷机   0%\r下发固件 100%  刷机  50%\n刷机完成\n")))
+        << shown.toStdString();
 }
 
 // --- the journal ------------------------------------------------------------------

@@ -1,8 +1,13 @@
 #include "flasher/core/Flasher.h"
+#include "AnsweringPort.h"
 #include "FirmwareFixture.h"
+#include "flasher/serial/ZorvComm.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -10,19 +15,50 @@ using namespace FirmwareFixture;
 
 namespace {
 
-// Puts the flasher in the situations the selection rules are about through the
-// news its programmer would report.
+// The flasher's timers and the serial component's notices need an
+// application object on this thread; it lives until the process ends.
+QCoreApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "burnix_core_tests";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *instance = new QCoreApplication(argc, argv);
+    return *instance;
+}
+
+// Puts the flasher in the situations the selection rules are about, through
+// its own operations, with a device in the test's process on its one port.
 class TestFlasher : public Flasher
 {
 public:
-    using Flasher::Flasher;
-    void setBusy(bool busy) { busy ? checkStarted() : runAbandoned(); }
-    void setConnected(bool connected)
+    explicit TestFlasher(const BurnixSettings &settings, DeviceIdentifier::Draw draw = {})
+        : Flasher(settings, std::move(draw))
     {
-        if (connected)
-            deviceFound(QStringLiteral("port"), QByteArray(12, 'D'));
-        else
-            searchStarted();
+        programmer().comm().setPortFactory([] { return std::make_unique<AnsweringPort>(); });
+        setPortLister([] { return QStringList{QStringLiteral("answering")}; });
+    }
+
+    // A check that the device never answers keeps the flasher busy; a search
+    // takes the link from it.
+    void setBusy(bool busy) { busy ? startCheck() : RBB_ConnComClick(); }
+
+    // The search finds the device.
+    void setConnected()
+    {
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bool ended = false;
+        QObject::connect(this, &Flasher::operationEnded, &loop, [&] {
+            ended = true;
+            loop.quit();
+        });
+        guard.start(30000);
+        RBB_ConnComClick();
+        if (!ended)
+            loop.exec();
+        ASSERT_TRUE(DeviceConnected()) << lastMessage().toStdString();
     }
 };
 
@@ -31,6 +67,7 @@ class FlasherSelection : public ::testing::Test
 protected:
     FlasherSelection()
     {
+        app();
         QDir(dir.path()).mkdir("Firmware");
         settings.FirmwarePath = dir.filePath("Firmware");
         QByteArray img = image();
@@ -63,7 +100,7 @@ TEST_F(FlasherSelection, AFoundFirmwareIsLoadedAndItsIdentifiersProposed)
     EXPECT_EQ(f.uidText(), "1A123456");
     EXPECT_FALSE(f.autoProgramEnabled()); // no device yet
 
-    f.setConnected(true);
+    f.setConnected();
     f.setAutoGen(false);
     f.setFirmwareFile(dir.filePath("Firmware/ABC123.tphe"));
     EXPECT_TRUE(f.autoProgramEnabled());
@@ -87,7 +124,7 @@ TEST_F(FlasherSelection, AdminAddsTheCheckCode)
 TEST_F(FlasherSelection, ANameNotFoundUnloadsTheFirmwareBefore)
 {
     TestFlasher f(settings);
-    f.setConnected(true);
+    f.setConnected();
     f.setFirmwareFile("ABC");
     ASSERT_TRUE(f.autoProgramEnabled());
     f.setFirmwareFile("abc");
@@ -106,7 +143,7 @@ TEST_F(FlasherSelection, ANameNotFoundUnloadsTheFirmwareBefore)
 TEST_F(FlasherSelection, ABadLineFailsTheLoadInRed)
 {
     TestFlasher f(settings);
-    f.setConnected(true);
+    f.setConnected();
     f.setFirmwareFile("ABC");
     ASSERT_TRUE(f.autoProgramEnabled());
     f.setFirmwareFile("BAD");
@@ -120,7 +157,7 @@ TEST_F(FlasherSelection, ABadLineFailsTheLoadInRed)
 TEST_F(FlasherSelection, AHexErrorEscapesWithNothingLoaded)
 {
     TestFlasher f(settings);
-    f.setConnected(true);
+    f.setConnected();
     f.setFirmwareFile("ABC");
     EXPECT_THROW(f.setFirmwareFile("HEX"), EConvertError);
     EXPECT_FALSE(f.FirmwareLoaded());

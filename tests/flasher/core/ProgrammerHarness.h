@@ -1,8 +1,9 @@
 #pragma once
 
-// What the programmer's end-to-end tests share: the application object, the
-// device stand-in as a child process with its command log, a firmware file made
-// by the test, and a way to run one operation to its end without ever hanging.
+// What the device's end-to-end tests share: the application object, the device
+// stand-in as a child process with its command log, a firmware file made by the
+// test, and a way to run one of the flasher's operations to its end without
+// ever hanging.
 
 #include "flasher/core/BurnixSettings.h"
 #include "flasher/core/Firmware.h"
@@ -141,19 +142,19 @@ private:
 struct Ending
 {
     bool ended = false; // false: the guard fired first
-    Programmer::Operation operation = Programmer::Operation::Search;
+    Flasher::Operation operation = Flasher::Operation::Search;
     bool ok = false;
 };
 
 // Starts an operation and runs the event loop until `until` ends, or any
 // operation fails (a good download or check lets the chain go on by itself).
-inline Ending runUntil(Programmer &programmer, Programmer::Operation until,
-                       const std::function<void()> &start, int guardMs = kGuardMs)
+inline Ending runUntil(Flasher &flasher, Flasher::Operation until, const std::function<void()> &start,
+                       int guardMs = kGuardMs)
 {
     Ending ending;
     QEventLoop loop;
-    const auto connection = QObject::connect(&programmer, &Programmer::operationEnded, &loop,
-                                             [&](Programmer::Operation operation, bool ok) {
+    const auto connection = QObject::connect(&flasher, &Flasher::operationEnded, &loop,
+                                             [&](Flasher::Operation operation, bool ok) {
                                                  if (ending.ended || (ok && operation != until))
                                                      return;
                                                  ending = {true, operation, ok};
@@ -170,9 +171,9 @@ inline Ending runUntil(Programmer &programmer, Programmer::Operation until,
     return ending;
 }
 
-inline Ending search(Programmer &programmer)
+inline Ending search(Flasher &flasher)
 {
-    return runUntil(programmer, Programmer::Operation::Search, [&] { programmer.RBB_ConnComClick(); });
+    return runUntil(flasher, Flasher::Operation::Search, [&] { flasher.RBB_ConnComClick(); });
 }
 
 // A deterministic identifier draw, so two generated identifiers always differ.

@@ -72,12 +72,11 @@ TEST_P(ProgrammerSearch, triesEachPortUntilOneAnswers)
     }
 
     Flasher flasher(quickSettings());
-    Programmer programmer(flasher);
-    programmer.setPortLister([ports] { return ports; });
-    const Ending ending = search(programmer);
+    flasher.setPortLister([ports] { return ports; });
+    const Ending ending = search(flasher);
 
     ASSERT_TRUE(ending.ended);
-    EXPECT_EQ(ending.operation, Programmer::Operation::Search);
+    EXPECT_EQ(ending.operation, Flasher::Operation::Search);
     EXPECT_EQ(ending.ok, c.found >= 0);
     if (c.found >= 0) {
         EXPECT_EQ(flasher.lastMessage(), ports.at(c.found) + kFound + kDeviceHex);
@@ -86,7 +85,7 @@ TEST_P(ProgrammerSearch, triesEachPortUntilOneAnswers)
         // Enabled on a connection even with no firmware loaded.
         EXPECT_TRUE(flasher.autoProgramEnabled());
         EXPECT_TRUE(flasher.write32BEnabled());
-        EXPECT_EQ(programmer.connectedPort(), ports.at(c.found));
+        EXPECT_EQ(flasher.connectedPort(), ports.at(c.found));
     } else {
         EXPECT_EQ(flasher.lastMessage(), kNotFound);
         EXPECT_TRUE(flasher.lastMessageIsFailure());
@@ -123,13 +122,12 @@ TEST(ProgrammerSearchEmpty, noPortsShowsNoMessage)
 {
     app();
     Flasher flasher(quickSettings());
-    Programmer programmer(flasher);
-    programmer.setPortLister([] { return QStringList(); });
+    flasher.setPortLister([] { return QStringList(); });
     int messages = 0;
     int endings = 0;
     QObject::connect(&flasher, &Flasher::message, [&] { ++messages; });
-    QObject::connect(&programmer, &Programmer::operationEnded, [&] { ++endings; });
-    programmer.RBB_ConnComClick();
+    QObject::connect(&flasher, &Flasher::operationEnded, [&] { ++endings; });
+    flasher.RBB_ConnComClick();
     QCoreApplication::processEvents();
     EXPECT_EQ(messages, 0);
     EXPECT_EQ(endings, 0);
@@ -156,9 +154,8 @@ TEST_P(ProgrammerSearchKill, searchGoesOnToTheNextPort)
     ASSERT_FALSE(good.port().isEmpty());
 
     Flasher flasher(quickSettings());
-    Programmer programmer(flasher);
     const QStringList ports{vanishing.port(), good.port()};
-    programmer.setPortLister([ports] { return ports; });
+    flasher.setPortLister([ports] { return ports; });
 
     // The click returns at once and the pause after opening a port passes in
     // the event loop, where this timer fires; the log shows when the command
@@ -175,7 +172,7 @@ TEST_P(ProgrammerSearchKill, searchGoesOnToTheNextPort)
         });
         poll.start(5);
     }
-    const Ending ending = search(programmer);
+    const Ending ending = search(flasher);
 
     ASSERT_TRUE(ending.ended);
     EXPECT_TRUE(ending.ok);
@@ -206,28 +203,26 @@ TEST(ProgrammerDeviceGone, operationsFailByTimeOut)
     Flasher flasher(quickSettings());
     flasher.setFirmwareFile(firmwarePath);
     ASSERT_TRUE(flasher.FirmwareLoaded());
-    Programmer programmer(flasher);
     const QStringList ports{device.port()};
-    programmer.setPortLister([ports] { return ports; });
-    ASSERT_TRUE(search(programmer).ok);
+    flasher.setPortLister([ports] { return ports; });
+    ASSERT_TRUE(search(flasher).ok);
 
     device.kill();
 
     struct Step
     {
-        Programmer::Operation operation;
+        Flasher::Operation operation;
         std::function<void()> start;
         QString message;
     };
     const Step steps[] = {
-        {Programmer::Operation::Download, [&] { programmer.startDownload(true); },
-         QStringLiteral("下发固件失败")},
-        {Programmer::Operation::Check, [&] { programmer.startCheck(); }, QStringLiteral("校验固件失败")},
-        {Programmer::Operation::Program, [&] { programmer.startProgram(); }, QStringLiteral("刷机失败")},
-        {Programmer::Operation::Search, [&] { programmer.RBB_ConnComClick(); }, kNotFound},
+        {Flasher::Operation::Download, [&] { flasher.startDownload(true); }, QStringLiteral("下发固件失败")},
+        {Flasher::Operation::Check, [&] { flasher.startCheck(); }, QStringLiteral("校验固件失败")},
+        {Flasher::Operation::Program, [&] { flasher.startProgram(); }, QStringLiteral("刷机失败")},
+        {Flasher::Operation::Search, [&] { flasher.RBB_ConnComClick(); }, kNotFound},
     };
     for (const Step &step : steps) {
-        const Ending ending = runUntil(programmer, step.operation, step.start);
+        const Ending ending = runUntil(flasher, step.operation, step.start);
         ASSERT_TRUE(ending.ended) << step.message.toStdString();
         EXPECT_EQ(ending.operation, step.operation);
         EXPECT_FALSE(ending.ok);

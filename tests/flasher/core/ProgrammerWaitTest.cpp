@@ -20,13 +20,13 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
 
-    // A programmer for `ports`, and a spy on its ends.
+    // A flasher for `ports`, its programmer, and a spy on its ends.
     void make(const QStringList &ports)
     {
         flasher = std::make_unique<Flasher>(quickSettings());
-        programmer = std::make_unique<Programmer>(*flasher);
-        programmer->setPortLister([ports] { return ports; });
-        ended = std::make_unique<QSignalSpy>(programmer.get(), &Programmer::operationEnded);
+        flasher->setPortLister([ports] { return ports; });
+        programmer = &flasher->programmer();
+        ended = std::make_unique<QSignalSpy>(flasher.get(), &Flasher::operationEnded);
     }
 
     bool waitForEnd()
@@ -36,7 +36,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<Flasher> flasher;
-    std::unique_ptr<Programmer> programmer;
+    Programmer *programmer = nullptr;
     std::unique_ptr<QSignalSpy> ended;
 };
 
@@ -49,7 +49,7 @@ TEST_F(ProgrammerWait, aClickReturnsAtOnceAndTheReplyEndsTheWait)
     // Nothing queued before the click may run inside it.
     bool ranInside = false;
     QTimer::singleShot(0, [&] { ranInside = true; });
-    programmer->RBB_ConnComClick();
+    flasher->RBB_ConnComClick();
     EXPECT_FALSE(ranInside);
     EXPECT_EQ(programmer->phase(), Programmer::Phase::Settling);
     EXPECT_TRUE(ended->isEmpty());
@@ -68,7 +68,7 @@ TEST_F(ProgrammerWait, aSilentDeviceEndsTheWaitByItsTimeOut)
     ASSERT_FALSE(silent.port().isEmpty());
     make({silent.port()});
 
-    programmer->RBB_ConnComClick();
+    flasher->RBB_ConnComClick();
     // The connect command goes out when the pause after opening ends; then the
     // programmer waits for the reply that never comes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !silent.commands().isEmpty(); }, kGuardMs));
@@ -90,12 +90,12 @@ TEST_F(ProgrammerWait, aSecondSearchTakesThePlaceOfAWaitingOne)
     ASSERT_FALSE(good.port().isEmpty());
     make({silent.port(), good.port()});
 
-    programmer->RBB_ConnComClick();
+    flasher->RBB_ConnComClick();
     ASSERT_EQ(programmer->phase(), Programmer::Phase::Settling);
-    programmer->RBB_ConnComClick(); // during the pause: the first connect never goes out
+    flasher->RBB_ConnComClick(); // during the pause: the first connect never goes out
     ASSERT_TRUE(QTest::qWaitFor([&] { return !silent.commands().isEmpty(); }, kGuardMs));
     ASSERT_EQ(programmer->phase(), Programmer::Phase::Awaiting);
-    programmer->RBB_ConnComClick(); // while the silent port is asked: it is asked again
+    flasher->RBB_ConnComClick(); // while the silent port is asked: it is asked again
     ASSERT_TRUE(waitForEnd());
     // Whatever was still pending of the replaced searches would show up by now.
     QTest::qWait(quickSettings().Interval);

@@ -4,7 +4,6 @@
 #include "UiTestKit.h"
 
 #include "flasher/core/Flasher.h"
-#include "flasher/core/Programmer.h"
 #include "flasher/ui/Glyphs.h"
 #include "flasher/ui/TMainForm.h"
 #include "tests/support/flasher/StandIn.h"
@@ -148,7 +147,7 @@ private slots:
         QVERIFY(!label("RL_FirmwareFile")->isEnabled());
         QVERIFY(!button("RBB_AutoProgram")->isEnabled());
         // Even when asked directly, the download refuses.
-        m_form->programmer().startDownload(true);
+        m_form->flasher().startDownload(true);
         QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("请先载入固件后再刷机"));
         QVERIFY(isRed(label("RSP_Msg")));
         QVERIFY(!m_form->flasher().Busy());
@@ -254,7 +253,7 @@ private slots:
             ports << kNoPort;
         }
         startForm(ports);
-        QSignalSpy ended(&m_form->programmer(), &Programmer::operationEnded);
+        QSignalSpy ended(&m_form->flasher(), &Flasher::operationEnded);
         button("RBB_ConnCom")->click();
         if (message) {
             QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("未发现TPMS刷机设备 "),
@@ -290,7 +289,7 @@ private:
     void startForm(const QStringList &ports)
     {
         m_form = m_folder->makeForm();
-        m_form->programmer().setPortLister([ports] { return ports; });
+        m_form->flasher().setPortLister([ports] { return ports; });
         m_form->show();
     }
 

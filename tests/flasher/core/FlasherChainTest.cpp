@@ -11,7 +11,7 @@
 #include <map>
 
 using namespace progtest;
-using Operation = Programmer::Operation;
+using Operation = Flasher::Operation;
 
 namespace {
 
@@ -30,7 +30,7 @@ QByteArray idBytesOf(const QString &hexText)
     return QByteArray::fromHex(hexText.toLatin1().rightJustified(8, '0'));
 }
 
-// A firmware file, a stand-in and a connected programmer.
+// A firmware file, a stand-in and a flasher that can connect to it.
 class Bench
 {
 public:
@@ -56,27 +56,26 @@ public:
         flasher = std::make_unique<Flasher>(settings, countingDraw());
         if (loadFirmware)
             flasher->setFirmwareFile(m_firmwarePath);
-        programmer = std::make_unique<Programmer>(*flasher);
         const QStringList ports{device->port()};
-        programmer->setPortLister([ports] { return ports; });
+        flasher->setPortLister([ports] { return ports; });
     }
 
-    bool connectDevice() { return !device->port().isEmpty() && search(*programmer).ok; }
+    bool connectDevice() { return !device->port().isEmpty() && search(*flasher).ok; }
 
     Ending run(Operation until, const std::function<void()> &start)
     {
-        return runUntil(*programmer, until, start);
+        return runUntil(*flasher, until, start);
     }
 
-    // Runs one more operation as a marker: whatever the programmer wrote before
+    // Runs one more operation as a marker: whatever the flasher wrote before
     // it is in the log ahead of the marker's first frame. Gives the log up to there.
     // The chain flag stays as the last download set it, so after an automatic
     // run a lone check goes on to programming: wait for that too.
     QList<Command> logBeforeMarker(Operation marker)
     {
-        const bool chained = marker == Operation::Check && programmer->chain();
+        const bool chained = marker == Operation::Check && flasher->chain();
         const Ending ending = run(chained ? Operation::Program : marker, [&] {
-            marker == Operation::Check ? programmer->startCheck() : programmer->startProgram();
+            marker == Operation::Check ? flasher->startCheck() : flasher->startProgram();
         });
         EXPECT_TRUE(ending.ended);
         QList<Command> log = device->commands();
@@ -101,7 +100,6 @@ public:
     QTemporaryDir m_dir;
     std::unique_ptr<StandIn> device;
     std::unique_ptr<Flasher> flasher;
-    std::unique_ptr<Programmer> programmer;
 
 private:
     QByteArray m_image;
@@ -147,11 +145,11 @@ void PrintTo(const ChainCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ProgrammerChain : public ::testing::TestWithParam<ChainCase>
+class FlasherChain : public ::testing::TestWithParam<ChainCase>
 {
 };
 
-TEST_P(ProgrammerChain, sendsTheRightBytesAndEndsWithItsMessage)
+TEST_P(FlasherChain, sendsTheRightBytesAndEndsWithItsMessage)
 {
     const ChainCase &c = GetParam();
     Bench bench(c.faults);
@@ -160,10 +158,10 @@ TEST_P(ProgrammerChain, sendsTheRightBytesAndEndsWithItsMessage)
     Flasher &f = *bench.flasher;
     const QString idBefore = f.uidText();
     QList<Operation> endings;
-    QObject::connect(bench.programmer.get(), &Programmer::operationEnded,
+    QObject::connect(bench.flasher.get(), &Flasher::operationEnded,
                      [&](Operation op, bool) { endings.append(op); });
 
-    const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startDownload(true); });
+    const Ending ending = bench.run(Operation::Program, [&] { bench.flasher->startDownload(true); });
 
     ASSERT_TRUE(ending.ended) << "the chain never ended";
     EXPECT_EQ(ending.operation, c.endsAt);
@@ -210,7 +208,7 @@ TEST_P(ProgrammerChain, sendsTheRightBytesAndEndsWithItsMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, ProgrammerChain,
+    Faults, FlasherChain,
     ::testing::Values(
         ChainCase{"complete", {}, 175, {}, 1, 1, Operation::Program, true, kProgrammed, false},
         // Replies that reach the host together, in pieces, or a byte at a time
@@ -353,11 +351,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const ::testing::TestParamInfo<ChainCase> &info) { return std::string(info.param.name); });
 
-TEST(ProgrammerProgress, lastProgressStaysWhenTheDeviceFallsSilent)
+TEST(FlasherProgress, lastProgressStaysWhenTheDeviceFallsSilent)
 {
     Bench bench({"--progress", "50", "--progress-then-silence"});
     ASSERT_TRUE(bench.connectDevice());
-    const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startProgram(); });
+    const Ending ending = bench.run(Operation::Program, [&] { bench.flasher->startProgram(); });
     ASSERT_TRUE(ending.ended);
     EXPECT_FALSE(ending.ok);
     EXPECT_EQ(bench.flasher->programPercent(), 50);
@@ -366,13 +364,13 @@ TEST(ProgrammerProgress, lastProgressStaysWhenTheDeviceFallsSilent)
 
 // --- Not connected ---------------------------------------------------------------
 
-TEST(ProgrammerNotConnected, downloadAsksToConnectFirst)
+TEST(FlasherNotConnected, downloadAsksToConnectFirst)
 {
     Bench bench({});
     ASSERT_TRUE(bench.flasher->FirmwareLoaded());
     for (bool chain : {true, false}) {
         bench.flasher->ShowMsg(QString(), false);
-        bench.programmer->startDownload(chain);
+        bench.flasher->startDownload(chain);
         QCoreApplication::processEvents();
         EXPECT_EQ(bench.flasher->lastMessage(), kConnectFirst) << "chain " << chain;
         EXPECT_TRUE(bench.flasher->lastMessageIsFailure());
@@ -383,20 +381,20 @@ TEST(ProgrammerNotConnected, downloadAsksToConnectFirst)
 
 // --- A search during a run ----------------------------------------------------------
 
-TEST(ProgrammerTakeOver, aSearchDuringADownloadEndsItAndFreesTheFirmwareChoice)
+TEST(FlasherTakeOver, aSearchDuringADownloadEndsItAndFreesTheFirmwareChoice)
 {
     // A device that takes blocks without answering: the download waits on its
     // first block while the search starts.
     Bench bench({"--connect-only"});
     ASSERT_TRUE(bench.connectDevice());
-    bench.programmer->startDownload(true);
+    bench.flasher->startDownload(true);
     ASSERT_TRUE(bench.flasher->Busy());
     QElapsedTimer waited;
     waited.start();
     while (bench.device->frames(QStringLiteral("CN+Write32B")).isEmpty() && waited.elapsed() < kGuardMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(bench.device->frames(QStringLiteral("CN+Write32B")).size(), 1);
-    const Ending ending = search(*bench.programmer);
+    const Ending ending = search(*bench.flasher);
     ASSERT_TRUE(ending.ended);
     EXPECT_TRUE(ending.ok);
     EXPECT_FALSE(bench.flasher->Busy());
@@ -406,14 +404,14 @@ TEST(ProgrammerTakeOver, aSearchDuringADownloadEndsItAndFreesTheFirmwareChoice)
     EXPECT_TRUE(bench.flasher->lastMessage().startsWith(QStringLiteral("固件未发现：")));
 }
 
-TEST(ProgrammerTakeOver, aSearchWithNoPortLeavesTheRunningDownloadAlone)
+TEST(FlasherTakeOver, aSearchWithNoPortLeavesTheRunningDownloadAlone)
 {
     Bench bench({});
     ASSERT_TRUE(bench.connectDevice());
-    bench.programmer->setPortLister([] { return QStringList(); });
+    bench.flasher->setPortLister([] { return QStringList(); });
     const Ending ending = bench.run(Operation::Download, [&] {
-        bench.programmer->startDownload(false);
-        bench.programmer->RBB_ConnComClick(); // nothing listed: nothing more happens
+        bench.flasher->startDownload(false);
+        bench.flasher->RBB_ConnComClick(); // nothing listed: nothing more happens
     });
     ASSERT_TRUE(ending.ended);
     EXPECT_TRUE(ending.ok);
@@ -437,13 +435,13 @@ void PrintTo(const LateCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ProgrammerLateReply : public ::testing::TestWithParam<LateCase>
+class FlasherLateReply : public ::testing::TestWithParam<LateCase>
 {
 };
 
 // Three attempts time out long before the slow device answers them; its right
 // answers must neither resume the failed run nor report its end again.
-TEST_P(ProgrammerLateReply, changesNothingAfterTheFailure)
+TEST_P(FlasherLateReply, changesNothingAfterTheFailure)
 {
     const LateCase &c = GetParam();
     Bench bench({"--delay", "500", "--delay-from", "2", "--progress", "none"}, true, [](BurnixSettings &s) {
@@ -452,17 +450,17 @@ TEST_P(ProgrammerLateReply, changesNothingAfterTheFailure)
     });
     ASSERT_TRUE(bench.connectDevice());
     int endings = 0;
-    QObject::connect(bench.programmer.get(), &Programmer::operationEnded, [&] { ++endings; });
+    QObject::connect(bench.flasher.get(), &Flasher::operationEnded, [&] { ++endings; });
     const Ending ending = bench.run(c.operation, [&] {
         switch (c.operation) {
         case Operation::Download:
-            bench.programmer->startDownload(true);
+            bench.flasher->startDownload(true);
             break;
         case Operation::Check:
-            bench.programmer->startCheck();
+            bench.flasher->startCheck();
             break;
         default:
-            bench.programmer->startProgram();
+            bench.flasher->startProgram();
             break;
         }
     });
@@ -483,7 +481,7 @@ TEST_P(ProgrammerLateReply, changesNothingAfterTheFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, ProgrammerLateReply,
+    Operations, FlasherLateReply,
     ::testing::Values(LateCase{"download", Operation::Download, kDownloadFailed, "CN+Write32B"},
                       LateCase{"check", Operation::Check, kCheckFailed, "CN+CheckLib"},
                       LateCase{"programming", Operation::Program, kProgramFailed, "AT+ProgramOne"}),
@@ -506,11 +504,11 @@ void PrintTo(const JournalCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ProgrammerJournal : public ::testing::TestWithParam<JournalCase>
+class FlasherJournal : public ::testing::TestWithParam<JournalCase>
 {
 };
 
-TEST_P(ProgrammerJournal, recordsEachSensorThatTheCommandReached)
+TEST_P(FlasherJournal, recordsEachSensorThatTheCommandReached)
 {
     const JournalCase &c = GetParam();
     QTemporaryDir folder;
@@ -524,7 +522,7 @@ TEST_P(ProgrammerJournal, recordsEachSensorThatTheCommandReached)
     QObject::connect(bench.flasher.get(), &Flasher::sensorProgrammed,
                      [&](const QByteArray &id, bool, const QString &) { sentId = id; });
 
-    const Ending ending = bench.run(Operation::Program, [&] { bench.programmer->startDownload(true); });
+    const Ending ending = bench.run(Operation::Program, [&] { bench.flasher->startDownload(true); });
     ASSERT_TRUE(ending.ended);
     EXPECT_EQ(ending.ok, c.ok) << "the journal never changes the outcome";
 
@@ -557,7 +555,7 @@ TEST_P(ProgrammerJournal, recordsEachSensorThatTheCommandReached)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, ProgrammerJournal,
+    Runs, FlasherJournal,
     ::testing::Values(JournalCase{"programmed", {}, "1A2B3C4D", true, true, "ok"},
                       JournalCase{"notComplete", {"--uncomplete"}, "ABC", true, false, kProgramFailed},
                       JournalCase{"fault",
@@ -573,13 +571,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- A new download after a failed one ----------------------------------------------
 
-TEST(ProgrammerRetry, newDownloadStartsWithThreeAttemptsForItsFirstBlock)
+TEST(FlasherRetry, newDownloadStartsWithThreeAttemptsForItsFirstBlock)
 {
     // Five refusals: three end the first download; the second takes block 0 on its
     // third attempt only if its count started again from nothing.
     Bench bench({"--refuse-block", "0:5"});
     ASSERT_TRUE(bench.connectDevice());
-    const auto download = [&] { bench.programmer->startDownload(false); };
+    const auto download = [&] { bench.flasher->startDownload(false); };
 
     Ending ending = bench.run(Operation::Download, download);
     ASSERT_TRUE(ending.ended);
@@ -621,11 +619,11 @@ void PrintTo(const IdCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ProgrammerIdentifier : public ::testing::TestWithParam<IdCase>
+class FlasherIdentifier : public ::testing::TestWithParam<IdCase>
 {
 };
 
-TEST_P(ProgrammerIdentifier, programCommandCarriesTheTypedIdentifier)
+TEST_P(FlasherIdentifier, programCommandCarriesTheTypedIdentifier)
 {
     const IdCase &c = GetParam();
     // A text that cannot be sent is refused before the first byte, by "刷机" and
@@ -642,7 +640,7 @@ TEST_P(ProgrammerIdentifier, programCommandCarriesTheTypedIdentifier)
         f.setUidText(c.text);
 
         const Ending ending = bench.run(Operation::Program, [&] {
-            chain ? bench.programmer->startDownload(true) : bench.programmer->startProgram();
+            chain ? bench.flasher->startDownload(true) : bench.flasher->startProgram();
         });
         ASSERT_TRUE(ending.ended);
         EXPECT_EQ(ending.operation, chain ? Operation::Download : Operation::Program);
@@ -668,7 +666,7 @@ TEST_P(ProgrammerIdentifier, programCommandCarriesTheTypedIdentifier)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ProgrammerIdentifier,
+    Texts, FlasherIdentifier,
     ::testing::Values(
         IdCase{"hexShortText", true, "ABC", QByteArray::fromHex("00000ABC"), "ABC"},
         IdCase{"hexEmptyText", true, "", QByteArray::fromHex("00000000"), ""},

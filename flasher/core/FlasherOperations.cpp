@@ -1,0 +1,282 @@
+// The flasher's device operations: what it checks and hands to its loader,
+// the automatic chain, and the state each operation's end leaves shown.
+
+#include "flasher/core/Flasher.h"
+
+#include "flasher/core/ShownText.h"
+#include "flasher/serial/ComPorts.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+// --- The device operations -------------------------------------------------
+
+void Flasher::setBusy(bool busy)
+{
+    m_busy = busy;
+    emit changed();
+}
+
+void Flasher::GetComPortNames(QStringList &AList) const
+{
+    if (m_portLister) {
+        AList << m_portLister();
+        return;
+    }
+    for (const std::string &port : ListSerialPorts())
+        AList << QString::fromStdString(port);
+    AList << m_settings.ExtraPorts;
+}
+
+Programmer::LineSettings Flasher::lineSettings() const
+{
+    Programmer::LineSettings line;
+    line.baudRate = m_settings.baudRate();
+    line.stopBits = static_cast<TStopBits>(m_settings.StopBits);
+    line.byteSize = static_cast<TByteSize>(m_settings.ByteSize);
+    line.parity = static_cast<TParity>(m_settings.Parity);
+    return line;
+}
+
+bool Flasher::refuseWithoutDevice()
+{
+    if (DeviceConnected())
+        return false;
+    ShowMsg(m_texts[BurnixText::ConnDevBef], true);
+    return true;
+}
+
+bool Flasher::refuseWithoutFirmware()
+{
+    // No firmware loaded, or the last one asked for was not found or did not
+    // load: sending an image the technician did not ask for is never right.
+    if (m_firmwareLoaded)
+        return false;
+    ShowMsg(m_texts[BurnixText::LoadFirmBef], true);
+    return true;
+}
+
+bool Flasher::refuseIdentifier()
+{
+    const QString reason = DeviceIdentifier::checkText(m_uidText, m_uidHex);
+    if (reason.isEmpty())
+        return false;
+    ShowMsg(m_texts[BurnixText::InvalidID] + reason, true);
+    return true;
+}
+
+void Flasher::runStarted()
+{
+    m_message.clear();
+    m_messageIsFailure = false;
+    m_note.clear();
+    m_detail.clear();
+    m_downloadBarVisible = false;
+    m_downloadPercent = 0;
+    m_downloadFailed = false;
+    m_programBarVisible = false;
+    m_programPercent = 0;
+    m_programFailed = false;
+    emit changed();
+}
+
+// --- Connection search ----------------------------------------------------
+
+void Flasher::RBB_ConnComClick()
+{
+    m_portsPassedOver.clear();
+    QStringList ports;
+    GetComPortNames(ports);
+    // The search takes over the link: an operation that was running is no
+    // longer followed, so it no longer keeps the flasher busy either. With no
+    // port to try, nothing more happens and the operation goes on to its end.
+    if (!ports.isEmpty() && m_busy)
+        m_busy = false;
+    m_programmer->search(ports, lineSettings(), m_settings.Interval,
+                         [this](bool found) { searchEnded(found); });
+}
+
+void Flasher::portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &message,
+                             const QString &reason)
+{
+    QString why;
+    switch (verdict) {
+    case Programmer::PortVerdict::Unusable:
+        emit portUnusable(port, message, reason);
+        why = reason.isEmpty() ? message : reason;
+        break;
+    case Programmer::PortVerdict::NoAnswer:
+        why = m_texts[BurnixText::PortNoAnswer];
+        break;
+    case Programmer::PortVerdict::WrongAnswer:
+        why = m_texts[BurnixText::PortBadAnswer];
+        break;
+    }
+    // The component's messages hold a Chinese and an English line.
+    why = why.simplified();
+    m_portsPassedOver << port + QStringLiteral("：") + why;
+}
+
+void Flasher::searchEnded(bool found)
+{
+    if (found) {
+        ShowButton();
+        ShowMsg(connectedPort() + m_texts[BurnixText::ConnTo] + m_texts[BurnixText::Equipment] +
+                    QString::fromLatin1(DataMath::BytesToHex(m_programmer->deviceName())),
+                false);
+        // A connection offers both at once, before any firmware is loaded: the
+        // download itself says when there is nothing to send.
+        m_autoProgramEnabled = true;
+        m_write32BEnabled = true;
+        emit changed();
+    } else {
+        ShowMsg(m_texts[BurnixText::NoFound] + m_texts[BurnixText::Equipment], true);
+        if (!m_portsPassedOver.isEmpty())
+            m_detail = m_texts[BurnixText::PortsTried] + u'\n' + m_portsPassedOver.join(u'\n');
+        ShowButton();
+    }
+    emit operationEnded(Operation::Search, found);
+}
+
+// --- Download -------------------------------------------------------------
+
+void Flasher::startDownload(bool chain)
+{
+    // The chain ends by programming a sensor: an identifier that cannot be sent
+    // stops it before the first block rather than after the whole download.
+    if (refuseWithoutDevice() || refuseWithoutFirmware() || (chain && refuseIdentifier())) {
+        emit operationEnded(Operation::Download, false);
+        return;
+    }
+    m_chain = chain;
+    runStarted();
+    m_downloadBarVisible = true;
+    m_downloadPercent = 0;
+    setBusy(true);
+
+    QList<Programmer::Block> blocks;
+    blocks.reserve(FirmwareLayout::kBlockCount);
+    for (int i = 0; i < FirmwareLayout::kBlockCount; ++i) {
+        const FileDataLine &entry = m_firmware.block(i);
+        blocks.append({quint32(entry.Addr), entry.Data});
+    }
+    m_programmer->download(std::move(blocks), m_settings.Interval, [this](bool ok) {
+        ShowMsg(m_texts[BurnixText::TranFirmware] + m_texts[ok ? BurnixText::FinishTxt : BurnixText::FailTxt],
+                !ok);
+        if (ok)
+            m_checkLibEnabled = true;
+        else {
+            m_downloadFailed = true;
+            m_lastSensor.clear();
+        }
+        setBusy(false);
+        emit operationEnded(Operation::Download, ok);
+        if (ok && m_chain)
+            beginCheck();
+    });
+}
+
+// --- Check ----------------------------------------------------------------
+
+void Flasher::startCheck()
+{
+    runStarted();
+    beginCheck();
+}
+
+void Flasher::beginCheck()
+{
+    setBusy(true);
+    m_programmer->check(m_firmware.LibCheckCode(), m_settings.Interval, [this](bool ok) {
+        ShowMsg(m_texts[BurnixText::CheckFirmware] +
+                    m_texts[ok ? BurnixText::SuccessTxt : BurnixText::FailTxt],
+                !ok);
+        if (ok)
+            m_programEnabled = true;
+        else
+            m_lastSensor.clear();
+        setBusy(false);
+        emit operationEnded(Operation::Check, ok);
+        if (ok && m_chain)
+            beginProgram();
+    });
+}
+
+// --- Programming ----------------------------------------------------------
+
+void Flasher::startProgram()
+{
+    if (refuseIdentifier()) {
+        emit operationEnded(Operation::Program, false);
+        return;
+    }
+    runStarted();
+    beginProgram();
+}
+
+void Flasher::beginProgram()
+{
+    m_programBarVisible = true;
+    setBusy(true);
+    // The field may have changed since the run was started.
+    QByteArray digits;
+    try {
+        digits = DeviceIdentifier::commandDigits(m_uidText, m_uidHex);
+    } catch (const EConvertError &e) {
+        ProgrammingOutcome failed;
+        failed.reason = e.message();
+        programmingEnded(failed);
+        return;
+    }
+    // The identifier sent is the new one from now on: after a finished run
+    // without automatic generation, the field shows it back.
+    m_id.setNewId(digits);
+    m_programmer->program(DeviceIdentifier::bytesOf(digits), m_settings.FlashInterval,
+                          m_settings.FlashErrWite,
+                          [this](const ProgrammingOutcome &outcome) { programmingEnded(outcome); });
+}
+
+void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
+{
+    QString text;
+    switch (outcome.kind) {
+    case ProgrammingOutcome::Kind::Finished:
+        text = m_texts[BurnixText::Flashtxt] + m_texts[BurnixText::FinishTxt];
+        break;
+    case ProgrammingOutcome::Kind::Failed:
+        text = m_texts[BurnixText::Flashtxt] + m_texts[BurnixText::FailTxt];
+        if (!outcome.reason.isEmpty())
+            text += QStringLiteral(": ") + outcome.reason;
+        break;
+    case ProgrammingOutcome::Kind::Fault:
+        text = m_texts[BurnixText::FlashFail] + QString::number(outcome.faultCode);
+        break;
+    }
+    const bool ok = outcome.ok();
+    const QDateTime now = QDateTime::currentDateTime();
+    // A fault is a failure like any other: red, and its bar says so.
+    m_programFailed = !ok;
+    // The identifier field already shows the next proposal once this ends.
+    m_lastSensor = ok ? m_texts.format(BurnixText::LastSensor,
+                                       {m_id.newText(m_uidHex), now.toString(QStringLiteral("HH:mm:ss"))})
+                      : QString();
+    setBusy(false);
+    if (outcome.sent) {
+        const QString result = ok ? QStringLiteral("ok") : text;
+        emit sensorProgrammed(outcome.idHex, ok, result);
+        // The journal never changes the outcome: a line that cannot be written
+        // is only said beside it.
+        QString error;
+        const SensorJournal::Entry entry{now, QFileInfo(m_loadedPath).fileName(), m_firmware.LibCheckCode(),
+                                         outcome.idHex, result};
+        if (!m_journal.append(entry, &error))
+            m_note = m_texts[BurnixText::JournalFail] + error;
+    }
+    if (ok) {
+        if (m_autoGen)
+            m_id.GenGenerateUID();
+        ShowUID();
+    }
+    ShowMsg(text, !ok);
+    emit operationEnded(Operation::Program, ok);
+}
