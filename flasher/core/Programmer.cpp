@@ -1,6 +1,7 @@
 #include "flasher/core/Programmer.h"
 
 #include "common/DataMath.h"
+#include "flasher/core/ExtraPort.h"
 #include "flasher/core/Flasher.h"
 #include "flasher/serial/ComPorts.h"
 #include "flasher/serial/ZorvComm.h"
@@ -92,7 +93,9 @@ void Programmer::GetComPortNames(QStringList &AList) const
     }
     for (const std::string &port : ListSerialPorts())
         AList << QString::fromStdString(port);
-    AList << m_f.settings().ExtraPorts;
+    const BurnixSettings &settings = m_f.settings();
+    for (const QString &entry : settings.ExtraPorts)
+        AList << ExtraPort::path(entry, settings.ProgramFolder);
 }
 
 QString Programmer::connectedPort() const

@@ -85,8 +85,9 @@ public:
     void startCheck();   // "校库"
     void startProgram(); // "刷机"
 
-    // The machine's serial ports followed by the ExtraPorts setting; tests and
-    // the command line put their own list in its place.
+    // The machine's serial ports followed by the ports the ExtraPorts setting
+    // names (ExtraPort::path); tests and the command line put their own list in
+    // its place.
     void GetComPortNames(QStringList &AList) const;
     void setPortLister(std::function<QStringList()> lister) { m_portLister = std::move(lister); }
 
