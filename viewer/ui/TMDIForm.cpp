@@ -226,6 +226,7 @@ void TMDIForm::FormCreate()
     // The client area with the welcome page over it; the page stays out of
     // sight until it has loaded.
     m_welcome = new WelcomePage(this);
+    m_welcome->setProgramFolder(m_programFolder);
     m_mdi = new QMdiArea;
     m_mdi->setObjectName(QStringLiteral("ClientArea"));
     m_mdi->setBackground(QPixmap(QStringLiteral(":/carvio/background.png")));
