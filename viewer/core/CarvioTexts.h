@@ -37,6 +37,9 @@ enum class CarvioText {
     HandOffFailTxt,
     HandOffExitTxt,
     HandOffCrashTxt,
+    // The welcome page without its web engine: why.
+    WebEngineRootTxt,
+    WebEngineHelperTxt,
     Count
 };
 
