@@ -15,6 +15,7 @@
 #include "viewer/ui/TShowForm.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "viewer/ui/WelcomeBrowser.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
 
@@ -480,11 +481,9 @@ void TMDIForm::buildStatusBars()
     bar->setObjectName(QStringLiteral("sbrMain"));
     bar->setSizeGripEnabled(true);
     stsWelcome = pane("stsWelcome", {}, bar);
-    stsWebEngine = pane("stsWebEngine", {}, bar);
-    // A long reason is cut rather than pushing the other panes away; its
-    // tooltip holds it whole.
-    stsWebEngine->setMinimumWidth(1);
-    stsWebEngine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long reason ends in "…" rather than pushing the other panes away.
+    stsWebEngine = new ElidedLabel(bar);
+    stsWebEngine->setObjectName(QStringLiteral("stsWebEngine"));
     stsWebEngine->hide();
     RzClockStatus1 = pane("RzClockStatus1", {}, bar);
     RzClockStatus1->setAlignment(Qt::AlignCenter);
@@ -527,8 +526,7 @@ void TMDIForm::buildStatusBars()
 void TMDIForm::showWebEngineVerdict()
 {
     const QString reason = WebEngineCheck::message(m_webEngine, m_texts);
-    stsWebEngine->setText(reason);
-    stsWebEngine->setToolTip(reason);
+    stsWebEngine->setFullText(reason);
     stsWebEngine->setVisible(!reason.isEmpty());
 }
 

@@ -12,6 +12,7 @@
 
 class BurnixLauncher;
 class DatabaseBuild;
+class ElidedLabel;
 class GroupBar;
 class LanguageMenu;
 class QAction;
@@ -156,7 +157,7 @@ private:
     QMenu *MenuWin = nullptr;
     QList<QAction *> m_windowListItems;
     QLabel *stsWelcome = nullptr;
-    QLabel *stsWebEngine = nullptr; // why the welcome page shows without its web engine
+    ElidedLabel *stsWebEngine = nullptr; // why the welcome page shows without its web engine
     QLabel *RzClockStatus1 = nullptr;
     QLabel *RzKeyStatus1 = nullptr;
     QLabel *RzKeyStatus2 = nullptr;

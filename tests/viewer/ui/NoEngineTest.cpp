@@ -10,6 +10,7 @@
 #include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/WelcomeTextView.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,10 +103,16 @@ private slots:
         QCOMPARE(browser->url(), QUrl::fromLocalFile(m_dir->filePath("Welcome.html")));
         QCOMPARE(browser->documentTitle(), QStringLiteral("欢迎使用 Carvio · Welcome to Carvio"));
 
-        QLabel *reason = pane();
+        ElidedLabel *reason = pane();
         QVERIFY(reason->isVisible());
-        QCOMPARE(reason->text(), expected);
+        QCOMPARE(reason->fullText(), expected);
         QCOMPARE(reason->toolTip(), expected);
+        // What the pane shows is the reason's beginning, cut where the pane ends.
+        const QString shown = reason->text();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown == expected || (shown.endsWith(u'…') && expected.startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+        QVERIFY(reason->fontMetrics().horizontalAdvance(shown) <= reason->contentsRect().width());
     }
 
     // The reason is said in the language in force, from the start and after
@@ -120,7 +127,7 @@ private slots:
         const QString helper = pointAtMissingHelper();
 
         makeForm();
-        QCOMPARE(pane()->text(),
+        QCOMPARE(pane()->fullText(),
                  QStringLiteral("The web engine's helper program %1 is missing: the welcome page is "
                                 "shown in the plain viewer (no scripts).")
                      .arg(helper));
@@ -129,7 +136,7 @@ private slots:
                 entry->trigger();
         }
         QCOMPARE(m_form->languages()->languageInForce(), QStringLiteral("Chinese"));
-        QCOMPARE(pane()->text(), helperMissingText(helper));
+        QCOMPARE(pane()->fullText(), helperMissingText(helper));
     }
 
 private:
@@ -153,9 +160,9 @@ private:
         return CarvioTexts().format(CarvioText::WebEngineHelperTxt, helper);
     }
 
-    QLabel *pane() const
+    ElidedLabel *pane() const
     {
-        auto *label = m_form->findChild<QLabel *>(QStringLiteral("stsWebEngine"));
+        auto *label = m_form->findChild<ElidedLabel *>(QStringLiteral("stsWebEngine"));
         if (!label)
             qFatal("no pane stsWebEngine");
         return label;
