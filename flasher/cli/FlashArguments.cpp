@@ -40,7 +40,7 @@ const ToolSpec &tool()
              "tpms-flash ports [--dir D]",
              "list the ports a connection search tries",
              "Prints the ports a connection search tries, one a line: the machine's serial ports with a\n"
-             "real UART, then the ExtraPorts setting of Burnix.ini.",
+             "real UART, then the ports the ExtraPorts setting of Burnix.ini names.",
              {},
              "0 listed (the list may be empty), 2 usage error"},
             {"connect",

@@ -34,6 +34,7 @@ BurnixSettings BurnixSettings::read(const QString &iniPath, const QString &progr
     };
 
     BurnixSettings s;
+    s.ProgramFolder = programFolder;
     s.FirmwarePath = text("FirmwarePath", QDir(programFolder).filePath(QStringLiteral("Firmware")));
     s.AutoGen = ini.readBool(kSystem, QStringLiteral("AutoGen"), true);
     s.BandRate = integer("BandRate", kDefaultBandRate);

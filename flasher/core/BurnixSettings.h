@@ -27,11 +27,15 @@ struct BurnixSettings
     QString TPMSQQ;
     // Address of the chat service's contact page; "%1" stands for TPMSQQ.
     QString ChatPage;
-    // Ports tried after the machine's own serial ports: virtual ports, pseudo-terminals.
+    // Ports tried after the machine's own serial ports: virtual ports,
+    // pseudo-terminals, links to them; as the setting writes them (ExtraPort::path
+    // gives the port each names).
     QStringList ExtraPorts;
     // The journal of programmed sensors, resolved against the program's folder;
     // empty: no journal.
     QString Journal;
+    // The folder of Burnix and its settings, which relative names are taken from.
+    QString ProgramFolder;
 
     static constexpr int kDefaultBandRate = 17;
 

@@ -90,8 +90,9 @@ public:
     void startDownload(bool chain);
     void startCheck();
     void startProgram();
-    // The machine's serial ports followed by the ExtraPorts setting; tests and
-    // the command line put their own list in its place.
+    // The machine's serial ports followed by the ports the ExtraPorts setting
+    // names (ExtraPort::path); tests and the command line put their own list in
+    // its place.
     void GetComPortNames(QStringList &AList) const;
     void setPortLister(std::function<QStringList()> lister) { m_portLister = std::move(lister); }
     // The loader, for tests and measurements that reach into the link.

@@ -3,6 +3,7 @@
 
 #include "flasher/core/Flasher.h"
 
+#include "flasher/core/ExtraPort.h"
 #include "flasher/core/ShownText.h"
 #include "flasher/serial/ComPorts.h"
 
@@ -25,7 +26,8 @@ void Flasher::GetComPortNames(QStringList &AList) const
     }
     for (const std::string &port : ListSerialPorts())
         AList << QString::fromStdString(port);
-    AList << m_settings.ExtraPorts;
+    for (const QString &entry : m_settings.ExtraPorts)
+        AList << ExtraPort::path(entry, m_settings.ProgramFolder);
 }
 
 Programmer::LineSettings Flasher::lineSettings() const

@@ -3,9 +3,12 @@
 // system lists) and keeps a journal of the sensors programmed; a Carvio.ini
 // that shows the bundled welcome page and carries the catalogue database's
 // password; the catalogue, three regions of maker sheets, with their icons in
-// image/. A settings file already there is left alone; the
-// rest is written anew, so that the demo follows the sheet writer.
+// image/. The settings name every file relative to the programs' folder, so a
+// copied or moved bundle keeps working. A settings file already there is left
+// alone, but for the absolute paths into the bundle that earlier demo settings
+// held; the rest is written anew, so that the demo follows the sheet writer.
 
+#include "common/IniFile.h"
 #include "common/ProgramSettings.h"
 #include "flasher/core/Firmware.h"
 #include "flasher/core/FirmwareWriter.h"
@@ -86,6 +89,25 @@ bool writeCatalogue(const QDir &bundle)
     return true;
 }
 
+// Earlier demo settings named the stand-in's link and the welcome page by their
+// absolute paths into the bundle, which a copy of the bundle does not reach: a
+// setting that still holds exactly such a path gets the relative name. Every
+// other setting, and a path the user wrote, stays as it is.
+bool relocateSetting(const QString &iniPath, const QString &key, const QString &absolute,
+                     const QString &relative)
+{
+    IniFile ini(iniPath);
+    const QString section = QStringLiteral("System");
+    if (ini.readString(section, key) != QDir::toNativeSeparators(absolute))
+        return true;
+    ini.writeString(section, key, relative);
+    QString error;
+    if (ini.save(&error))
+        return true;
+    std::fprintf(stderr, "tpms-demo-data: cannot write %s: %s\n", qPrintable(iniPath), qPrintable(error));
+    return false;
+}
+
 QtMessageHandler defaultHandler = nullptr;
 
 // Build machines often have no runtime folder, and the GUI application says so
@@ -137,35 +159,33 @@ int main(int argc, char *argv[])
         }
     }
     const QString ini = bundle.filePath(QStringLiteral("Burnix.ini"));
+    const QString demoDevice = QStringLiteral("demo-device");
     if (!QFile::exists(ini)) {
         QByteArray text = "[System]\r\nAutoGen=1\r\nJournal=journal.csv\r\n";
+        // The stand-in's link beside Burnix, by its name: Burnix looks for a
+        // name that /dev does not hold in its own folder.
         if (!forWindows)
-            text +=
-                "ExtraPorts=" +
-                QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("demo-device"))).toUtf8() +
-                "\r\n";
+            text += "ExtraPorts=" + demoDevice.toUtf8() + "\r\n";
         if (!writeFile(ini, text)) {
             std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(ini));
             return 1;
         }
+    } else if (!relocateSetting(ini, QStringLiteral("ExtraPorts"), bundle.absoluteFilePath(demoDevice),
+                                demoDevice)) {
+        return 1;
     }
+    // The welcome page is one file beside Carvio, named relative to Carvio's
+    // folder; a folder there would be a market region.
+    const QString welcomePage = QStringLiteral("Welcome.html");
     const QString carvioIni = bundle.filePath(QStringLiteral("Carvio.ini"));
     if (!QFile::exists(carvioIni)) {
-        const QByteArray welcomePage =
-            forWindows
-                ? QByteArray("welcome\\index.html")
-                : QDir::toNativeSeparators(bundle.absoluteFilePath(QStringLiteral("welcome/index.html")))
-                      .toUtf8();
         QByteArray text = "[System]\r\nWelcome=" +
                           QStringLiteral("TPMS Tools 演示  support@tpms-tools.example.com").toUtf8() +
-                          "\r\nWelcomePage=" + welcomePage +
-                          "\r\nDbPassword=Rn4vala9Qe_mitrons\r\n"
-                          // The welcome page's folder is no market region.
-                          "ExcludeDir=image,Firmware,welcome";
-        // Nor is the folder of Qt's plugins on Windows.
-        text += forWindows ? ",plugins\r\n" : "\r\n";
+                          "\r\nWelcomePage=" + welcomePage.toUtf8() + "\r\nDbPassword=Rn4vala9Qe_mitrons\r\n";
+        // The folder of Qt's plugins on Windows is no market region.
         if (forWindows)
-            text += "BurnixExe=Burnix.exe\r\n"
+            text += "ExcludeDir=image,Firmware,plugins\r\n"
+                    "BurnixExe=Burnix.exe\r\n"
                     "; The demo catalogue's sheets are written in code page 936 (GBK). A shop's own\r\n"
                     "; sheets are in the system's code page: then this line goes.\r\n"
                     "CodePage=936\r\n";
@@ -173,6 +193,9 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "tpms-demo-data: cannot write %s\n", qPrintable(carvioIni));
             return 1;
         }
+    } else if (!relocateSetting(carvioIni, QStringLiteral("WelcomePage"),
+                                bundle.absoluteFilePath(QStringLiteral("welcome/index.html")), welcomePage)) {
+        return 1;
     }
     // The sheets are written in the code page Carvio reads them with.
     ProgramSettings::useCodePageOf(carvioIni);

@@ -58,6 +58,15 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::HandOffCrashTxt, "Carvio", "HandOffCrashTxt", u"刷机程序启动后异常终止",
                                                       u"刷机程序启动后异常终止"},
     SharedTexts::codePageTxt(T::CodePageTxt),
+    // The status bar's word when the welcome page's web engine cannot start
+    // and the page shows in the plain rich-text browser; %s: the engine's
+    // helper program that is missing.
+    {T::WebEngineRootTxt,   "Carvio", "WebEngineRootTxt",
+                            u"以 root 身份运行时网页引擎的沙箱无法启动：欢迎页以简易方式显示（不运行脚本）。以普通用户运行 Carvio 可显示完整页面。",
+                            u"以 root 身份运行时网页引擎的沙箱无法启动：欢迎页以简易方式显示（不运行脚本）。以普通用户运行 Carvio 可显示完整页面。"},
+    {T::WebEngineHelperTxt, "Carvio", "WebEngineHelperTxt",
+                            u"找不到网页引擎的辅助程序 %s：欢迎页以简易方式显示（不运行脚本）。",
+                            u"找不到网页引擎的辅助程序 %s：欢迎页以简易方式显示（不运行脚本）。"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -39,6 +39,9 @@ enum class CarvioText {
     HandOffCrashTxt,
     // The settings name an unknown code page.
     CodePageTxt,
+    // The welcome page without its web engine: why.
+    WebEngineRootTxt,
+    WebEngineHelperTxt,
     Count
 };
 

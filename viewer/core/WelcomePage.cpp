@@ -1,5 +1,6 @@
 #include "viewer/core/WelcomePage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cmath>
@@ -53,6 +54,11 @@ QUrl WelcomePage::pageToLoad(const QString &Address, const QString &programFolde
         return {};
     }
     return url;
+}
+
+QString WelcomePage::programFolder() const
+{
+    return m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
 }
 
 void WelcomePage::OpenWelcomePage(const QString &Address)

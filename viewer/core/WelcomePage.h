@@ -47,6 +47,11 @@ public:
     // here as a navigation that failed (kRefusedScheme) before this returns.
     QUrl pageToLoad(const QString &Address, const QString &programFolder);
 
+    // The folder a relative address is taken from: Carvio's, as its window
+    // gives it; the executable's until then.
+    QString programFolder() const;
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+
     const TUrlPage &UrlPage() const { return m_urlPage; }
     bool WelcomeLoaded() const { return m_welcomeLoaded; }
     // The panel covers the client area (true) or is out of sight (false).
@@ -79,6 +84,7 @@ private:
     void setPanelShown(bool shown);
 
     std::function<int()> m_openChildren;
+    QString m_programFolder;
     TUrlPage m_urlPage;
     bool m_welcomeLoaded = false;
     bool m_panelShown = false;

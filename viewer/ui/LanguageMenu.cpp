@@ -107,6 +107,7 @@ void LanguageMenu::LanguageClick(QAction *entry, bool atStart)
     m_frame.menuLng->setDefaultAction(entry);
     m_inForce = entry;
     applyChildren();
+    emit languageApplied();
 
     if (atStart)
         return;

@@ -58,6 +58,10 @@ public:
     // NoneChosen while none is, FileMissing when its file went away.
     LanguageResult openLanguageInForce() const;
 
+signals:
+    // A language was applied: the texts in force changed.
+    void languageApplied();
+
 private:
     void applyMainMenu(const LanguageResult &language);
     void applyToolbar(const LanguageResult &language);

@@ -15,13 +15,10 @@
 #include "viewer/ui/TSearchForm.h"
 #include "viewer/ui/TShowForm.h"
 #include "viewer/ui/ToolGlyphs.h"
+#include "viewer/ui/WelcomeBrowser.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
-#ifdef TPMS_HAVE_WEBENGINE
-#include "viewer/ui/WelcomeView.h"
-#else
-#include "viewer/ui/WelcomeTextView.h"
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -48,14 +45,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The welcome page shows in a web engine where Qt has one, otherwise in a
-// rich-text browser that shows local pages.
-#ifdef TPMS_HAVE_WEBENGINE
-using WelcomeBrowser = WelcomeView;
-#else
-using WelcomeBrowser = WelcomeTextView;
-#endif
 
 constexpr int kWidth = 880;
 constexpr int kHeight = 623;
@@ -227,12 +216,14 @@ void TMDIForm::FormCreate()
     // The client area with the welcome page over it; the page stays out of
     // sight until it has loaded.
     m_welcome = new WelcomePage(this);
+    m_welcome->setProgramFolder(m_programFolder);
     m_mdi = new QMdiArea;
     m_mdi->setObjectName(QStringLiteral("ClientArea"));
     m_mdi->setBackground(QPixmap(QStringLiteral(":/carvio/background.png")));
     // A page that finishes loading behind an open child waits for the last one to close.
     m_welcome->setOpenChildren([this] { return childCount(); });
-    WebBrowser1 = new WelcomeBrowser(*m_welcome);
+    // The web engine where it can start here, else the rich-text browser.
+    WebBrowser1 = WelcomeBrowser::make(*m_welcome, &m_webEngine);
     auto *client = new QWidget;
     auto *stack = new QGridLayout(client);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -272,7 +263,11 @@ void TMDIForm::FormCreate()
     m_languages = new LanguageMenu({this, menuBar(), MenuLng, tMToolbar, LabMarketClassSelect, m_mdi,
                                     &m_texts, m_programFolder, m_settingsPath},
                                    this);
+    // Without its web engine the welcome page says why in the status bar, in
+    // the language in force.
+    connect(m_languages, &LanguageMenu::languageApplied, this, &TMDIForm::showWebEngineVerdict);
     m_languages->LanguageSearch(m_settings.Language);
+    showWebEngineVerdict();
     m_dataExtensions = {QStringLiteral(".CSV")};
 
     // A Logo.Jpg beside the program takes the built-in logo's place when it is a
@@ -487,6 +482,10 @@ void TMDIForm::buildStatusBars()
     bar->setObjectName(QStringLiteral("sbrMain"));
     bar->setSizeGripEnabled(true);
     stsWelcome = pane("stsWelcome", {}, bar);
+    // A long reason ends in "…" rather than pushing the other panes away.
+    stsWebEngine = new ElidedLabel(bar);
+    stsWebEngine->setObjectName(QStringLiteral("stsWebEngine"));
+    stsWebEngine->hide();
     RzClockStatus1 = pane("RzClockStatus1", {}, bar);
     RzClockStatus1->setAlignment(Qt::AlignCenter);
     RzClockStatus1->setFixedWidth(198);
@@ -499,6 +498,7 @@ void TMDIForm::buildStatusBars()
     for (QLabel *l : {RzKeyStatus1, RzKeyStatus2, RzKeyStatus3})
         l->setAlignment(Qt::AlignCenter);
     bar->addWidget(stsWelcome);
+    bar->addWidget(stsWebEngine, 1);
     bar->addWidget(RzClockStatus1);
     for (QLabel *l : {RzKeyStatus1, RzKeyStatus2, RzKeyStatus3})
         bar->addWidget(l);
@@ -522,6 +522,13 @@ void TMDIForm::buildStatusBars()
     connect(m_lampTimer, &QTimer::timeout, this, &TMDIForm::updateKeyLamps);
     m_lampTimer->start();
     updateKeyLamps();
+}
+
+void TMDIForm::showWebEngineVerdict()
+{
+    const QString reason = WebEngineCheck::message(m_webEngine, m_texts);
+    stsWebEngine->setFullText(reason);
+    stsWebEngine->setVisible(!reason.isEmpty());
 }
 
 void TMDIForm::updateKeyLamps()

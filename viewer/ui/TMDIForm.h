@@ -3,6 +3,7 @@
 #include "viewer/core/CarvioSettings.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/Catalogue.h"
+#include "viewer/core/WebEngineCheck.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 class BurnixLauncher;
 class DatabaseBuild;
+class ElidedLabel;
 class GroupBar;
 class LanguageMenu;
 class QAction;
@@ -114,6 +116,7 @@ private:
     void updateWindowActions();
     void rebuildWindowList();
     void updateKeyLamps();
+    void showWebEngineVerdict();
 
     void restorePlacement();
     void savePlacement() const;
@@ -139,7 +142,8 @@ private:
     LanguageMenu *m_languages = nullptr;
     DatabaseBuild *m_build = nullptr;
     WelcomePage *m_welcome = nullptr;
-    QWidget *WebBrowser1 = nullptr; // the welcome page's browser, whichever this build has
+    QWidget *WebBrowser1 = nullptr;      // the welcome page's browser, whichever this build and process have
+    WebEngineCheck::Verdict m_webEngine; // why the web engine was passed over, if it was
     QMdiArea *m_mdi = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *m_lampTimer = nullptr;
@@ -157,6 +161,7 @@ private:
     QMenu *MenuWin = nullptr;
     QList<QAction *> m_windowListItems;
     QLabel *stsWelcome = nullptr;
+    ElidedLabel *stsWebEngine = nullptr; // why the welcome page shows without its web engine
     QLabel *RzClockStatus1 = nullptr;
     QLabel *RzKeyStatus1 = nullptr;
     QLabel *RzKeyStatus2 = nullptr;

@@ -4,7 +4,6 @@
 #include "viewer/ui/LocalPageFiles.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -66,7 +65,7 @@ WelcomeTextView::WelcomeTextView(WelcomePage &state, QWidget *parent) : QTextBro
 
 void WelcomeTextView::navigateTo(const QString &address)
 {
-    const QUrl url = m_state.pageToLoad(address, QCoreApplication::applicationDirPath());
+    const QUrl url = m_state.pageToLoad(address, m_state.programFolder());
     if (!url.isEmpty())
         load(url);
 }

@@ -3,7 +3,6 @@
 #include "viewer/core/WelcomePage.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -89,7 +88,7 @@ WelcomeView::WelcomeView(WelcomePage &state, QWidget *parent) : QWebEngineView(p
 
 void WelcomeView::navigateTo(const QString &address)
 {
-    const QUrl url = m_state.pageToLoad(address, QCoreApplication::applicationDirPath());
+    const QUrl url = m_state.pageToLoad(address, m_state.programFolder());
     if (!url.isEmpty())
         load(url);
 }

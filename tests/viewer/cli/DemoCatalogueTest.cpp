@@ -25,7 +25,7 @@ protected:
     {
         CatalogCli::SetUp();
         // The bundle's welcome page lies beside the regions.
-        write(QStringLiteral("welcome/index.html"), "<html></html>");
+        write(QStringLiteral("Welcome.html"), "<html></html>");
         generate(folder(), 0);
     }
 

@@ -19,12 +19,32 @@ using T = CarvioText;
 // The keys in the order a language file is read, Title twice.
 TEST(CarvioTexts, TableKeysInReadingOrder)
 {
-    const std::vector<std::string> keys = {
-        "Title",          "CreatDBTxt",     "ResFileMiss",     "Title",          "TitleHint",
-        "WriteTxt",       "IDTxt",          "ResFileInva",     "NoPasswordTxt",  "LoadingTxt",
-        "LoadFileTxt",    "LoadDataTxt",    "NameUnreadTxt",   "BuildFailedTxt", "BuildStoppedTxt",
-        "OldDbKeptTxt",   "NoDbMadeTxt",    "BuildRunningTxt", "DbPasswordTxt",  "KeywordTooLongTxt",
-        "HandOffFailTxt", "HandOffExitTxt", "HandOffCrashTxt", "CodePageTxt"};
+    const std::vector<std::string> keys = {"Title",
+                                           "CreatDBTxt",
+                                           "ResFileMiss",
+                                           "Title",
+                                           "TitleHint",
+                                           "WriteTxt",
+                                           "IDTxt",
+                                           "ResFileInva",
+                                           "NoPasswordTxt",
+                                           "LoadingTxt",
+                                           "LoadFileTxt",
+                                           "LoadDataTxt",
+                                           "NameUnreadTxt",
+                                           "BuildFailedTxt",
+                                           "BuildStoppedTxt",
+                                           "OldDbKeptTxt",
+                                           "NoDbMadeTxt",
+                                           "BuildRunningTxt",
+                                           "DbPasswordTxt",
+                                           "KeywordTooLongTxt",
+                                           "HandOffFailTxt",
+                                           "HandOffExitTxt",
+                                           "HandOffCrashTxt",
+                                           "CodePageTxt",
+                                           "WebEngineRootTxt",
+                                           "WebEngineHelperTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

@@ -1,7 +1,10 @@
 #include "viewer/core/WelcomePage.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +266,34 @@ TEST(WelcomePage, OnlyWebPagesAndLocalFilesAreShowable)
         const QUrl url = WelcomePage::addressUrl(QString::fromUtf8(c.address), folder);
         EXPECT_EQ(WelcomePage::isShowable(url), c.showable)
             << c.address << " -> " << url.toString().toStdString();
+    }
+}
+
+// The setting names a page beside Carvio relative to Carvio's folder, as the
+// bundle's does, wherever that folder was copied to.
+TEST(WelcomePage, RelativeAddressesAreFoundInTheProgramFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("TPMS tools 演示"));
+    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("pages"))));
+    for (const char *file : {"Welcome.html", "pages/index.html"})
+        ASSERT_TRUE(TestSupport::writeFile(QDir(folder).filePath(QLatin1String(file)), "<html></html>"));
+    const struct
+    {
+        QString address;
+        QString file; // relative to the folder
+    } cases[] = {
+        {QStringLiteral("Welcome.html"), QStringLiteral("Welcome.html")},
+        {QStringLiteral("./Welcome.html"), QStringLiteral("Welcome.html")},
+        {QStringLiteral("pages/index.html"), QStringLiteral("pages/index.html")},
+        {QDir::toNativeSeparators(QStringLiteral("pages/index.html")), QStringLiteral("pages/index.html")},
+        {QDir(folder).filePath(QStringLiteral("Welcome.html")), QStringLiteral("Welcome.html")},
+    };
+    for (const auto &c : cases) {
+        const QUrl url = WelcomePage::addressUrl(c.address, folder);
+        EXPECT_EQ(url, QUrl::fromLocalFile(QDir(folder).filePath(c.file))) << c.address.toStdString();
+        EXPECT_TRUE(WelcomePage::isShowable(url)) << c.address.toStdString();
     }
 }
 

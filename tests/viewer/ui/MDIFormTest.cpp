@@ -50,6 +50,9 @@ private slots:
         QVERIFY(!widget("RzSizePanel1")->isVisible());
         QVERIFY(!widget("StatusBar")->isVisible());
         QCOMPARE(label("Rsp_Txt")->text(), QStringLiteral("数据加载中....."));
+        // The welcome page has what it needs (its web engine, or the browser
+        // of a build without one): the status bar has nothing to say of it.
+        QVERIFY(label("stsWebEngine")->isHidden());
         QVERIFY(!m_form->BurnixFlag());
         // Without the picture, About stays off in the menu and on the toolbar.
         QVERIFY(!m_form->action("BZ_About")->isEnabled());

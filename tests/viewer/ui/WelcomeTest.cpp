@@ -365,7 +365,7 @@ setTimeout(() => { for (;;) alert('again'); }, 0);
 // The page shipped with Carvio shows with its style sheet, which lies beside it.
 void WelcomeTest::theBundledPageShowsWhole()
 {
-    openAndWaitShown(QStringLiteral(TPMS_ASSETS_DIR "/welcome/index.html"));
+    openAndWaitShown(QStringLiteral(TPMS_ASSETS_DIR "/Welcome.html"));
     QVERIFY(evaluate(QStringLiteral("getComputedStyle(document.body).backgroundImage"))
                 .toString()
                 .contains(QLatin1String("repeating-linear-gradient")));

@@ -171,7 +171,7 @@ void WelcomeTextTest::clickLink(const QString &text)
 // the engine.
 void WelcomeTextTest::theBundledPageLoadsAndShows()
 {
-    const QString page = QStringLiteral(TPMS_ASSETS_DIR "/welcome/index.html");
+    const QString page = QStringLiteral(TPMS_ASSETS_DIR "/Welcome.html");
     QSignalSpy finished(m_view, &WelcomeTextView::loadFinished);
     m_page->OpenWelcomePage(page);
     QVERIFY(finished.isEmpty());
