@@ -57,6 +57,10 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
                                                       u"刷机程序启动后即退出，退出码 %s"},
     {T::HandOffCrashTxt, "Carvio", "HandOffCrashTxt", u"刷机程序启动后异常终止",
                                                       u"刷机程序启动后异常终止"},
+    // Ctrl+End in a search result not read to its end: the rows read so far.
+    {T::ReadRestTxt, "Carvio", "ReadRestTxt", u"正在读取其余的查询结果：已读 %s 行",
+                                              u"正在读取其余的查询结果：已读 %s 行"},
+    {T::CancelTxt,   "Carvio", "CancelTxt",   u"取消", u"取消"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -37,6 +37,9 @@ enum class CarvioText {
     HandOffFailTxt,
     HandOffExitTxt,
     HandOffCrashTxt,
+    // Reading the rest of a search result before going to its last row.
+    ReadRestTxt,
+    CancelTxt,
     Count
 };
 

@@ -24,7 +24,7 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
         "WriteTxt",       "IDTxt",          "ResFileInva",     "NoPasswordTxt",  "LoadingTxt",
         "LoadFileTxt",    "LoadDataTxt",    "NameUnreadTxt",   "BuildFailedTxt", "BuildStoppedTxt",
         "OldDbKeptTxt",   "NoDbMadeTxt",    "BuildRunningTxt", "DbPasswordTxt",  "KeywordTooLongTxt",
-        "HandOffFailTxt", "HandOffExitTxt", "HandOffCrashTxt"};
+        "HandOffFailTxt", "HandOffExitTxt", "HandOffCrashTxt", "ReadRestTxt",    "CancelTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {
