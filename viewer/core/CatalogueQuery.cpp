@@ -1,5 +1,7 @@
 #include "viewer/core/CatalogueQuery.h"
 
+#include "viewer/core/HeapRelease.h"
+
 #include <new>
 
 namespace {
@@ -53,12 +55,14 @@ bool CatalogueQuery::search(std::span<const bool> ticks, const QString &keyword)
 
 bool CatalogueQuery::start(Database::Statement statement)
 {
+    const size_t released = m_rows.bytesReserved();
     beginResetModel();
     m_statement = std::move(statement);
     m_rows.clear();
     m_shown = 0;
     m_more = m_statement.isValid();
     endResetModel();
+    HeapRelease::afterRelease(released);
     // The first rows at once, as a grid that opens shows them; the rest as the
     // view asks.
     if (m_more)
@@ -68,12 +72,14 @@ bool CatalogueQuery::start(Database::Statement statement)
 
 void CatalogueQuery::close()
 {
+    const size_t released = m_rows.bytesReserved();
     beginResetModel();
     m_statement.finalize();
     m_more = false;
     m_rows.clear();
     m_shown = 0;
     endResetModel();
+    HeapRelease::afterRelease(released);
 }
 
 bool CatalogueQuery::isActive() const

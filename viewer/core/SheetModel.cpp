@@ -1,16 +1,25 @@
 #include "viewer/core/SheetModel.h"
 
+#include "viewer/core/HeapRelease.h"
+
 namespace {
 constexpr qsizetype kShownCharacters = 1000;
 }
 
 SheetModel::SheetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+SheetModel::~SheetModel()
+{
+    HeapRelease::afterRelease(m_sheet.rows.bytesReserved());
+}
+
 void SheetModel::setSheet(SheetData sheet)
 {
+    const size_t before = m_sheet.rows.bytesReserved();
     beginResetModel();
     m_sheet = std::move(sheet);
     endResetModel();
+    HeapRelease::afterRelease(before);
 }
 
 QString SheetModel::cell(int column, int gridRow) const
