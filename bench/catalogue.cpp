@@ -18,11 +18,13 @@
 // The counters grid_MB and faults say how much memory the grid takes (its rows'
 // blocks and what it holds on the heap) and how many page faults its load took;
 // x_file is grid_MB over the file's size. BM_FreshMemory touches as much fresh
-// memory as the grid takes, nothing else: the floor under a cold load.
+// memory as the grid takes, nothing else: /pages in pages of 4 KB, /rows as
+// the grid's row store takes it (its floor under a cold load).
 // BM_CountCsvLines is the counting pass alone; BM_DecodeSheet the decoding
 // alone: the sheet's lines, already in memory, split and decoded into rows.
 #include "viewer/core/Catalogue.h"
 #include "common/CodePage.h"
+#include "viewer/core/RowStore.h"
 #include "viewer/core/SheetDecoder.h"
 #include "viewer/core/SheetFile.h"
 
@@ -38,11 +40,13 @@
 #endif
 
 #ifdef Q_OS_UNIX
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <time.h>
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -310,21 +314,55 @@ void BM_DecodeSheet(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Fresh memory as large as the grid of the sheet, written once and given back.
+// Fresh memory as large as the grid of the sheet, written once and given back:
+// pages mapped from the system and written one by one (/pages), and as the
+// grid takes it, rows of that much text appended to a row store (/rows).
 void BM_FreshMemory(benchmark::State &state)
 {
     const size_t bytes = size_t(state.range(0)) << 20;
     for (auto _ : state) {
+#ifdef Q_OS_UNIX
+        void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        char *block = mapped == MAP_FAILED ? nullptr : static_cast<char *>(mapped);
+#else
         char *block = static_cast<char *>(malloc(bytes));
+#endif
         if (!block)
             return state.SkipWithError("no memory");
         std::memset(block, 1, bytes);
         benchmark::DoNotOptimize(block);
+#ifdef Q_OS_UNIX
+        munmap(block, bytes);
+#else
         free(block);
+#endif
     }
     state.counters["MB"] = double(state.range(0));
 }
-BENCHMARK(BM_FreshMemory)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FreshMemory)
+    ->Name("BM_FreshMemory/pages")
+    ->Arg(19)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_FreshRows(benchmark::State &state)
+{
+    const size_t bytes = size_t(state.range(0)) << 20;
+    const QString text(90, u'x');
+    const std::array<QStringView, 7> cells{QStringView(text).left(6),  QStringView(text).left(16),
+                                           QStringView(text).left(30), QStringView(text).left(10),
+                                           QStringView(text).left(4),  QStringView(text).left(3),
+                                           QStringView(text).left(5)};
+    for (auto _ : state) {
+        RowStore rows;
+        rows.expect(bytes);
+        while (rows.bytesUsed() < bytes)
+            rows.appendRow(cells);
+        benchmark::DoNotOptimize(rows.cell(0, 0).data());
+    }
+    state.counters["MB"] = double(state.range(0));
+}
+BENCHMARK(BM_FreshRows)->Name("BM_FreshMemory/rows")->Arg(19)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 100 regions of 1000 empty maker files each, made once per run.
 struct TreeStage
