@@ -7,18 +7,25 @@
 // 100,000 lines read with a plain QFile::readLine loop, and the same sheet read
 // into a filled SheetData (counted, split, hex and code-page decoded, progress
 // called per line). BM_OpenCSVFile's counter x_bare is its time over the bare
-// read's best, measured in the same run; the grid's release is not timed.
+// read's best, measured in the same run; x_bare_cpu the same in the thread's
+// processor time, which other programs on a busy machine disturb less. The
+// grid's release is not timed.
 //   /warm: the memory of the grid before is still the process's, as when a
 //          window opens after another closed without the allocator giving its
 //          memory back;
 //   /cold: the allocator gave the memory back to the system, as for a first
 //          sheet, so every page of the new grid is a page fault.
-// The counters heap_MB and faults say how much memory the grid takes and how
-// many page faults its load took. BM_FreshMemory touches as much fresh memory
-// as the grid takes, nothing else: the floor under a cold load.
-// BM_CountCsvLines is the counting pass alone.
+// The counters grid_MB and faults say how much memory the grid takes (its rows'
+// blocks and what it holds on the heap) and how many page faults its load took;
+// x_file is grid_MB over the file's size. BM_FreshMemory touches as much fresh
+// memory as the grid takes, nothing else: /pages in pages of 4 KB, /rows as
+// the grid's row store takes it (its floor under a cold load).
+// BM_CountCsvLines is the counting pass alone; BM_DecodeSheet the decoding
+// alone: the sheet's lines, already in memory, split and decoded into rows.
 #include "viewer/core/Catalogue.h"
 #include "common/CodePage.h"
+#include "viewer/core/RowStore.h"
+#include "viewer/core/SheetDecoder.h"
 #include "viewer/core/SheetFile.h"
 
 #include <QDir>
@@ -33,10 +40,13 @@
 #endif
 
 #ifdef Q_OS_UNIX
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <time.h>
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -150,6 +160,19 @@ size_t heapInUse()
 #endif
 }
 
+// The calling thread's processor time, page faults included; 0 where the
+// system does not say.
+qint64 threadCpuNs()
+{
+#ifdef Q_OS_UNIX
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+#else
+    return 0;
+#endif
+}
+
 qint64 bareReadLines(const QString &path)
 {
     QFile file(path);
@@ -205,30 +228,36 @@ void BM_OpenCSVFile(benchmark::State &state)
     // The bare read's best of several runs, taken here so that both figures
     // come from the same machine state.
     qint64 bareNs = std::numeric_limits<qint64>::max();
+    qint64 bareCpuNs = std::numeric_limits<qint64>::max();
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
+        const qint64 cpu = threadCpuNs();
         t.start();
         bareReadLines(stage.path);
         bareNs = std::min(bareNs, t.nsecsElapsed());
+        bareCpuNs = std::min(bareCpuNs, threadCpuNs() - cpu);
     }
     qint64 totalNs = 0;
+    qint64 totalCpuNs = 0;
     long faults = 0;
-    size_t heap = 0;
+    double grid = 0;
     int lastPercent = -1;
     releaseFreedMemory(cold);
     for (auto _ : state) {
         const long faultsBefore = pageFaults();
         const size_t heapBefore = heapInUse();
         QElapsedTimer t;
+        const qint64 cpu = threadCpuNs();
         t.start();
         SheetData sheet = SheetFile::OpenCSVFile(stage.path, false, QStringLiteral("序号"),
                                                  [&](int percent) { lastPercent = percent; });
         const qint64 ns = t.nsecsElapsed();
+        totalCpuNs += threadCpuNs() - cpu;
         totalNs += ns;
         faults += pageFaults() - faultsBefore;
-        heap = heapInUse() - heapBefore;
+        grid = double(sheet.rows.bytesReserved()) + double(heapInUse()) - double(heapBefore);
         state.SetIterationTime(double(ns) / 1e9);
-        if (!sheet.opened || sheet.records != kSheetLines || sheet.rows.back().at(6).isEmpty())
+        if (!sheet.opened || sheet.records != kSheetLines || sheet.cell(kSheetLines - 1, 6).isEmpty())
             return state.SkipWithError("sheet not read");
         sheet = {};
         releaseFreedMemory(cold);
@@ -240,8 +269,11 @@ void BM_OpenCSVFile(benchmark::State &state)
     state.counters["lines"] = kSheetLines;
     state.counters["bare_ms"] = double(bareNs) / 1e6;
     state.counters["x_bare"] = double(totalNs) / double(state.iterations()) / double(bareNs);
+    if (bareCpuNs > 0)
+        state.counters["x_bare_cpu"] = double(totalCpuNs) / double(state.iterations()) / double(bareCpuNs);
     state.counters["faults"] = double(faults) / double(state.iterations());
-    state.counters["heap_MB"] = double(heap) / 1e6;
+    state.counters["grid_MB"] = grid / 1e6;
+    state.counters["x_file"] = grid / double(stage.bytes.size());
     benchmark::DoNotOptimize(lastPercent);
 }
 BENCHMARK(BM_OpenCSVFile)
@@ -255,21 +287,82 @@ BENCHMARK(BM_OpenCSVFile)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-// Fresh memory as large as the grid of the sheet, written once and given back.
+void BM_DecodeSheet(benchmark::State &state)
+{
+    SheetStage &stage = sheetStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot write the sheet");
+    // The lines as the reader hands them over: without their line ends.
+    std::vector<std::pair<qsizetype, qsizetype>> lines;
+    for (qsizetype at = 0; at < stage.bytes.size();) {
+        const qsizetype lf = stage.bytes.indexOf('\n', at);
+        const qsizetype end = lf < 0 ? stage.bytes.size() : lf;
+        lines.emplace_back(at, end > at && stage.bytes[end - 1] == '\r' ? end - 1 - at : end - at);
+        at = end + 1;
+    }
+    for (auto _ : state) {
+        RowStore rows;
+        SheetDecoder decoder(rows, CodePage::current(), false, QStringLiteral("序号"));
+        for (const auto &[at, size] : lines)
+            decoder.addLine(stage.bytes.constData() + at, size);
+        decoder.flush();
+        if (rows.rowCount() != kSheetLines)
+            return state.SkipWithError("sheet not decoded");
+    }
+    state.SetBytesProcessed(state.iterations() * stage.bytes.size());
+    state.counters["lines"] = kSheetLines;
+}
+BENCHMARK(BM_DecodeSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fresh memory as large as the grid of the sheet, written once and given back:
+// pages mapped from the system and written one by one (/pages), and as the
+// grid takes it, rows of that much text appended to a row store (/rows).
 void BM_FreshMemory(benchmark::State &state)
 {
     const size_t bytes = size_t(state.range(0)) << 20;
     for (auto _ : state) {
+#ifdef Q_OS_UNIX
+        void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        char *block = mapped == MAP_FAILED ? nullptr : static_cast<char *>(mapped);
+#else
         char *block = static_cast<char *>(malloc(bytes));
+#endif
         if (!block)
             return state.SkipWithError("no memory");
         std::memset(block, 1, bytes);
         benchmark::DoNotOptimize(block);
+#ifdef Q_OS_UNIX
+        munmap(block, bytes);
+#else
         free(block);
+#endif
     }
     state.counters["MB"] = double(state.range(0));
 }
-BENCHMARK(BM_FreshMemory)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FreshMemory)
+    ->Name("BM_FreshMemory/pages")
+    ->Arg(19)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_FreshRows(benchmark::State &state)
+{
+    const size_t bytes = size_t(state.range(0)) << 20;
+    const QString text(90, u'x');
+    const std::array<QStringView, 7> cells{QStringView(text).left(6),  QStringView(text).left(16),
+                                           QStringView(text).left(30), QStringView(text).left(10),
+                                           QStringView(text).left(4),  QStringView(text).left(3),
+                                           QStringView(text).left(5)};
+    for (auto _ : state) {
+        RowStore rows;
+        rows.expect(bytes);
+        while (rows.bytesUsed() < bytes)
+            rows.appendRow(cells);
+        benchmark::DoNotOptimize(rows.cell(0, 0).data());
+    }
+    state.counters["MB"] = double(state.range(0));
+}
+BENCHMARK(BM_FreshRows)->Name("BM_FreshMemory/rows")->Arg(19)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 100 regions of 1000 empty maker files each, made once per run.
 struct TreeStage

@@ -214,7 +214,7 @@ struct BuildStage
                 for (int r = 1; r < data.records; ++r) {
                     Row row{region.toUtf8(), maker.toUtf8(), r, {}};
                     for (int c = 1; c < SheetFile::kColumns; ++c)
-                        row.cells[size_t(c - 1)] = data.rows[size_t(r)].value(c).toUtf8();
+                        row.cells[size_t(c - 1)] = data.cell(r, c).toUtf8();
                     rows.push_back(std::move(row));
                 }
             }

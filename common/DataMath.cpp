@@ -1,10 +1,13 @@
 #include "common/DataMath.h"
 
+#include <cstring>
+#include <vector>
+
 namespace DataMath {
 
 namespace {
 
-int hexValue(char16_t c)
+constexpr int hexValue(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
@@ -85,21 +88,74 @@ QByteArray BytesToHex(const QByteArray &bytes, const QByteArray &separator)
 
 QByteArray HexToBytes(const QByteArray &text)
 {
-    QByteArray out;
-    out.reserve(text.size() / 2);
+    QByteArray out(text.size() / 2 + 1, Qt::Uninitialized);
+    out.truncate(HexToBytes(text.constData(), text.size(), out.data()));
+    return out;
+}
+
+namespace {
+
+// hexValue for a byte, by table.
+struct HexTable
+{
+    signed char value[256];
+    constexpr HexTable() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = static_cast<signed char>(hexValue(char16_t(c)));
+    }
+};
+constexpr HexTable kHexTable;
+
+// The byte of every pair of characters that are both hex digits, by the two
+// characters as they lie in memory; -1 for every other pair. The sheet reader
+// decodes every cell of a catalogue through here, a pair at a time.
+const qint16 *pairTable()
+{
+    static const std::vector<qint16> table = [] {
+        std::vector<qint16> t(65536, -1);
+        for (int a = 0; a < 256; ++a) {
+            for (int b = 0; b < 256; ++b) {
+                const char pair[2] = {char(a), char(b)};
+                quint16 key;
+                std::memcpy(&key, pair, sizeof key);
+                if (kHexTable.value[a] >= 0 && kHexTable.value[b] >= 0)
+                    t[key] = qint16(kHexTable.value[a] * 16 + kHexTable.value[b]);
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+} // namespace
+
+qsizetype HexToBytes(const char *text, qsizetype size, char *out)
+{
+    char *const start = out;
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        const int hi = hexValue(static_cast<unsigned char>(text[i]));
+    // Pairs of digits, the common case, without looking further.
+    const qint16 *pairs = pairTable();
+    while (i + 1 < size) {
+        quint16 key;
+        std::memcpy(&key, text + i, sizeof key);
+        const int byte = pairs[key];
+        if (byte < 0)
+            break;
+        *out++ = static_cast<char>(byte);
+        i += 2;
+    }
+    while (i < size) {
+        const int hi = kHexTable.value[static_cast<unsigned char>(text[i])];
         if (hi < 0) {
             ++i;
             continue;
         }
-        const int lo = i + 1 < n ? hexValue(static_cast<unsigned char>(text[i + 1])) : -1;
-        out += static_cast<char>(lo >= 0 ? hi * 16 + lo : hi);
+        const int lo = i + 1 < size ? kHexTable.value[static_cast<unsigned char>(text[i + 1])] : -1;
+        *out++ = static_cast<char>(lo >= 0 ? hi * 16 + lo : hi);
         i += 2;
     }
-    return out;
+    return out - start;
 }
 
 QByteArray TextBetween(const QByteArray &text, const QByteArray &first, const QByteArray &second)

@@ -35,6 +35,10 @@ QByteArray BytesToHex(const QByteArray &bytes, const QByteArray &separator = {})
 // Tolerant hex reader: skips non-hex characters; a lone digit is a byte of its
 // own and also consumes the character after it. Never fails.
 QByteArray HexToBytes(const QByteArray &text);
+// The same over `size` characters at `text`, written to `out` (room for
+// size / 2 + 1 bytes): the number of bytes written. For readers that decode many
+// fields into one buffer.
+qsizetype HexToBytes(const char *text, qsizetype size, char *out);
 
 // The part after the first `first` and before the next `second`; empty when
 // `second` does not follow. Without `first`, the rest starts at the character

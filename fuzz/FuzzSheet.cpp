@@ -31,16 +31,16 @@ qsizetype lastCharacterSize(const QByteArray &field, const QByteArray &codePage)
     return qBound<qsizetype>(1, CodePage::fromUnicode(last, codePage).size(), field.size());
 }
 
-SheetData plainReading(const QByteArray &content, int lines, bool decrypt, const QString &idText,
-                       const QByteArray &codePage)
+// The grid's rows: every row of `lines`, at least seven cells each.
+std::vector<QStringList> plainReading(const QByteArray &content, int lines, bool decrypt,
+                                      const QString &idText, const QByteArray &codePage, int *records)
 {
-    SheetData sheet;
-    sheet.opened = true;
-    sheet.CsvSumLineNum = lines;
+    std::vector<QStringList> rows;
+    *records = 0;
     if (lines > 0)
-        sheet.rows.assign(size_t(lines), QStringList(SheetFile::kColumns));
+        rows.assign(size_t(lines), QStringList(SheetFile::kColumns));
     if (lines <= 1)
-        return sheet;
+        return rows;
     qsizetype at = 0;
     int r = 0;
     for (int lineNo = 0; lineNo < lines && at < content.size(); ++lineNo) {
@@ -53,7 +53,7 @@ SheetData plainReading(const QByteArray &content, int lines, bool decrypt, const
         if (fields[0].isEmpty())
             continue;
         ++r;
-        QStringList &row = sheet.rows[size_t(r - 1)];
+        QStringList &row = rows[size_t(r - 1)];
         row[0] = r == 1 ? idText : QString::number(r - 1);
         for (qsizetype i = 1; i < fields.size(); ++i) {
             const QByteArray &field = fields[i];
@@ -70,8 +70,8 @@ SheetData plainReading(const QByteArray &content, int lines, bool decrypt, const
             row[i] = CodePage::toUnicode(cell, codePage);
         }
     }
-    sheet.records = r;
-    return sheet;
+    *records = r;
+    return rows;
 }
 
 int lineCount(const QByteArray &content)
@@ -90,14 +90,16 @@ void readAndCompare(const QByteArray &content, int lines, bool decrypt, const QB
     std::vector<int> percents;
     const SheetData sheet = SheetFile::readSheet(buffer, lines, decrypt, idText,
                                                  [&](int percent) { percents.push_back(percent); });
-    const SheetData expected = plainReading(content, lines, decrypt, idText, codePage);
+    int records = 0;
+    const std::vector<QStringList> expected =
+        plainReading(content, lines, decrypt, idText, codePage, &records);
 
     FUZZ_CHECK(sheet.opened);
     FUZZ_CHECK(sheet.CsvSumLineNum == lines);
-    FUZZ_CHECK(sheet.records == expected.records);
-    FUZZ_CHECK(sheet.rows.size() == expected.rows.size());
-    for (size_t i = 0; i < sheet.rows.size(); ++i)
-        FUZZ_CHECK(sheet.rows[i] == expected.rows[i]);
+    FUZZ_CHECK(sheet.records == records);
+    FUZZ_CHECK(size_t(sheet.gridRows()) == expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        FUZZ_CHECK(sheet.row(int(i)) == expected[i]);
     for (size_t i = 0; i < percents.size(); ++i) {
         FUZZ_CHECK(percents[i] >= 0 && percents[i] <= 100);
         FUZZ_CHECK(i == 0 || percents[i] >= percents[i - 1]);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace DataMath;
 
 namespace {
@@ -75,6 +77,17 @@ class HexToBytesTest : public ::testing::TestWithParam<HexToBytesCase>
 TEST_P(HexToBytesTest, ReadsTolerantly)
 {
     EXPECT_EQ(HexToBytes(GetParam().text).toHex(' '), GetParam().expected.toHex(' ')) << GetParam().text;
+}
+
+// The buffer form reads exactly `size` characters: what follows them, a digit
+// too, is not looked at, and a lone digit at the end is a byte of its own.
+TEST_P(HexToBytesTest, ReadsABufferUpToItsSize)
+{
+    const QByteArray text = QByteArray(GetParam().text) + "F0F0";
+    QByteArray out(text.size(), '\x55');
+    const qsizetype n = HexToBytes(text.constData(), qsizetype(strlen(GetParam().text)), out.data());
+    EXPECT_EQ(out.left(n).toHex(' '), GetParam().expected.toHex(' ')) << GetParam().text;
+    EXPECT_EQ(out.mid(n), QByteArray(out.size() - n, '\x55')) << "written past the bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -254,12 +254,12 @@ int sheet(const CatalogOptions &options)
 
     // The header row, then the records; the blank rows that skipped lines leave
     // at the grid's end are no records. A grid without rows shows a blank header.
-    const QStringList header = shownCells(data.rows.empty() ? QStringList() : data.rows.front());
-    const size_t end = std::min(size_t(std::max(data.records, 0)), data.rows.size());
+    const QStringList header = shownCells(data.row(0));
+    const int end = std::min(std::max(data.records, 0), data.gridRows());
     if (options.json) {
         QJsonArray rows;
-        for (size_t r = 1; r < end; ++r)
-            rows.append(QJsonArray::fromStringList(shownCells(data.rows[r])));
+        for (int r = 1; r < end; ++r)
+            rows.append(QJsonArray::fromStringList(shownCells(data.row(r))));
         const QJsonObject sheet{{QStringLiteral("header"), QJsonArray::fromStringList(header)},
                                 {QStringLiteral("rows"), rows}};
         s.out << QJsonDocument(sheet).toJson(QJsonDocument::Indented);
@@ -271,8 +271,8 @@ int sheet(const CatalogOptions &options)
             s.out << escaped.join(u'\t') << '\n';
         };
         line(header);
-        for (size_t r = 1; r < end; ++r)
-            line(shownCells(data.rows[r]));
+        for (int r = 1; r < end; ++r)
+            line(shownCells(data.row(r)));
     }
     s.out.flush();
     return 0;

@@ -67,6 +67,10 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::WebEngineHelperTxt, "Carvio", "WebEngineHelperTxt",
                             u"找不到网页引擎的辅助程序 %s：欢迎页以简易方式显示（不运行脚本）。",
                             u"找不到网页引擎的辅助程序 %s：欢迎页以简易方式显示（不运行脚本）。"},
+    // Ctrl+End in a search result not read to its end: the rows read so far.
+    {T::ReadRestTxt, "Carvio", "ReadRestTxt", u"正在读取其余的查询结果：已读 %s 行",
+                                              u"正在读取其余的查询结果：已读 %s 行"},
+    {T::CancelTxt,   "Carvio", "CancelTxt",   u"取消", u"取消"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

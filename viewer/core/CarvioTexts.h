@@ -42,6 +42,9 @@ enum class CarvioText {
     // The welcome page without its web engine: why.
     WebEngineRootTxt,
     WebEngineHelperTxt,
+    // Reading the rest of a search result before going to its last row.
+    ReadRestTxt,
+    CancelTxt,
     Count
 };
 

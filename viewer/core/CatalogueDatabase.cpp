@@ -507,10 +507,9 @@ qint64 CatalogueDatabase::importSheet(const QString &path, const QString &DirNam
     m_insert.bind(2, maker);
     qint64 stored = 0;
     for (int r = 1; r < sheet.records && !m_stop; ++r) {
-        const QStringList &cells = sheet.rows[size_t(r)];
         m_insert.bind(3, qint64(r));
         for (int i = 1; i < SheetFile::kColumns; ++i)
-            m_insert.bind(3 + i, cells.value(i));
+            m_insert.bind(3 + i, sheet.cell(r, i));
         m_insert.step();
         m_insert.reset();
         ++stored;

@@ -1,5 +1,9 @@
 #include "viewer/core/CatalogueQuery.h"
 
+#include "viewer/core/HeapRelease.h"
+
+#include <new>
+
 namespace {
 
 constexpr int kIdColumn = 0;
@@ -51,11 +55,14 @@ bool CatalogueQuery::search(std::span<const bool> ticks, const QString &keyword)
 
 bool CatalogueQuery::start(Database::Statement statement)
 {
+    const size_t released = m_rows.bytesReserved();
     beginResetModel();
     m_statement = std::move(statement);
     m_rows.clear();
+    m_shown = 0;
     m_more = m_statement.isValid();
     endResetModel();
+    HeapRelease::afterRelease(released);
     // The first rows at once, as a grid that opens shows them; the rest as the
     // view asks.
     if (m_more)
@@ -65,12 +72,14 @@ bool CatalogueQuery::start(Database::Statement statement)
 
 void CatalogueQuery::close()
 {
+    const size_t released = m_rows.bytesReserved();
     beginResetModel();
     m_statement.finalize();
     m_more = false;
     m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_shown = 0;
     endResetModel();
+    HeapRelease::afterRelease(released);
 }
 
 bool CatalogueQuery::isActive() const
@@ -93,14 +102,14 @@ QString CatalogueQuery::displayLabel(int column) const
 
 QString CatalogueQuery::cell(int row, int column) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= CatalogueSql::kFieldCount)
+    if (row < 0 || row >= m_shown)
         return {};
-    return m_rows[size_t(row)][size_t(column)];
+    return m_rows.cell(row, column).toString();
 }
 
 int CatalogueQuery::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int CatalogueQuery::columnCount(const QModelIndex &parent) const
@@ -143,32 +152,38 @@ void CatalogueQuery::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid() || !m_more)
         return;
-    std::vector<std::array<QString, CatalogueSql::kFieldCount>> batch;
-    batch.reserve(kFetchRows);
+    // The rows go straight into the store; the views hear of them once the
+    // batch is read.
+    std::array<QString, CatalogueSql::kFieldCount> texts;
+    std::array<QStringView, CatalogueSql::kFieldCount> cells;
     QString failure;
     try {
-        while (int(batch.size()) < kFetchRows) {
+        while (m_rows.rowCount() - m_shown < kFetchRows) {
             if (!m_statement.step()) {
                 m_more = false;
                 break;
             }
-            auto &row = batch.emplace_back();
             const int columns = std::min(m_statement.columnCount(), CatalogueSql::kFieldCount);
-            for (int c = 0; c < columns; ++c)
-                row[size_t(c)] = m_statement.text(c);
+            for (int c = 0; c < columns; ++c) {
+                texts[size_t(c)] = m_statement.text(c);
+                cells[size_t(c)] = texts[size_t(c)];
+            }
+            m_rows.appendRow(std::span(cells.data(), size_t(columns)));
         }
     } catch (const Database::Error &error) {
         m_more = false;
         // A cancelled search ends where it was, with nothing to tell.
         if (!error.interrupted())
             failure = QString::fromStdString(error.what());
+    } catch (const std::bad_alloc &) {
+        m_more = false;
+        failure = QStringLiteral("not enough memory for the rest of the result");
     }
     if (!m_more)
         m_statement.finalize(); // the result is whole: no lock held on the file
-    if (!batch.empty()) {
-        const int first = int(m_rows.size());
-        beginInsertRows({}, first, first + int(batch.size()) - 1);
-        std::move(batch.begin(), batch.end(), std::back_inserter(m_rows));
+    if (const int added = int(m_rows.rowCount()) - m_shown; added > 0) {
+        beginInsertRows({}, m_shown, m_shown + added - 1);
+        m_shown += added;
         endInsertRows();
     }
     if (!failure.isEmpty())

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "viewer/core/CatalogueDatabase.h"
+#include "viewer/core/RowStore.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
 
 #include <array>
-#include <vector>
 
 // The rows of one catalogue statement as a table: the statement runs while the
 // view scrolls, fetching a screenful or so at a time, so that the first rows
 // show before a large result has been read. The ten columns of the table, headed
 // by their display labels. Closes (and empties) itself when the database is
-// about to disconnect.
+// about to disconnect. The rows read are held compactly (about their text), and
+// a new statement or a close gives their memory back.
 class CatalogueQuery : public QAbstractTableModel
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     CatalogueDatabase *m_database;
     Database::Statement m_statement;
     bool m_more = false;
-    std::vector<std::array<QString, CatalogueSql::kFieldCount>> m_rows;
+    RowStore m_rows;
+    int m_shown = 0; // rows of m_rows the views have been told of
     std::array<QString, CatalogueSql::kFieldCount> m_labels;
 };

@@ -77,6 +77,11 @@ void Statement::fail(int code) const
 
 void Statement::bind(int index, const QString &text)
 {
+    bind(index, QStringView(text));
+}
+
+void Statement::bind(int index, QStringView text)
+{
     // UTF-16 as it stands: the library converts it to the file's UTF-8 once,
     // copying it, so the text may go away before the step.
     // A null text is bound as an empty one: a missing cell is stored as ''.

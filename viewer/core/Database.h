@@ -50,6 +50,7 @@ public:
     // Parameters numbered from 1, in the order they first appear in the text;
     // a name used several times (":Text") is one parameter.
     void bind(int index, const QString &text);
+    void bind(int index, QStringView text);
     void bind(int index, qint64 value);
     int parameterIndex(const char *name) const; // 0 when the statement has no such name
 

@@ -1,24 +1,33 @@
 #pragma once
 
+#include "viewer/core/RowStore.h"
+#include "viewer/core/SheetWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 
 class QIODevice;
 
 // One maker's sheet as its window shows it: a grid of N rows (N = the file's
-// line count; row 0 the header), each of at least 7 cells. Skipped lines leave
-// blank rows at the end.
+// line count; row 0 the header), each of at least 7 cells. The records fill the
+// first rows; skipped lines leave blank rows at the end, which take no memory.
 struct SheetData
 {
-    int CsvSumLineNum = 0;         // lines the file held when counted
-    int records = 0;               // rows filled: the header and the data records
-    std::vector<QStringList> rows; // rows.size() == max(CsvSumLineNum, 0); cells beyond index 6 kept
-    bool opened = false;           // the file could be counted and read
-    QString error;                 // why it could not, in a few words; empty when it could
+    int CsvSumLineNum = 0; // lines the file held when counted
+    int records = 0;       // rows filled: the header and the data records
+    RowStore rows;         // the filled rows, `records` of them; cells beyond index 6 kept
+    bool opened = false;   // the file could be counted and read
+    QString error;         // why it could not, in a few words; empty when it could
+
+    // Rows of the grid: max(CsvSumLineNum, 0).
+    int gridRows() const { return CsvSumLineNum > 0 ? CsvSumLineNum : 0; }
+    // A grid cell's text; empty for a blank cell and outside the grid.
+    QStringView cell(int gridRow, int column) const { return rows.cell(gridRow, column); }
+    // A grid row's cells, at least 7 of them; none outside the grid.
+    QStringList row(int gridRow) const;
 };
 
 namespace SheetFile {
@@ -66,13 +75,5 @@ int progressPercent(qint64 r, qint64 n);
 SheetData readSheet(QIODevice &device, int lines, bool DecryptFlag, const QString &idText,
                     const std::function<void(int percent)> &progress = {},
                     const std::function<bool()> &stopRequested = {});
-
-// The other way round, for demo data and tests: a header line of plain titles,
-// then data lines whose first field is `marker` and whose other non-empty cells
-// are hex-coded in the code page in force, each followed by `endChar`. Lines end
-// in CR LF. Titles and the marker are written as they stand: the format has no
-// quoting, so a comma or line end in them splits the line.
-QByteArray headerLine(const QStringList &titles);
-QByteArray dataLine(const QStringList &cells, const QByteArray &marker = "1", char endChar = 'H');
 
 } // namespace SheetFile

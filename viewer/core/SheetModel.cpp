@@ -1,29 +1,35 @@
 #include "viewer/core/SheetModel.h"
 
+#include "viewer/core/HeapRelease.h"
+
 namespace {
 constexpr qsizetype kShownCharacters = 1000;
 }
 
 SheetModel::SheetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+SheetModel::~SheetModel()
+{
+    HeapRelease::afterRelease(m_sheet.rows.bytesReserved());
+}
+
 void SheetModel::setSheet(SheetData sheet)
 {
+    const size_t before = m_sheet.rows.bytesReserved();
     beginResetModel();
     m_sheet = std::move(sheet);
     endResetModel();
+    HeapRelease::afterRelease(before);
 }
 
 QString SheetModel::cell(int column, int gridRow) const
 {
-    if (gridRow < 0 || size_t(gridRow) >= m_sheet.rows.size())
-        return {};
-    const QStringList &row = m_sheet.rows[size_t(gridRow)];
-    return column >= 0 && column < row.size() ? row[column] : QString();
+    return m_sheet.cell(gridRow, column).toString();
 }
 
 int SheetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : qMax(0, int(m_sheet.rows.size()) - 1);
+    return parent.isValid() ? 0 : qMax(0, m_sheet.gridRows() - 1);
 }
 
 int SheetModel::columnCount(const QModelIndex &parent) const
@@ -39,8 +45,10 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         // A cell is one line of a grid: a broken file's endless line would make
         // every repaint lay out millions of characters.
-        const QString text = cell(index.column(), index.row() + 1);
-        return text.size() > kShownCharacters ? text.left(kShownCharacters) + QChar(0x2026) : text;
+        const QStringView text = m_sheet.cell(index.row() + 1, index.column());
+        if (text.size() > kShownCharacters)
+            return text.left(kShownCharacters).toString() + QChar(0x2026);
+        return text.toString();
     }
     case Qt::TextAlignmentRole:
         if (index.column() == 0)

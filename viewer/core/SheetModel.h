@@ -12,6 +12,7 @@ class SheetModel : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit SheetModel(QObject *parent = nullptr);
+    ~SheetModel() override;
 
     void setSheet(SheetData sheet);
     const SheetData &sheet() const { return m_sheet; }

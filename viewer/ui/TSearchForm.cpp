@@ -1,6 +1,7 @@
 #include "viewer/ui/TSearchForm.h"
 
 #include "viewer/core/SearchSettings.h"
+#include "viewer/ui/EndKeyReader.h"
 #include "viewer/ui/FirmwareMenu.h"
 
 #include "common/IniFile.h"
@@ -86,6 +87,11 @@ void TSearchForm::FormCreate()
     // One character is the narrowest column, so that every stored width comes
     // back as it was written.
     header->setMinimumSectionSize(columnPixels(SearchSettings::kMinWidth));
+    // Ctrl+End reads the rest of a large result first, then goes to its end.
+    new EndKeyReader(
+        DBGrid1,
+        {[this](int rows) { return m_context.texts->format(CarvioText::ReadRestTxt, QString::number(rows)); },
+         [this] { return (*m_context.texts)[CarvioText::CancelTxt]; }});
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -161,7 +161,7 @@ void TShowForm::FormCreate()
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, &TShowForm::Timer1Timer);
     connect(&m_reading, &QFutureWatcher<SheetData>::finished, this, [this] {
-        m_model->setSheet(m_reading.result());
+        m_model->setSheet(m_reading.future().takeResult());
         m_loaded = true;
         StatusBar->hide();
         showStatus({});

@@ -44,7 +44,9 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "HandOffCrashTxt",
                                            "CodePageTxt",
                                            "WebEngineRootTxt",
-                                           "WebEngineHelperTxt"};
+                                           "WebEngineHelperTxt",
+                                           "ReadRestTxt",
+                                           "CancelTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

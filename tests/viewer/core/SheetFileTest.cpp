@@ -25,6 +25,22 @@ const QString kId = QStringLiteral("序号");
 using Rows = std::vector<std::vector<std::string>>;
 
 // The grid as standard strings, so that a failure prints it.
+Rows utf8(const std::vector<QStringList> &rows);
+
+// Every grid row of the sheet, blank rows too.
+std::vector<QStringList> grid(const SheetData &sheet)
+{
+    std::vector<QStringList> rows;
+    for (int r = 0; r < sheet.gridRows(); ++r)
+        rows.push_back(sheet.row(r));
+    return rows;
+}
+
+Rows utf8(const SheetData &sheet)
+{
+    return utf8(grid(sheet));
+}
+
 Rows utf8(const std::vector<QStringList> &rows)
 {
     Rows out;
@@ -98,7 +114,7 @@ TEST_P(SheetCases, ReadsTheGrid)
     EXPECT_TRUE(sheet.opened);
     EXPECT_EQ(sheet.CsvSumLineNum, c.lines);
     EXPECT_EQ(sheet.records, c.records);
-    EXPECT_EQ(utf8(sheet.rows), c.rows);
+    EXPECT_EQ(utf8(sheet), c.rows);
 }
 
 const std::vector<std::string> kBlank(7);
@@ -212,7 +228,7 @@ TEST_F(SheetFileTest, MissingFilesFoldersFifosAndKernelFilesAreNotOpened)
         EXPECT_EQ(lines, -1);
         const SheetData sheet = SheetFile::OpenCSVFile(c.path, false, kId);
         EXPECT_FALSE(sheet.opened) << c.path.toStdString();
-        EXPECT_TRUE(sheet.rows.empty());
+        EXPECT_EQ(sheet.gridRows(), 0);
         EXPECT_EQ(sheet.CsvSumLineNum, 0);
         EXPECT_TRUE(sheet.error.contains(c.reason))
             << c.path.toStdString() << ": " << sheet.error.toStdString();
@@ -236,7 +252,7 @@ TEST_F(SheetFileTest, AReadingAskedToStopEndsAtTheNextLine)
     EXPECT_EQ(stopped.error, QStringLiteral("the reading was stopped"));
     const SheetData never = SheetFile::OpenCSVFile(path, false, kId, {}, [] { return true; });
     EXPECT_FALSE(never.opened);
-    EXPECT_TRUE(never.rows.empty());
+    EXPECT_EQ(never.gridRows(), 0);
 }
 
 // The percentage after every line: records so far over all lines, halves to
@@ -300,7 +316,7 @@ TEST_F(SheetFileTest, AFileThatGrowsOrShrinksAfterCountingStaysInsideTheGrid)
         const SheetData sheet = SheetFile::readSheet(file, lines, false, kId, [&](int) { ++calls; });
         EXPECT_TRUE(sheet.opened) << c.name;
         EXPECT_EQ(sheet.CsvSumLineNum, lines) << c.name;
-        EXPECT_EQ(utf8(sheet.rows), c.rows) << c.name;
+        EXPECT_EQ(utf8(sheet), c.rows) << c.name;
         EXPECT_EQ(calls, c.progressCalls) << c.name;
     }
 }
@@ -314,13 +330,13 @@ TEST_F(SheetFileTest, AFiftyMegabyteLineWithoutItsEnd)
     for (const QByteArray &file : {"ID,A\n1," + cell, "ID,A\n" + cell}) {
         const SheetData sheet = SheetFile::OpenCSVFile(write(file), false, kId);
         ASSERT_TRUE(sheet.opened);
-        ASSERT_EQ(sheet.rows.size(), 2u);
-        EXPECT_EQ(sheet.rows[1][0], QStringLiteral("1"));
+        ASSERT_EQ(sheet.gridRows(), 2);
+        EXPECT_EQ(sheet.row(1)[0], QStringLiteral("1"));
         if (file.startsWith("ID,A\n1,")) {
-            EXPECT_EQ(sheet.rows[1][1].size(), pairs);
-            EXPECT_EQ(sheet.rows[1][1].count(u'A'), pairs);
+            EXPECT_EQ(sheet.row(1)[1].size(), pairs);
+            EXPECT_EQ(sheet.row(1)[1].count(u'A'), pairs);
         } else {
-            EXPECT_TRUE(sheet.rows[1][1].isEmpty());
+            EXPECT_TRUE(sheet.row(1)[1].isEmpty());
         }
     }
 }
@@ -410,7 +426,7 @@ TEST_P(SheetGarbage, MatchesTheCellByCellReading)
         for (bool decrypt : {false, true}) {
             const SheetData sheet = SheetFile::OpenCSVFile(path, decrypt, kId);
             ASSERT_TRUE(sheet.opened);
-            ASSERT_EQ(utf8(sheet.rows), utf8(referenceRows(file, decrypt, GetParam()))) << "round " << round;
+            ASSERT_EQ(utf8(sheet), utf8(referenceRows(file, decrypt, GetParam()))) << "round " << round;
         }
     }
 }
@@ -442,7 +458,7 @@ TEST_F(SheetFileTest, RecurringAndUniqueCellsMatchTheCellByCellReading)
     }
     const SheetData sheet = SheetFile::OpenCSVFile(write(file), false, kId);
     ASSERT_EQ(sheet.records, 5001);
-    EXPECT_EQ(utf8(sheet.rows), utf8(referenceRows(file, false, "GBK")));
+    EXPECT_EQ(utf8(sheet), utf8(referenceRows(file, false, "GBK")));
 }
 
 TEST_F(SheetFileTest, TheDroppedCharacterIsAWholeCharacter)
@@ -450,8 +466,8 @@ TEST_F(SheetFileTest, TheDroppedCharacterIsAWholeCharacter)
     const CodePageInForce codePage("GB18030");
     // "41" and U+0080, which GB18030 writes as 81 30 81 30.
     const SheetData sheet = SheetFile::OpenCSVFile(write("ID,A\n1,41\x81\x30\x81\x30\n"), false, kId);
-    ASSERT_EQ(sheet.rows.size(), 2u);
-    EXPECT_EQ(sheet.rows[1][1], QStringLiteral("A"));
+    ASSERT_EQ(sheet.gridRows(), 2);
+    EXPECT_EQ(sheet.row(1)[1], QStringLiteral("A"));
 }
 
 // Text that is no sheet at all (every byte value, long runs of NUL) opens and
@@ -469,10 +485,10 @@ TEST_F(SheetFileTest, BinaryFileOpensWithinItsCount)
     const SheetData sheet = SheetFile::OpenCSVFile(path, false, kId);
     EXPECT_TRUE(sheet.opened);
     EXPECT_EQ(sheet.CsvSumLineNum, lines);
-    EXPECT_EQ(int(sheet.rows.size()), lines);
+    EXPECT_EQ(sheet.gridRows(), lines);
     EXPECT_GT(sheet.records, 1);
     EXPECT_LE(sheet.records, lines);
-    for (const QStringList &row : sheet.rows)
+    for (const QStringList &row : grid(sheet))
         EXPECT_GE(row.size(), SheetFile::kColumns);
 }
 
@@ -503,16 +519,16 @@ TEST_F(SheetFileTest, WriterRoundTripsThroughTheReader)
 
         const SheetData sheet = SheetFile::OpenCSVFile(write(file), false, kId);
         const size_t rows = data.size() + 2;
-        ASSERT_EQ(sheet.rows.size(), rows) << name;
+        ASSERT_EQ(size_t(sheet.gridRows()), rows) << name;
         EXPECT_EQ(sheet.records, int(rows)) << name;
-        EXPECT_EQ(utf8({sheet.rows[0]}), utf8({titles})) << name;
+        EXPECT_EQ(utf8({sheet.row(0)}), utf8({titles})) << name;
         for (size_t r = 0; r < data.size(); ++r) {
             QStringList want = QStringList{QString::number(r + 1)} + data[r];
             while (want.size() < SheetFile::kColumns)
                 want << QString();
-            EXPECT_EQ(utf8({sheet.rows[r + 1]}), utf8({want})) << name;
+            EXPECT_EQ(utf8({sheet.row(int(r) + 1)}), utf8({want})) << name;
         }
-        EXPECT_EQ(sheet.rows[rows - 1].at(1), QStringLiteral("丰田")) << name;
+        EXPECT_EQ(sheet.row(int(rows) - 1).at(1), QStringLiteral("丰田")) << name;
     }
 
     const CodePageInForce codePage("GBK");

@@ -10,7 +10,9 @@
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/FlasherHandOff.h"
+#include "viewer/core/RestReader.h"
 #include "viewer/core/SheetFile.h"
+#include "viewer/ui/EndKeyReader.h"
 #include "viewer/ui/TDM.h"
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/TSearchForm.h"
@@ -28,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -567,6 +570,80 @@ private slots:
         m_spy->messages.clear();
     }
 
+    // Ctrl+End in a result of thousands of rows, of which a screenful is read:
+    // one press reads the rest and goes to the last row, as it does in a
+    // result read whole.
+    void ctrlEndReadsTheRestAndGoesToTheLastRow()
+    {
+        writeManyRows();
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QTableView *view = grid(form);
+        QVERIFY(view->model()->canFetchMore({}));
+        QCOMPARE(current(form).row(), 0);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(current(form).row(), kManyRows + 4, 30000);
+        QCOMPARE(view->model()->rowCount(), kManyRows + 5);
+        QVERIFY(!view->model()->canFetchMore({}));
+        // The last column too, where the view's own Ctrl+End goes.
+        QCOMPARE(current(form).column(), CatalogueSql::kFieldCount - 1);
+        QCOMPARE(current(form).data().toString(), QStringLiteral("自学习"));
+        QCOMPARE(view->model()->index(kManyRows + 4, kCarModel).data().toString(), QStringLiteral("A6L"));
+        // Read whole now: the key is the view's own, and stays there.
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(current(form).row(), 0);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(current(form).row(), kManyRows + 4);
+    }
+
+    // The reading shows the rows read so far in a dialog whose button stops it:
+    // the current row stays where it was, the rows read stay, and the rest can
+    // still be read.
+    void ctrlEndCanBeCancelled()
+    {
+        writeManyRows();
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QTableView *view = grid(form);
+        auto *keys = view->findChild<EndKeyReader *>(QStringLiteral("EndKeyReader"));
+        QVERIFY(keys);
+        keys->setShowDelay(0);
+        keys->reader()->setFetchesPerStep(1);
+        QStringList labels;
+        // Cancelled from the dialog at the first step it shows.
+        connect(keys->reader(), &RestReader::progress, this, [&] {
+            auto *dialog = m_form->findChild<QProgressDialog *>(QStringLiteral("ReadRestProgress"));
+            if (!dialog || !dialog->isVisible() || !labels.isEmpty())
+                return;
+            labels << dialog->labelText();
+            auto *button = dialog->findChild<QPushButton *>();
+            QVERIFY(button);
+            labels << button->text();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        QSignalSpy finished(keys, &EndKeyReader::finished);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(labels.size(), 2);
+        QVERIFY2(labels[0].startsWith(u"正在读取其余的查询结果：已读 "_qs), qPrintable(labels[0]));
+        QCOMPARE(labels[1], QStringLiteral("取消"));
+        QCOMPARE(current(form).row(), 0);
+        QVERIFY(view->model()->rowCount() < kManyRows + 5);
+        QVERIFY(view->model()->canFetchMore({}));
+        QTRY_VERIFY(!m_form->findChild<QProgressDialog *>(QStringLiteral("ReadRestProgress")));
+        QVERIFY(m_spy->messages.isEmpty());
+
+        // A new press reads on from there.
+        keys->reader()->setFetchesPerStep(0);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(current(form).row(), kManyRows + 4, 30000);
+    }
+
     // Closing the frame while the database is built stops the build and closes
     // once the worker has ended.
     void closingDuringTheBuild()
@@ -582,6 +659,18 @@ private slots:
     }
 
 private:
+    static constexpr int kManyRows = 3000;
+
+    // A maker with thousands of rows, after Europe's Audi and BMW and before
+    // 中国's Audi.
+    void writeManyRows()
+    {
+        QList<QStringList> many;
+        for (int i = 0; i < kManyRows; ++i)
+            many << QStringList{QStringLiteral("Model %1").arg(i), "2020 433MHz", "P", "S", "M", "OBD"};
+        write("Europe/Many.csv", sheet(many));
+    }
+
     // Builds through the frame's action; the rows stored.
     qint64 build()
     {

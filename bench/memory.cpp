@@ -1,0 +1,385 @@
+// Memory that Carvio's grids hold and give back, as the system sees it: the
+// process's resident set (RSS, /proc/self/statm), in MB, before and after.
+// Each figure is a difference taken inside one benchmark, so the benchmarks can
+// run in one process; run one alone (--benchmark_filter) for figures that no
+// earlier benchmark's leftovers touch.
+//
+// BM_SearchRowsHeld: a catalogue of 1,000,000 rows (made once per run). All its
+//   rows are read into the search's model, as when its grid is scrolled to the
+//   end; then a new search for a keyword that 1 % of the rows hold, read
+//   whole; then the model is closed.
+//   /model: the model alone; /view: the model under a table view, as the
+//   search window shows it (offscreen).
+//   per_row_B: the RSS the rows took over the start, per row; first_screen_MB,
+//   new_search_MB and closed_MB: the RSS over the start with the first rows
+//   shown, after the new search and after the close; closed_trim_MB after the
+//   C library's heap was asked for every freed page it keeps. rows_text_MB:
+//   the rows' text in UTF-16, the floor under per_row_B.
+// BM_FiftySheets: a sheet of 100,000 lines opened 50 times, each into a model
+//   of its own (/model) or into a sheet window shown offscreen (/window); then
+//   all closed. open_MB and closed_MB: the RSS over the start with the 50 open
+//   and after they closed (closed_trim_MB as above); per_sheet_MB the first
+//   over 50; file_MB the size of the sheet file.
+#include "common/CodePage.h"
+#include "viewer/core/CatalogueDatabase.h"
+#include "viewer/core/CatalogueQuery.h"
+#include "viewer/core/Database.h"
+#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetModel.h"
+#include "viewer/ui/TShowForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <random>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-only-key");
+constexpr int kSearchRows = 1000000;
+constexpr int kMatchEvery = 100;
+const QString kFragment = QStringLiteral("ZQ7731"); // no generated cell holds it by chance
+constexpr int kSheetLines = 100000;
+constexpr int kSheets = 50;
+
+// The resident set in bytes; 0 where the system does not say.
+double residentMB()
+{
+#ifdef Q_OS_LINUX
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+#else
+    return 0;
+#endif
+}
+
+// Cells like the demo catalogue's: Chinese and Latin model names with variants,
+// years and frequency, two to four part numbers, the sensor's printed number,
+// its maker and the learning type.
+class CellMaker
+{
+public:
+    explicit CellMaker(unsigned seed) : m_random(seed) {}
+
+    QStringList next()
+    {
+        const int start = 2004 + below(20);
+        QStringList oe{m_firmware.at(below(3))};
+        for (int n = 1 + below(3); n > 0; --n)
+            oe << QStringLiteral("3641100") + QChar(u'A' + below(26)) + digits(3);
+        return {m_models.at(below(int(m_models.size()))) + m_variants.at(below(int(m_variants.size()))),
+                QStringLiteral("%1-%2 %3MHz").arg(start).arg(start + 3).arg(below(2) ? 433 : 315),
+                oe.join(u'/'),
+                QStringLiteral("HG") + digits(3) + u'-' + digits(4),
+                m_makers.at(below(3)),
+                m_learn.at(below(3))};
+    }
+
+private:
+    int below(int n) { return int(m_random() % unsigned(n)); }
+    QString digits(int n)
+    {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QChar(u'0' + below(10));
+        return s;
+    }
+
+    std::mt19937 m_random;
+    const QStringList m_models{QStringLiteral("哈弗H6"),   QStringLiteral("坦克300"),
+                               QStringLiteral("驱逐舰05"), QStringLiteral("Grand Cherokee"),
+                               QStringLiteral("5 Series"), QStringLiteral("帝豪")};
+    const QStringList m_variants{QString(), QStringLiteral(" 1.5T"), QStringLiteral(" 四驱"),
+                                 QStringLiteral(" 新能源"), QStringLiteral(" Hybrid")};
+    const QStringList m_makers{QStringLiteral("华感电子"), QStringLiteral("川野精工"),
+                               QStringLiteral("Veltrix")};
+    const QStringList m_learn{QStringLiteral("自学习"), QStringLiteral("OBD"), QStringLiteral("手动")};
+    const QStringList m_firmware{QStringLiteral("TPS315A1"), QStringLiteral("TPS433B2"),
+                                 QStringLiteral("TPS433C7")};
+};
+
+// --- the search's rows ----------------------------------------------------------------
+
+struct SearchStage
+{
+    SearchStage()
+    {
+        path = dir.filePath(QStringLiteral("Carvio.tpms"));
+        try {
+            Database::Connection connection;
+            connection.open(path, kPassword, true);
+            connection.exec(CatalogueSql::createTable());
+            Database::Transaction transaction(connection);
+            Database::Statement insert = connection.prepare(CatalogueSql::insertRow());
+            const QStringList regions{QStringLiteral("Asia"), QStringLiteral("Europe"),
+                                      QStringLiteral("North America"), QStringLiteral("中国")};
+            CellMaker cells(7);
+            for (int i = 0; i < kSearchRows; ++i) {
+                const QString region = regions.at(i / (kSearchRows / int(regions.size())));
+                const QString maker = QStringLiteral("Maker%1").arg(i / 2500 % 40, 2, 10, QLatin1Char('0'));
+                QStringList row = cells.next();
+                if (i % kMatchEvery == kMatchEvery / 2)
+                    row[2] += QStringLiteral("/36106") + kFragment;
+                // What a row holds in the grid: its ten cells, the numbers as digits.
+                textBytes += 2 * (region.size() + maker.size() + QString::number(i + 1).size() +
+                                  QString::number(i % 2500 + 1).size());
+                insert.bind(1, region);
+                insert.bind(2, maker);
+                insert.bind(3, qint64(i % 2500 + 1));
+                for (int c = 0; c < 6; ++c) {
+                    insert.bind(4 + c, row[c]);
+                    textBytes += 2 * row[c].size();
+                }
+                insert.step();
+                insert.reset();
+            }
+            insert.finalize();
+            transaction.commit();
+            connection.close();
+            ok = database.Conn(path, kPassword);
+        } catch (const Database::Error &) {
+            ok = false;
+        }
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    CatalogueDatabase database;
+    double textBytes = 0;
+    bool ok = false;
+};
+
+SearchStage &searchStage()
+{
+    static SearchStage stage;
+    return stage;
+}
+
+constexpr std::array<bool, CatalogueSql::kConditionCount> kPartNumber{false, false, false, false,
+                                                                      true,  false, false, false};
+
+void readWhole(CatalogueQuery &query)
+{
+    while (query.canFetchMore())
+        query.fetchMore();
+}
+
+void BM_SearchRowsHeld(benchmark::State &state)
+{
+    const bool withView = state.range(0) != 0;
+    SearchStage &stage = searchStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot make the database");
+    for (auto _ : state) {
+        const double start = residentMB();
+        CatalogueQuery query(&stage.database);
+        std::unique_ptr<QTableView> view;
+        if (withView) {
+            view = std::make_unique<QTableView>();
+            view->verticalHeader()->hide();
+            view->resize(1000, 700);
+            view->setModel(&query);
+            view->show();
+        }
+        QElapsedTimer t;
+        t.start();
+        if (!query.openAll())
+            return state.SkipWithError("the rows could not be read");
+        QCoreApplication::processEvents();
+        const double firstScreen = residentMB();
+        readWhole(query);
+        if (withView)
+            view->scrollToBottom();
+        QCoreApplication::processEvents();
+        const double readMs = double(t.nsecsElapsed()) / 1e6;
+        const int rows = query.rowCount();
+        const double all = residentMB();
+        if (rows != kSearchRows)
+            return state.SkipWithError("not every row was read");
+        if (!query.search(kPartNumber, kFragment))
+            return state.SkipWithError("the search did not run");
+        readWhole(query);
+        QCoreApplication::processEvents();
+        const double afterSearch = residentMB();
+        if (query.rowCount() != kSearchRows / kMatchEvery)
+            return state.SkipWithError("not every matching row was read");
+        query.close();
+        view.reset();
+        QCoreApplication::processEvents();
+        const double closed = residentMB();
+#ifdef __GLIBC__
+        malloc_trim(0);
+        state.counters["closed_trim_MB"] = residentMB() - start;
+#endif
+        state.counters["read_all_ms"] = readMs;
+        state.counters["first_screen_MB"] = firstScreen - start;
+        state.counters["all_rows_MB"] = all - start;
+        state.counters["per_row_B"] = (all - start) * 1e6 / rows;
+        state.counters["rows_text_MB"] = stage.textBytes / 1e6;
+        state.counters["new_search_MB"] = afterSearch - start;
+        state.counters["closed_MB"] = closed - start;
+    }
+}
+BENCHMARK(BM_SearchRowsHeld)
+    ->Name("BM_SearchRowsHeld/model")
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_SearchRowsHeld)->Name("BM_SearchRowsHeld/view")->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// --- fifty sheets ----------------------------------------------------------------------
+
+struct SheetStage
+{
+    SheetStage()
+    {
+        CodePage::setCurrent("GBK");
+        path = dir.filePath(QStringLiteral("Sheet.csv"));
+        QByteArray bytes = SheetFile::headerLine(
+            {QStringLiteral("序号"), QStringLiteral("车型"), QStringLiteral("年份频率"),
+             QStringLiteral("配件号 OE Part Number"), QStringLiteral("印刷号 Number On Sensor"),
+             QStringLiteral("原厂OE Manufactuer"), QStringLiteral("学习类型")});
+        CellMaker cells(42);
+        for (int l = 1; l < kSheetLines; ++l)
+            bytes += SheetFile::dataLine(cells.next());
+        QFile file(path);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        size = bytes.size();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    qint64 size = 0;
+    bool ok = false;
+};
+
+SheetStage &sheetStage()
+{
+    static SheetStage stage;
+    return stage;
+}
+
+void BM_FiftySheetModels(benchmark::State &state)
+{
+    SheetStage &stage = sheetStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot write the sheet");
+    for (auto _ : state) {
+        const double start = residentMB();
+        std::vector<std::unique_ptr<SheetModel>> models;
+        for (int i = 0; i < kSheets; ++i) {
+            auto model = std::make_unique<SheetModel>();
+            model->setSheet(SheetFile::OpenCSVFile(stage.path, false, QStringLiteral("序号")));
+            if (model->rowCount() != kSheetLines - 1)
+                return state.SkipWithError("sheet not read");
+            models.push_back(std::move(model));
+        }
+        const double open = residentMB();
+        models.clear();
+        const double closed = residentMB();
+        state.counters["open_MB"] = open - start;
+        state.counters["per_sheet_MB"] = (open - start) / kSheets;
+        state.counters["closed_MB"] = closed - start;
+        state.counters["file_MB"] = double(stage.size) / 1e6;
+    }
+}
+BENCHMARK(BM_FiftySheetModels)->Name("BM_FiftySheets/model")->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_FiftySheetWindows(benchmark::State &state)
+{
+    SheetStage &stage = sheetStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot write the sheet");
+    QTemporaryDir settings;
+    TShowForm::Context context;
+    context.programFolder = settings.path();
+    context.settingsPath = settings.filePath(QStringLiteral("Carvio.ini"));
+    context.idText = QStringLiteral("序号");
+    for (auto _ : state) {
+        const double start = residentMB();
+        std::vector<std::unique_ptr<TShowForm>> windows;
+        int loaded = 0;
+        for (int i = 0; i < kSheets; ++i) {
+            TShowForm::Sheet sheet;
+            sheet.ItemTag = i;
+            sheet.WindowsName = QStringLiteral("Bench|Sheet");
+            sheet.PathFilename = stage.path;
+            sheet.FileName = QStringLiteral("Sheet");
+            auto window = std::make_unique<TShowForm>(sheet, context);
+            QObject::connect(window.get(), &TShowForm::sheetLoaded, [&loaded] { ++loaded; });
+            window->resize(900, 600);
+            window->show();
+            windows.push_back(std::move(window));
+        }
+        QElapsedTimer t;
+        t.start();
+        while (loaded < kSheets && t.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (loaded < kSheets)
+            return state.SkipWithError("sheets not loaded");
+        const double open = residentMB();
+        for (auto &window : windows)
+            window->close();
+        windows.clear();
+        QCoreApplication::processEvents();
+        const double closed = residentMB();
+#ifdef __GLIBC__
+        malloc_trim(0);
+        state.counters["closed_trim_MB"] = residentMB() - start;
+#endif
+        state.counters["open_MB"] = open - start;
+        state.counters["per_sheet_MB"] = (open - start) / kSheets;
+        state.counters["closed_MB"] = closed - start;
+        state.counters["file_MB"] = double(stage.size) / 1e6;
+    }
+}
+BENCHMARK(BM_FiftySheetWindows)->Name("BM_FiftySheets/window")->Iterations(1)->Unit(benchmark::kSecond);
+
+QtMessageHandler g_messages = nullptr;
+
+// The offscreen platform's notes about each window shown say nothing here.
+void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QStringLiteral("propagateSizeHints")))
+        return;
+    if (g_messages)
+        g_messages(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Windows drawn nowhere: the figures are the grids', not a display's.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_messages = qInstallMessageHandler(quietPlatform);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
