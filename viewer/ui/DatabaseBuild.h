@@ -16,11 +16,12 @@ class TDM;
 // job, watches its future, shows where it is in the build's status bar, and
 // cancels it when asked.
 //
-// The panes follow the job at the pace of a redraw, not of its steps: a small
+// The panes follow the job at a pace of their own, not of its steps: a small
 // catalogue takes thousands of steps a second, and a window whose repaints are
-// dear (a web page over the client area, a loaded machine) would hold the build
-// back by as much as it spends on them. So the panes look at the job's future
-// ten times a second and show the step it has reached.
+// dear would hold the build back by as much as it spends on them. With a web
+// page in the window every repaint, however small, composes the whole window
+// anew (some 10 ms of a CPU where GL is drawn in software), so the panes look
+// at the job's future four times a second and show the step it has reached.
 class DatabaseBuild : public QObject
 {
     Q_OBJECT
@@ -33,7 +34,7 @@ public:
         QProgressBar *percent; // the sheet's percentage
     };
 
-    static constexpr int kRefreshMs = 100;
+    static constexpr int kRefreshMs = 250;
 
     DatabaseBuild(TDM *dm, const CarvioTexts *texts, const Panes &panes, QObject *parent = nullptr);
     // A build still running is cancelled and waited for: its files are gone and

@@ -6,6 +6,7 @@
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/WelcomePage.h"
 #include "viewer/ui/DatabaseBuild.h"
+#include "viewer/ui/FootBar.h"
 #include "viewer/ui/GroupBar.h"
 #include "viewer/ui/KeyStates.h"
 #include "viewer/ui/LanguageMenu.h"
@@ -260,7 +261,7 @@ void TMDIForm::FormCreate()
     column->addWidget(m_splitter, 1);
     setCentralWidget(central);
     buildStatusBars();
-    column->addWidget(StatusBar);
+    StatusBar->setParent(central); // over the foot of the client area and the navigator
 
     // The settings, the welcome text at once.
     m_settings = CarvioSettings::read(m_settingsPath, m_programFolder);
@@ -503,7 +504,7 @@ void TMDIForm::buildStatusBars()
         bar->addWidget(l);
     bar->addPermanentWidget(RzVersionInfoStatus1);
 
-    StatusBar = new QFrame;
+    StatusBar = new FootBar;
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFrameShape(QFrame::StyledPanel);
     Rsp_Txt = pane("Rsp_Txt", m_texts[CarvioText::LoadingTxt], StatusBar);

@@ -18,6 +18,7 @@
 #include <QPromise>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -112,6 +113,38 @@ private slots:
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(finished.at(0).at(1).toLongLong(), 9);
         QVERIFY(!pane("StatusBar")->isVisible());
+    }
+
+    // The bar lies over the foot of the client area, from the window's left
+    // edge to its right, just above the main status bar: showing it lays
+    // nothing out anew, so a web page under it is not drawn again.
+    void theBarMovesNothingUnderIt()
+    {
+        makeForm();
+        QWidget *client = pane("ClientArea");
+        const auto placeOf = [this](const QWidget *w) {
+            return QRect(w->mapTo(m_form.get(), QPoint(0, 0)), w->size());
+        };
+        const QRect before = placeOf(client);
+        QPromise<CatalogueBuild::Result> job;
+        build()->watch(job.future());
+        job.start();
+        CatalogueBuild::Status status;
+        status.sheet = status.sheets = 1;
+        job.setProgressRange(0, CatalogueBuild::Status::maximum(1));
+        job.setProgressValueAndText(status.value(), QStringLiteral("Audi.csv"));
+        QWidget *bar = pane("StatusBar");
+        QTRY_VERIFY(bar->isVisible());
+        QCoreApplication::sendPostedEvents(); // any layout it asked for
+        QCOMPARE(placeOf(client), before);
+        const QRect shown = placeOf(bar);
+        QCOMPARE(shown.left(), 0);
+        QCOMPARE(shown.width(), m_form->width());
+        QCOMPARE(shown.bottom() + 1, m_form->statusBar()->y());
+        QVERIFY(shown.height() >= label("Rsp_Txt")->sizeHint().height());
+        job.finish();
+        QTRY_VERIFY(!bar->isVisible());
+        m_spy->messages.clear(); // the job gave no result: told as interrupted
     }
 
     // A real build: its last step, the last sheet of three done, is always
