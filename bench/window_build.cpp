@@ -15,6 +15,10 @@
 //     window open. x_core is its time over the core build's best taken in the
 //     same run just before, x_tool over the tool's.
 //
+// cpu_ms is the CPU time the whole process spent per build (every thread: the
+// build's, the window's, the web engine's and the GL rasterizer's), and
+// x_cpu the window's over the core's: what the window costs beside the build.
+//
 // The window runs on Qt's offscreen platform unless QT_QPA_PLATFORM names
 // another (xcb under xvfb-run for a real X server). Run it beside CPU-heavy
 // processes to see a loaded machine: the figures that matter are the ratios.
@@ -44,11 +48,29 @@
 #include <memory>
 #include <random>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 const QByteArray kPassword = "bench-only-key";
 constexpr int kSheets = 60;
 constexpr int kWaitMs = 30 * 60 * 1000; // a build on a crowded machine may take its time
+
+// CPU time of the whole process so far, in nanoseconds; 0 where not known.
+double processCpuNs()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    if (::getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0;
+    const auto ns = [](const timeval &t) { return double(t.tv_sec) * 1e9 + double(t.tv_usec) * 1e3; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+#else
+    return 0;
+#endif
+}
 
 // Cells like the demo catalogue's.
 QStringList cells(std::mt19937 &random)
@@ -118,6 +140,7 @@ struct Stage
     bool ok = false;
     double bestCoreNs = 0;
     double bestToolNs = 0;
+    double coreCpuNs = 0; // per build
 };
 
 Stage &stage(int rows)
@@ -143,6 +166,7 @@ void BM_CoreBuild(benchmark::State &state)
     if (!s.ok)
         return state.SkipWithError("cannot write the catalogue");
     double best = std::numeric_limits<double>::max();
+    const double cpuBefore = processCpuNs();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -154,7 +178,9 @@ void BM_CoreBuild(benchmark::State &state)
         best = std::min(best, ns);
     }
     s.bestCoreNs = best;
+    s.coreCpuNs = (processCpuNs() - cpuBefore) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * s.rows);
+    state.counters["cpu_ms"] = s.coreCpuNs / 1e6;
 }
 
 #ifdef TPMS_CATALOG_PATH
@@ -223,14 +249,17 @@ void BM_WindowBuild(benchmark::State &state)
         loop.quit();
     });
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
         rows = -1;
+        const double cpuBefore = processCpuNs();
         QElapsedTimer t;
         t.start();
         QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
         form.action("ZB_CreatDataBase")->trigger();
         loop.exec();
         const double ns = double(t.nsecsElapsed());
+        cpu += processCpuNs() - cpuBefore;
         state.SetIterationTime(ns / 1e9);
         total += ns;
         if (!created || rows != s.rows)
@@ -241,6 +270,9 @@ void BM_WindowBuild(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * s.rows);
     state.counters["core_ms"] = s.bestCoreNs / 1e6;
     state.counters["x_core"] = mean / s.bestCoreNs;
+    state.counters["cpu_ms"] = cpu / double(state.iterations()) / 1e6;
+    if (s.coreCpuNs > 0)
+        state.counters["x_cpu"] = cpu / double(state.iterations()) / s.coreCpuNs;
     if (s.bestToolNs > 0) {
         state.counters["tool_ms"] = s.bestToolNs / 1e6;
         state.counters["x_tool"] = mean / s.bestToolNs;
