@@ -8,7 +8,7 @@
 //     build has them too).
 //   BM_PerRowCommit: each INSERT its own transaction, the way rows were first
 //     stored, on 3,000 rows; per_row_100k_s scales it to the 100,000 rows.
-//   BM_BuildDataBase: CatalogueDatabase::BuildDataBase on the region folders
+//   BM_BuildDataBase: CatalogueBuild::BuildDataBase on the region folders
 //     (listing, counting, reading, decoding, storing). x_bare is its time over
 //     the bare insert's best in the same run, x_faster_than_per_row the scaled
 //     per-row time over it.
@@ -36,6 +36,7 @@
 //     library's own LIKE on one such cell without a "B" (the slowest case),
 //     measured only for n <= 2, where it ends within seconds.
 #include "common/CodePage.h"
+#include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/Database.h"
@@ -318,11 +319,9 @@ void BM_BuildDataBase(benchmark::State &state)
     const QString root = QDir(stage.catalogue.path()).absolutePath() + u'/';
     qint64 totalNs = 0;
     for (auto _ : state) {
-        CatalogueDatabase database;
         QElapsedTimer t;
         t.start();
-        const CatalogueDatabase::BuildResult result = database.BuildDataBase(root, kDbName, kPassword);
-        database.disconnect();
+        const CatalogueBuild::Result result = CatalogueBuild::BuildDataBase(root, kDbName, kPassword);
         const qint64 ns = t.nsecsElapsed();
         totalNs += ns;
         state.SetIterationTime(double(ns) / 1e9);

@@ -5,16 +5,20 @@
 #include "common/Terminal.h"
 #include "viewer/cli/CatalogSession.h"
 #include "viewer/cli/PlainText.h"
+#include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/SearchSettings.h"
 #include "viewer/core/SheetFile.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -116,47 +120,34 @@ class BuildProgress
 public:
     explicit BuildProgress(QTextStream &stream) : m_line(stream, Terminal::takesControlSequences(stderr)) {}
 
-    void setText(const QString &text)
+    void show(const QString &text, int percent)
     {
-        m_text = text;
-        draw();
-    }
-    void setPercent(int percent)
-    {
-        m_percent = percent;
-        draw();
+        m_line.show(text.isEmpty() ? QString()
+                                   : tsvCell(text) + u' ' + QString::number(qMax(percent, 0)) + u'%');
     }
 
 private:
-    void draw()
-    {
-        m_line.show(m_text.isEmpty() ? QString()
-                                     : tsvCell(m_text) + u' ' + QString::number(qMax(m_percent, 0)) + u'%');
-    }
-
     ProgressLine m_line;
-    QString m_text;
-    int m_percent = 0;
 };
 
-// An interrupt or terminate signal during a build asks it to end after the row
-// it is storing, leaving the old catalogue in place and the new file removed; a
-// second one ends the program at once (the handler resets itself; the next
-// build removes the file left behind).
-std::atomic<CatalogueDatabase *> g_building{nullptr};
+// An interrupt or terminate signal during a build cancels it: it ends after the
+// row it is storing, leaving the old catalogue in place and the new file
+// removed; a second one ends the program at once (the handler resets itself;
+// the next build removes the file left behind). The handler only raises a
+// flag: the tool's own thread cancels the build when it sees it.
+std::atomic<bool> g_interrupted{false};
 
 extern "C" void interruptBuild(int)
 {
-    if (CatalogueDatabase *database = g_building.load())
-        database->requestStop();
+    g_interrupted = true;
 }
 
 class InterruptGuard
 {
 public:
-    explicit InterruptGuard(CatalogueDatabase &database)
+    InterruptGuard()
     {
-        g_building = &database;
+        g_interrupted = false;
 #ifndef Q_OS_WIN
         struct sigaction action = {};
         action.sa_handler = interruptBuild;
@@ -172,7 +163,6 @@ public:
         sigaction(SIGINT, &m_oldInt, nullptr);
         sigaction(SIGTERM, &m_oldTerm, nullptr);
 #endif
-        g_building = nullptr;
     }
     InterruptGuard(const InterruptGuard &) = delete;
     InterruptGuard &operator=(const InterruptGuard &) = delete;
@@ -183,6 +173,25 @@ private:
     struct sigaction m_oldTerm = {};
 #endif
 };
+
+// The build job's end, waited for here; an interrupt meanwhile cancels it.
+CatalogueBuild::Result waitForBuild(QFuture<CatalogueBuild::Result> future, const QString &target)
+{
+    QEventLoop loop;
+    QFutureWatcher<CatalogueBuild::Result> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer interrupts;
+    QObject::connect(&interrupts, &QTimer::timeout, &loop, [&future] {
+        if (g_interrupted)
+            future.cancel();
+    });
+    interrupts.start(20);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    watcher.waitForFinished();
+    return CatalogueBuild::resultOf(future, target);
+}
 
 QString rowCount(qint64 rows)
 {
@@ -287,32 +296,32 @@ int build(const CatalogOptions &options)
     // said first, as its own scan finds them.
     Catalogue sheets;
     sheets.SearDirCreat(s.folder(), {QStringLiteral("image")}, {QStringLiteral(".CSV")},
-                        CatalogueDatabase::kMaxImports);
+                        CatalogueBuild::kMaxImports);
     s.reportPassedOver(sheets.passedOver());
     const QFileInfo database(databasePath(s));
 
-    CatalogueDatabase db;
-    db.setStatusTexts(s.texts()[CarvioText::LoadFileTxt], s.texts()[CarvioText::LoadDataTxt]);
+    CatalogueBuild::Request request{QDir::toNativeSeparators(database.absolutePath()) + QDir::separator(),
+                                    database.fileName(), s.settings().DbPassword};
     std::optional<BuildProgress> line;
     if (Terminal::isTerminal(stderr)) {
+        // Every step, drawn from the build's thread: nothing else writes to
+        // standard error until the build has ended.
         line.emplace(s.err);
-        QObject::connect(&db, &CatalogueDatabase::statusText, &db,
-                         [&line](const QString &text) { line->setText(text); });
-        QObject::connect(&db, &CatalogueDatabase::progress, &db,
-                         [&line](int percent) { line->setPercent(percent); });
+        request.onStep = [&line, &s](const CatalogueBuild::Status &status) {
+            line->show(status.text(s.texts()), status.percent);
+        };
     }
-    CatalogueDatabase::BuildResult result;
+    CatalogueBuild::Result result;
     {
-        const InterruptGuard guard(db);
-        result = db.BuildDataBase(QDir::toNativeSeparators(database.absolutePath()) + QDir::separator(),
-                                  database.fileName(), s.settings().DbPassword);
+        const InterruptGuard guard;
+        result = waitForBuild(CatalogueBuild::start(request), database.absoluteFilePath());
     }
     line.reset();
 
     // What happened and what is left, in the shop's language, then the
     // system's words.
     if (!result.built()) {
-        s.err << CatalogueDatabase::buildMessage(result, s.texts()) << Qt::endl;
+        s.err << CatalogueBuild::message(result, s.texts()) << Qt::endl;
         return 1;
     }
     if (options.json)

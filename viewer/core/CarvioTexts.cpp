@@ -29,6 +29,8 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::LoadingTxt,  "Carvio", "LoadingTxt",  u"数据加载中.....", u"数据加载中....."},
     {T::LoadFileTxt, "Carvio", "LoadFileTxt", u"文件打开加载数据", u"文件打开加载数据"},
     {T::LoadDataTxt, "Carvio", "LoadDataTxt", u"表数据加载中...", u"表数据加载中..."},
+    // Beside them during the build: the sheet being loaded, of how many.
+    {T::SheetOfTxt,  "Carvio", "SheetOfTxt",  u"第 %s 个表，共 %s 个", u"第 %s 个表，共 %s 个"},
     // Catalogue names that read in no way: the paths follow, one a line.
     {T::NameUnreadTxt, "Carvio", "NameUnreadTxt", u"以下文件夹或表格的名称无法识别（既非 UTF-8 也非本机代码页），未列出：",
                                                   u"以下文件夹或表格的名称无法识别（既非 UTF-8 也非本机代码页），未列出："},

@@ -23,6 +23,7 @@ enum class CarvioText {
     LoadingTxt,
     LoadFileTxt,
     LoadDataTxt,
+    SheetOfTxt,
     // Catalogue names that read in no way.
     NameUnreadTxt,
     // The database build beside the old catalogue, and the search's answers.

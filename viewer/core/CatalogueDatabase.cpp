@@ -1,25 +1,14 @@
 #include "viewer/core/CatalogueDatabase.h"
 
 #include "viewer/core/BuildLock.h"
-#include "viewer/core/CarvioTexts.h"
-#include "viewer/core/Catalogue.h"
-#include "viewer/core/SheetFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QScopeGuard>
-
-#include <cerrno>
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#include <windows.h>
 #endif
 
 namespace CatalogueSql {
@@ -152,89 +141,6 @@ QByteArray fileIdentity(const QString &path)
 #endif
 }
 
-// Whether anything (a dangling link included) has this name.
-bool nameTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-// The new catalogue's file beside the old one: "<DbName>.build-" and six
-// letters or digits.
-const QLatin1String kBuildMark(".build-");
-
-// A file of a build that died (killed, the machine off) is left beside the
-// catalogue with its journal; only a build that holds the lock removes them,
-// so no running build's file is touched.
-void removeLeftovers(const QString &root, const QString &dbName)
-{
-    const QString prefix = dbName + kBuildMark;
-    const QDir dir(root);
-    const QStringList names =
-        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &name : names) {
-        if (name.startsWith(prefix)) // exact case: another program's files stay
-            QFile::remove(dir.filePath(name));
-    }
-}
-
-// A new empty file of a name no one has, made as the user's files are made
-// (permissions after the umask); empty and `error` set when none can be made.
-QString newBuildFile(const QString &target, QString &error)
-{
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = target + kBuildMark;
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
-        if (!nameTaken(name)) {
-            error = file.errorString();
-            return {};
-        }
-    }
-    error = qt_error_string(EEXIST);
-    return {};
-}
-
-void removeBuildFile(const QString &name)
-{
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(name + QLatin1String(suffix));
-}
-
-// Puts `from` in the place of `to` in one step: a reader sees the old file or
-// the new one, never a part of either, and a crash leaves one of the two.
-bool replaceFile(const QString &from, const QString &to, QString &error)
-{
-#ifdef Q_OS_WIN
-    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                     reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = qt_error_string(int(GetLastError()));
-        return false;
-    }
-    return true;
-#else
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        error = qt_error_string(errno);
-        return false;
-    }
-    // The new name on the disk too, so that a power cut after the build does
-    // not bring the old catalogue back. Best effort: a folder that cannot be
-    // synced is no failure.
-    const int dir =
-        ::open(QFile::encodeName(QFileInfo(to).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-#endif
-}
-
 } // namespace
 
 CatalogueDatabase::CatalogueDatabase(QObject *parent) : QObject(parent) {}
@@ -243,7 +149,7 @@ CatalogueDatabase::~CatalogueDatabase() = default;
 
 CatalogueDatabase::Access CatalogueDatabase::open(const QString &fullName, const QString &password)
 {
-    disconnect();
+    closeConnection();
     // The old catalogue is whole while a build runs beside it, but the new one
     // is on its way: the search is told to wait rather than shown the old rows.
     if (BuildLock::isHeld(fullName))
@@ -268,7 +174,7 @@ CatalogueDatabase::Access CatalogueDatabase::open(const QString &fullName, const
     return access;
 }
 
-void CatalogueDatabase::disconnect()
+void CatalogueDatabase::closeConnection()
 {
     if (!m_connection.isOpen())
         return;
@@ -316,219 +222,4 @@ bool CatalogueDatabase::keywordFits(std::span<const bool> ticks, const QString &
     if (CatalogueSql::searchCondition(ticks).isEmpty())
         return true;
     return CatalogueSql::searchKeyword(keyword).toUtf8().size() <= keywordLimit();
-}
-
-QString CatalogueDatabase::buildMessage(const BuildResult &result, const CarvioTexts &texts)
-{
-    using Outcome = BuildResult::Outcome;
-    QStringList parts;
-    switch (result.outcome) {
-    case Outcome::Built:
-        return {};
-    case Outcome::Running:
-        return texts[CarvioText::BuildRunningTxt];
-    case Outcome::CannotCreate:
-        parts << texts[CarvioText::CreatDBTxt];
-        break;
-    case Outcome::Failed:
-        parts << texts[CarvioText::BuildFailedTxt];
-        break;
-    case Outcome::Stopped:
-        parts << texts[CarvioText::BuildStoppedTxt];
-        break;
-    }
-    if (result.oldKept)
-        parts << texts[CarvioText::OldDbKeptTxt];
-    else if (result.outcome != Outcome::CannotCreate)
-        parts << texts[CarvioText::NoDbMadeTxt];
-    if (!result.error.isEmpty())
-        parts << result.error;
-    return parts.join(u' ');
-}
-
-CatalogueDatabase::BuildResult CatalogueDatabase::BuildDataBase(const QString &Path, const QString &DbName,
-                                                                const QString &password)
-{
-    using Outcome = BuildResult::Outcome;
-    m_stop = false;
-    m_stored = 0;
-    BuildResult result;
-    const QString root = QDir(Path).absolutePath() + u'/';
-    const QString target = root + DbName;
-    // On some systems an open file cannot be renamed over; and a search left
-    // on the old file would not see the new one.
-    disconnect();
-    const auto oldKept = [&target] { return isRegularFile(target); };
-
-    // One build at a time over a file: two would each put their own file in
-    // place, and each would take the other's for a leftover.
-    BuildLock lock(target);
-    switch (lock.tryLock()) {
-    case BuildLock::Result::Taken:
-        break;
-    case BuildLock::Result::Running:
-        result.outcome = Outcome::Running;
-        result.oldKept = oldKept();
-        return result;
-    case BuildLock::Result::Failed:
-        result.outcome = Outcome::CannotCreate;
-        result.error = lock.error();
-        result.oldKept = oldKept();
-        return result;
-    }
-    removeLeftovers(root, DbName);
-    result.oldKept = oldKept();
-    // A folder, a FIFO or a device in the catalogue's place cannot be replaced
-    // by a file: said before anything is read. (A link is replaced by the file.)
-    if (nameTaken(target) && !result.oldKept && !QFileInfo(target).isSymLink()) {
-        result.outcome = Outcome::CannotCreate;
-        return result;
-    }
-    // Without a password the file could only be written in the clear.
-    if (password.isEmpty()) {
-        result.outcome = Outcome::CannotCreate;
-        return result;
-    }
-
-    QString error;
-    const QString building = newBuildFile(target, error);
-    if (building.isEmpty()) {
-        result.outcome = Outcome::CannotCreate;
-        result.error = error;
-        return result;
-    }
-    // Whatever ends the build from here, its file goes unless it took the
-    // catalogue's place.
-    bool placed = false;
-    const auto removeBuilding = qScopeGuard([&] {
-        if (!placed)
-            removeBuildFile(building);
-    });
-
-    Database::Connection connection;
-    try {
-        connection.open(building, password, true);
-        connection.exec(CatalogueSql::createTable());
-    } catch (const Database::Error &e) {
-        result.outcome = Outcome::CannotCreate;
-        result.error = QString::fromStdString(e.what());
-        return result;
-    }
-
-    m_building = &connection;
-    const auto endBuilding = qScopeGuard([this] {
-        m_insert.finalize();
-        m_building = nullptr;
-        emit statusShown(false);
-    });
-    try {
-        Database::Transaction transaction(connection);
-        importRegions(root);
-        result.rows = m_stored;
-        if (m_stop) {
-            result.outcome = Outcome::Stopped;
-            return result;
-        }
-        m_insert.finalize();
-        transaction.commit();
-    } catch (const Database::Error &e) {
-        result.rows = m_stored;
-        result.outcome = Outcome::Failed;
-        result.error = QString::fromStdString(e.what());
-        return result;
-    }
-    connection.close();
-
-    // The old catalogue's permissions go to the new one.
-    if (result.oldKept)
-        QFile::setPermissions(building, QFile::permissions(target));
-    // A journal beside the old file would be taken as the new file's own and
-    // rolled back into it; nothing writes to the old file any more, so one
-    // there is a leftover.
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(target + QLatin1String(suffix));
-    if (!replaceFile(building, target, error)) {
-        result.outcome = Outcome::Failed;
-        result.error = error;
-        result.oldKept = oldKept();
-        return result;
-    }
-    placed = true;
-    result.outcome = Outcome::Built;
-    result.oldKept = false;
-    return result;
-}
-
-void CatalogueDatabase::importRegions(const QString &root)
-{
-    // Every folder but "image" is a region here, the ones the navigator leaves
-    // out included; only .CSV sheets are read.
-    Catalogue regions;
-    regions.SearDirCreat(root, {QStringLiteral("image")}, {QStringLiteral(".CSV")}, kMaxImports);
-    for (int k = 1; k <= regions.DataDirCount() && !m_stop; ++k) {
-        const TTpmsDataDir &region = regions.region(k);
-        emit statusShown(true);
-        emit statusText(m_openingText);
-        for (int n = 1; n <= region.ExcelFileNum && !m_stop; ++n) {
-            // Opened by its path, stored and shown by the names the scan read
-            // (a name that is not UTF-8 reads in the code page).
-            const TFileData &file = region.FileList[size_t(n)];
-            const QString path = file.PathFilename;
-            importSheet(path, region.DirName, file.FileName + path.mid(path.lastIndexOf(u'.')));
-        }
-    }
-}
-
-qint64 CatalogueDatabase::ImportCsvFile(const QString &Path, const QString &DirName, const QString &FileName)
-{
-    return importSheet(QDir(Path).filePath(DirName + u'/' + FileName), DirName, FileName);
-}
-
-qint64 CatalogueDatabase::importSheet(const QString &path, const QString &DirName, const QString &FileName)
-{
-    emit statusText(m_openingText);
-    setProgress(0);
-    const auto clearText = qScopeGuard([this] { emit statusText(QString()); });
-
-    const SheetData sheet =
-        SheetFile::OpenCSVFile(path, false, QString(), {}, [this] { return m_stop.load(); });
-    if (sheet.records <= 1)
-        return 0;
-
-    emit statusText(FileName + m_loadingText);
-    setProgress(0);
-    setProgress(SheetFile::progressPercent(1, sheet.CsvSumLineNum)); // the header
-    if (!m_building)
-        throw Database::Error("no build is running");
-    if (!m_insert.isValid())
-        m_insert = m_building->prepare(CatalogueSql::insertRow());
-    const QString maker = CatalogueNames::ExtractFileNameNoExt(FileName);
-    m_insert.bind(1, DirName);
-    m_insert.bind(2, maker);
-    qint64 stored = 0;
-    for (int r = 1; r < sheet.records && !m_stop; ++r) {
-        m_insert.bind(3, qint64(r));
-        for (int i = 1; i < SheetFile::kColumns; ++i)
-            m_insert.bind(3 + i, sheet.cell(r, i));
-        m_insert.step();
-        m_insert.reset();
-        ++stored;
-        ++m_stored;
-        setProgress(SheetFile::progressPercent(r + 1, sheet.CsvSumLineNum));
-    }
-    return stored;
-}
-
-void CatalogueDatabase::setStatusTexts(const QString &opening, const QString &loading)
-{
-    m_openingText = opening;
-    m_loadingText = loading;
-}
-
-void CatalogueDatabase::setProgress(int percent)
-{
-    if (percent == m_lastPercent)
-        return;
-    m_lastPercent = percent;
-    emit progress(percent);
 }

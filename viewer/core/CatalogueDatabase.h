@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <array>
-#include <atomic>
 #include <span>
 
 // One column of the catalogue table, as the search grid shows it.
@@ -51,24 +50,14 @@ QString databasePath(const QString &executablePath);
 
 } // namespace CatalogueSql
 
-class CarvioTexts;
-
-// The catalogue database: its connection, the build from the region folders and
-// the statement of a search. Lives on the thread that made it; the build may run
-// on another thread while nothing else uses the connection, and reports through
-// signals (queued to the receivers' threads).
-//
-// A build never touches the catalogue in place: it fills a new file beside it
-// ("<DbName>.build-XXXXXX", keyed with the same password) and renames that over
-// the old one only when it is whole. Until then the old catalogue stays as it
-// was, whatever becomes of the build (a full disk, a stop, the program killed).
+// The catalogue database's connection and the statement of a search, on the
+// thread that made it (the window's). The build is a job of its own
+// (CatalogueBuild) with a connection of its own; this connection is closed
+// before a build starts, since the build replaces the file under it.
 class CatalogueDatabase : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kMaxRegions = 100;
-    static constexpr int kMaxImports = 1001; // a folder's listing ends after this many imports
-
     explicit CatalogueDatabase(QObject *parent = nullptr);
     ~CatalogueDatabase() override;
 
@@ -88,7 +77,7 @@ public:
     {
         return open(fullName, password) == Access::Open;
     }
-    void disconnect(); // emits aboutToDisconnect first
+    void closeConnection(); // emits aboutToDisconnect first
     bool isConnected() const;
     Database::Connection &connection() { return m_connection; }
     // Whether the connection reads a file that is no longer the one at its path:
@@ -114,75 +103,11 @@ public:
     // (its next step fails as interrupted); the next select() clears the request.
     void cancelSearch() { m_connection.interrupt(); }
 
-    // What a build ended with.
-    struct BuildResult
-    {
-        enum class Outcome {
-            Built,        // the new catalogue is in place
-            Stopped,      // requestStop(): nothing changed
-            Failed,       // storing or putting in place failed: nothing changed
-            CannotCreate, // the new file could not be made, or the old one is no file to replace
-            Running,      // another build holds the lock: nothing touched
-        };
-        Outcome outcome = Outcome::Failed;
-        qint64 rows = 0;      // rows stored: in the new catalogue, or before the build ended
-        QString error;        // the system's words for Failed and CannotCreate; may be empty
-        bool oldKept = false; // a catalogue from before is there, as it was
-        bool built() const { return outcome == Outcome::Built; }
-    };
-
-    // The message of a build that did not put a new catalogue in place, in the
-    // language of `texts`: what happened, what is left, then the system's words.
-    // Empty for a build that did.
-    static QString buildMessage(const BuildResult &result, const CarvioTexts &texts);
-
-    // Builds a new database `Path` + `DbName` from every region folder of `Path`
-    // (every folder but ".", ".." and "image", in listing order, up to 100): in
-    // each, every regular file whose extension in upper case is ".CSV" and whose
-    // name without it is neither empty nor begins with "~", until 1001 files
-    // were imported. Rows are stored in one transaction in a new file beside the
-    // old one, which takes its place only when the build is complete. The
-    // connection is dropped first and left closed. While another build (in this
-    // or another program) holds the file's lock ("<DbName>.lock"), nothing is
-    // touched. Leftovers of builds that died are removed.
-    BuildResult BuildDataBase(const QString &Path, const QString &DbName, const QString &password);
-
-    // Imports `Path` + `DirName` + separator + `FileName` through the sheet
-    // reader into the file a running build fills: the header and lines whose
-    // first field is empty are not stored; OldId numbers the stored lines 1, 2,
-    // 3 ... Rows stored; throws Database::Error when an insert fails or no build
-    // runs. A file that is missing or cannot be read stores nothing.
-    qint64 ImportCsvFile(const QString &Path, const QString &DirName, const QString &FileName);
-
-    // Asks a running build to end after the row it is storing; the old
-    // catalogue stays. The next build clears the request.
-    void requestStop() { m_stop = true; }
-
-    // The status texts of the build in the language in force: the one while a
-    // folder or file is opened, and the one after a file name while it loads.
-    void setStatusTexts(const QString &opening, const QString &loading);
-
 signals:
-    void aboutToDisconnect();     // statements on the connection must be finalized now
-    void statusShown(bool shown); // the build's status bar
-    void statusText(const QString &); // Rsp_Txt: "文件打开加载数据", "<file>表数据加载中...", or empty
-    void progress(int percent); // Rsp_Progress; emitted only when the value changes
+    void aboutToDisconnect(); // statements on the connection must be finalized now
 
 private:
-    // ImportCsvFile of the file at `path`, stored under the region `DirName`
-    // and shown as `FileName` (the maker is its name without the extension).
-    qint64 importSheet(const QString &path, const QString &DirName, const QString &FileName);
-    void setProgress(int percent);
-    void importRegions(const QString &root);
-
     Database::Connection m_connection;
     QString m_connectedPath;
-    QByteArray m_connectedFile;                 // what tells the connected file from another one of its name
-    Database::Connection *m_building = nullptr; // the new file while a build fills it
-    Database::Statement m_insert;               // prepared once per build
-    QString m_openingText = QStringLiteral("文件打开加载数据");
-    QString m_loadingText = QStringLiteral("表数据加载中...");
-    std::atomic<bool> m_stop = false;
-    qint64 m_stored = 0; // rows the running build stored
-    int m_lastPercent = -1;
+    QByteArray m_connectedFile; // what tells the connected file from another one of its name
 };

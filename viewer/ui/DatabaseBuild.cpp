@@ -1,37 +1,30 @@
 #include "viewer/ui/DatabaseBuild.h"
 
+#include "viewer/core/CarvioTexts.h"
 #include "viewer/ui/TDM.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <exception>
-
-DatabaseBuild::DatabaseBuild(TDM *dm, const Panes &panes, QObject *parent)
-    : QObject(parent), m_dm(dm), m_panes(panes)
+DatabaseBuild::DatabaseBuild(TDM *dm, const CarvioTexts *texts, const Panes &panes, QObject *parent)
+    : QObject(parent), m_dm(dm), m_texts(texts), m_panes(panes)
 {
-    CatalogueDatabase *db = m_dm->FDConnection1();
-    // Emitted on the worker, delivered here in order, before the watcher's end.
-    connect(db, &CatalogueDatabase::statusShown, m_panes.bar, &QWidget::setVisible);
-    connect(db, &CatalogueDatabase::statusText, m_panes.text, &QLabel::setText);
-    connect(db, &CatalogueDatabase::progress, m_panes.percent, &QProgressBar::setValue);
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &DatabaseBuild::refresh);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
+        m_refresh.stop();
+        refresh(); // the last step, for whoever looks at the panes afterwards
         m_running = false;
-        CatalogueDatabase::BuildResult result;
-        if (m_watcher.future().resultCount() > 0)
-            result = m_watcher.result();
-        m_panes.bar->hide(); // whatever the core said last
-        emit finished(result);
+        m_panes.bar->hide();
+        emit finished(CatalogueBuild::resultOf(m_watcher.future(), m_dm->databasePath()));
     });
 }
 
 DatabaseBuild::~DatabaseBuild()
 {
     if (m_running) {
-        stop();
         m_watcher.disconnect(this);
+        m_watcher.cancel();
         m_watcher.waitForFinished();
     }
 }
@@ -40,32 +33,34 @@ bool DatabaseBuild::start()
 {
     if (m_running)
         return false;
-    m_running = true;
-    CatalogueDatabase *db = m_dm->FDConnection1();
-    db->disconnect();
-    m_panes.percent->setValue(0);
-    m_watcher.setFuture(QtConcurrent::run([db, folder = m_dm->programFolder(), name = m_dm->databaseName(),
-                                           password = m_dm->password(), path = m_dm->databasePath()] {
-        // Nothing may escape the worker: an error the core did not foresee
-        // ends the build with its message, like a failed import (the core
-        // has removed its new file on the way out).
-        CatalogueDatabase::BuildResult failed;
-        failed.outcome = CatalogueDatabase::BuildResult::Outcome::Failed;
-        failed.oldKept = QFileInfo(path).isFile();
-        try {
-            return db->BuildDataBase(folder, name, password);
-        } catch (const std::exception &e) {
-            failed.error = QString::fromUtf8(e.what());
-        } catch (...) {
-            failed.error = QStringLiteral("unknown error");
-        }
-        return failed;
-    }));
+    m_dm->FDConnection1()->closeConnection();
+    watch(CatalogueBuild::start({m_dm->programFolder(), m_dm->databaseName(), m_dm->password()}));
     return true;
+}
+
+void DatabaseBuild::watch(const QFuture<CatalogueBuild::Result> &future)
+{
+    m_running = true;
+    m_shown = 0;
+    m_panes.percent->setValue(0);
+    m_watcher.setFuture(future);
+    m_refresh.start();
 }
 
 void DatabaseBuild::stop()
 {
     if (m_running)
-        m_dm->FDConnection1()->requestStop();
+        m_watcher.cancel();
+}
+
+void DatabaseBuild::refresh()
+{
+    const auto status = CatalogueBuild::Status::of(m_watcher.future());
+    if (status.sheet == 0 || status.value() == m_shown)
+        return;
+    m_shown = status.value();
+    m_panes.text->setText(status.text(*m_texts));
+    m_panes.sheet->setText(status.sheetText(*m_texts));
+    m_panes.percent->setValue(status.percent);
+    m_panes.bar->show();
 }

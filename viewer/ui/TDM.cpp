@@ -80,7 +80,7 @@ QString TDM::password() const
 
 bool TDM::Conn()
 {
-    m_connection->disconnect();
+    m_connection->closeConnection();
     m_access = m_connection->open(m_databasePath, password());
     if (m_access != CatalogueDatabase::Access::Open)
         return false;

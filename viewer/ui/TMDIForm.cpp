@@ -7,6 +7,7 @@
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/WelcomePage.h"
 #include "viewer/ui/DatabaseBuild.h"
+#include "viewer/ui/FootBar.h"
 #include "viewer/ui/GroupBar.h"
 #include "viewer/ui/KeyStates.h"
 #include "viewer/ui/LanguageMenu.h"
@@ -163,8 +164,8 @@ TMDIForm::TMDIForm(const QString &programFolder, const QString &settingsPath, QW
     const QString executable =
         QDir(m_programFolder).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     m_dm = new TDM(m_settingsPath, executable, this);
-    m_build = new DatabaseBuild(m_dm, {StatusBar, Rsp_Txt, Rsp_Progress}, this);
-    connect(m_build, &DatabaseBuild::finished, this, [this](const CatalogueDatabase::BuildResult &result) {
+    m_build = new DatabaseBuild(m_dm, &m_texts, {StatusBar, Rsp_Txt, Rsp_Sheet, Rsp_Progress}, this);
+    connect(m_build, &DatabaseBuild::finished, this, [this](const CatalogueBuild::Result &result) {
         setInputLocked(false);
         if (m_closeAfterBuild) {
             // Stopped on the way out: nothing more to tell; the old catalogue stays.
@@ -172,8 +173,8 @@ TMDIForm::TMDIForm(const QString &programFolder, const QString &settingsPath, QW
             close();
             return;
         }
-        if (const QString message = CatalogueDatabase::buildMessage(result, m_texts); !message.isEmpty()) {
-            if (result.outcome == CatalogueDatabase::BuildResult::Outcome::CannotCreate)
+        if (const QString message = CatalogueBuild::message(result, m_texts); !message.isEmpty()) {
+            if (result.outcome == CatalogueBuild::Result::Outcome::CannotCreate)
                 ErrorBox::show(this, message, QMessageBox::Yes);
             else
                 ErrorBox::show(this, message);
@@ -252,7 +253,7 @@ void TMDIForm::FormCreate()
     column->addWidget(m_splitter, 1);
     setCentralWidget(central);
     buildStatusBars();
-    column->addWidget(StatusBar);
+    StatusBar->setParent(central); // over the foot of the client area and the navigator
 
     // The settings, the welcome text at once.
     m_settings = CarvioSettings::read(m_settingsPath, m_programFolder);
@@ -504,16 +505,18 @@ void TMDIForm::buildStatusBars()
         bar->addWidget(l);
     bar->addPermanentWidget(RzVersionInfoStatus1);
 
-    StatusBar = new QFrame;
+    StatusBar = new FootBar;
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFrameShape(QFrame::StyledPanel);
     Rsp_Txt = pane("Rsp_Txt", m_texts[CarvioText::LoadingTxt], StatusBar);
+    Rsp_Sheet = pane("Rsp_Sheet", {}, StatusBar); // which sheet of how many
     Rsp_Progress = new QProgressBar(StatusBar);
     Rsp_Progress->setObjectName(QStringLiteral("Rsp_Progress"));
     Rsp_Progress->setRange(0, 100);
     auto *row = new QHBoxLayout(StatusBar);
     row->setContentsMargins(4, 1, 4, 1);
     row->addWidget(Rsp_Txt, 1);
+    row->addWidget(Rsp_Sheet);
     row->addWidget(Rsp_Progress, 1);
     StatusBar->hide();
 
@@ -670,7 +673,6 @@ void TMDIForm::ZB_CreatDataBaseExecute()
         ErrorBox::show(this, m_texts[CarvioText::NoPasswordTxt], QMessageBox::Yes);
         return;
     }
-    m_dm->FDConnection1()->setStatusTexts(m_texts[CarvioText::LoadFileTxt], m_texts[CarvioText::LoadDataTxt]);
     setInputLocked(true);
     m_build->start();
 }

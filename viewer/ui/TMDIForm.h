@@ -169,5 +169,6 @@ private:
     QLabel *RzVersionInfoStatus1 = nullptr;
     QFrame *StatusBar = nullptr;
     QLabel *Rsp_Txt = nullptr;
+    QLabel *Rsp_Sheet = nullptr;
     QProgressBar *Rsp_Progress = nullptr;
 };

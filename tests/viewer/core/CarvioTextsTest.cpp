@@ -19,34 +19,16 @@ using T = CarvioText;
 // The keys in the order a language file is read, Title twice.
 TEST(CarvioTexts, TableKeysInReadingOrder)
 {
-    const std::vector<std::string> keys = {"Title",
-                                           "CreatDBTxt",
-                                           "ResFileMiss",
-                                           "Title",
-                                           "TitleHint",
-                                           "WriteTxt",
-                                           "IDTxt",
-                                           "ResFileInva",
-                                           "NoPasswordTxt",
-                                           "LoadingTxt",
-                                           "LoadFileTxt",
-                                           "LoadDataTxt",
-                                           "NameUnreadTxt",
-                                           "BuildFailedTxt",
-                                           "BuildStoppedTxt",
-                                           "OldDbKeptTxt",
-                                           "NoDbMadeTxt",
-                                           "BuildRunningTxt",
-                                           "DbPasswordTxt",
-                                           "KeywordTooLongTxt",
-                                           "HandOffFailTxt",
-                                           "HandOffExitTxt",
-                                           "HandOffCrashTxt",
-                                           "CodePageTxt",
-                                           "WebEngineRootTxt",
-                                           "WebEngineHelperTxt",
-                                           "ReadRestTxt",
-                                           "CancelTxt"};
+    const std::vector<std::string> keys = {"Title",           "CreatDBTxt",       "ResFileMiss",
+                                           "Title",           "TitleHint",        "WriteTxt",
+                                           "IDTxt",           "ResFileInva",      "NoPasswordTxt",
+                                           "LoadingTxt",      "LoadFileTxt",      "LoadDataTxt",
+                                           "SheetOfTxt",      "NameUnreadTxt",    "BuildFailedTxt",
+                                           "BuildStoppedTxt", "OldDbKeptTxt",     "NoDbMadeTxt",
+                                           "BuildRunningTxt", "DbPasswordTxt",    "KeywordTooLongTxt",
+                                           "HandOffFailTxt",  "HandOffExitTxt",   "HandOffCrashTxt",
+                                           "CodePageTxt",     "WebEngineRootTxt", "WebEngineHelperTxt",
+                                           "ReadRestTxt",     "CancelTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {
@@ -77,6 +59,7 @@ TEST(CarvioTexts, StartupAndMissingKeyTexts)
                          "请进入菜单[车型库]中进行[整理资料]后,再打开数据检索[查询]"},
         {T::ResFileMiss, "资源文件丢失！！", "资源文件丢失！！"},
         {T::ResFileInva, "",              "资源文件不正确！！或者版本不正确！"},
+        {T::SheetOfTxt,  "第 %s 个表，共 %s 个", "第 %s 个表，共 %s 个"},
     };
     // clang-format on
     QTemporaryDir dir;

@@ -1,4 +1,5 @@
 #include "viewer/core/CatalogueDatabase.h"
+#include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueQuery.h"
 
 #include "viewer/core/CarvioTexts.h"
@@ -12,12 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -74,9 +77,39 @@ protected:
         ASSERT_TRUE(TestSupport::writeFile(path(name), bytes));
     }
 
-    CatalogueDatabase::BuildResult build()
+    // The build job on this thread; the connection is closed first, as the
+    // window closes it, since the build replaces the file under it.
+    CatalogueBuild::Result build(const QString &password = kPassword)
     {
-        return m_db.BuildDataBase(m_dir.path() + u'/', kDbName, kPassword);
+        m_db.closeConnection();
+        return CatalogueBuild::BuildDataBase(m_dir.path() + u'/', kDbName, password);
+    }
+
+    CatalogueBuild::Request request() const { return {m_dir.path() + u'/', kDbName, kPassword}; }
+
+    // The build job run on this thread through its promise, as a pool thread
+    // runs it; `atStep` hears every step and may cancel the job's future. What
+    // the job ended with, as a window reads it from the future.
+    using StepHandler =
+        std::function<void(const CatalogueBuild::Status &, QFuture<CatalogueBuild::Result> &)>;
+    CatalogueBuild::Result runJob(CatalogueBuild::Request request, const StepHandler &atStep = {})
+    {
+        m_db.closeConnection();
+        QPromise<CatalogueBuild::Result> promise;
+        QFuture<CatalogueBuild::Result> future = promise.future();
+        if (atStep)
+            request.onStep = [&](const CatalogueBuild::Status &status) { atStep(status, future); };
+        promise.start();
+        CatalogueBuild::run(promise, request);
+        promise.finish();
+        return CatalogueBuild::resultOf(future, path(kDbName));
+    }
+
+    // A step as "sheet-of-sheets text percent", in the built-in language.
+    static QString said(const CatalogueBuild::Status &status)
+    {
+        const CarvioTexts texts;
+        return status.sheetText(texts) + u' ' + status.text(texts) + u' ' + QString::number(status.percent);
     }
 
     // A build leaves the connection closed: the rows are read from the file in
@@ -145,25 +178,20 @@ TEST_F(CatalogueDatabaseTest, ProgressAndStatusFollowTheImport)
     write("Europe/Empty.csv", "");
     write("Europe/HeaderOnly.csv", header());
 
-    QSignalSpy shown(&m_db, &CatalogueDatabase::statusShown);
-    QSignalSpy texts(&m_db, &CatalogueDatabase::statusText);
-    QSignalSpy percents(&m_db, &CatalogueDatabase::progress);
-    EXPECT_EQ(build().rows, 9);
+    QStringList steps;
+    EXPECT_EQ(runJob(request(), [&steps](const auto &status, auto &) { steps << said(status); }).rows, 9);
 
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown.first().first().toBool());
-    EXPECT_FALSE(shown.last().first().toBool());
-    QStringList said;
-    for (const auto &args : texts)
-        said << args.first().toString();
-    EXPECT_EQ(said,
-              (QStringList{u"文件打开加载数据"_qs, u"文件打开加载数据"_qs, u"Audi.csv表数据加载中..."_qs,
-                           QString(), u"文件打开加载数据"_qs, QString(), u"文件打开加载数据"_qs, QString()}));
-    // Ten lines: the header is 10 %, each stored line 10 % more; each value once.
-    QList<int> values;
-    for (const auto &args : percents)
-        values << args.first().toInt();
-    EXPECT_EQ(values.mid(0, 11), (QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    // Each sheet opens, loads (when it holds records) and is through, its
+    // number of three beside it. Ten lines: the header is 10 %, each stored
+    // line 10 % more; each value once.
+    QStringList expected{u"第 1 个表，共 3 个 文件打开加载数据 0"_qs};
+    for (int percent = 0; percent <= 100; percent += 10)
+        expected << u"第 1 个表，共 3 个 Audi.csv表数据加载中... "_qs + QString::number(percent);
+    expected << u"第 1 个表，共 3 个  100"_qs;
+    for (const char16_t *sheet : {u"第 2 个表，共 3 个", u"第 3 个表，共 3 个"})
+        expected << QString::fromUtf16(sheet) + u" 文件打开加载数据 0"_qs
+                 << QString::fromUtf16(sheet) + u"  100"_qs;
+    EXPECT_EQ(steps, expected);
 }
 
 TEST_F(CatalogueDatabaseTest, LimitsOfRegionsAndFiles)
@@ -357,21 +385,21 @@ TEST_F(CatalogueDatabaseTest, HostileAndOverlongKeywords)
 // build is refused and makes nothing.
 TEST_F(CatalogueDatabaseTest, AnOldFileThatCannotGoIsAFailureAndImportsNothing)
 {
-    using Outcome = CatalogueDatabase::BuildResult::Outcome;
+    using Outcome = CatalogueBuild::Result::Outcome;
     write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs));
     write(kDbName + u"/keep"_qs, "a folder where the database goes");
-    QSignalSpy texts(&m_db, &CatalogueDatabase::statusText);
-    const auto result = build();
+    QStringList steps;
+    const auto result = runJob(request(), [&steps](const auto &status, auto &) { steps << said(status); });
     EXPECT_EQ(result.outcome, Outcome::CannotCreate);
     EXPECT_EQ(result.rows, 0);
     EXPECT_FALSE(result.oldKept);
-    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_EQ(steps, QStringList());
     EXPECT_FALSE(m_db.isConnected());
     EXPECT_TRUE(QFile::exists(path(kDbName + u"/keep"_qs)));
     EXPECT_EQ(buildFiles(), QStringList());
 
     QDir(path(kDbName)).removeRecursively();
-    EXPECT_EQ(m_db.BuildDataBase(m_dir.path() + u'/', kDbName, QString()).outcome, Outcome::CannotCreate);
+    EXPECT_EQ(build(QString()).outcome, Outcome::CannotCreate);
     EXPECT_FALSE(QFile::exists(path(kDbName)));
     EXPECT_EQ(buildFiles(), QStringList());
 }
@@ -381,7 +409,7 @@ TEST_F(CatalogueDatabaseTest, AnOldFileThatCannotGoIsAFailureAndImportsNothing)
 // a search is told to wait.
 TEST_F(CatalogueDatabaseTest, ALiveLockRefusesBuildAndSearch)
 {
-    using Outcome = CatalogueDatabase::BuildResult::Outcome;
+    using Outcome = CatalogueBuild::Result::Outcome;
     write("Europe/Audi.csv", header() + row(u"A4"_qs, u"1"_qs));
     ASSERT_EQ(build().rows, 1);
     const QByteArray before = TestSupport::readFile(path(kDbName));
@@ -474,7 +502,7 @@ TEST_P(CatalogueDatabaseStaleLock, isTakenOverWhenItsOwnerIsGone)
         EXPECT_EQ(result.rows, 1);
         EXPECT_FALSE(QFile::exists(lock)); // the build's own, gone with it
     } else {
-        EXPECT_EQ(result.outcome, CatalogueDatabase::BuildResult::Outcome::Running);
+        EXPECT_EQ(result.outcome, CatalogueBuild::Result::Outcome::Running);
         EXPECT_FALSE(QFile::exists(path(kDbName)));
     }
 }
@@ -502,41 +530,40 @@ TEST_F(CatalogueDatabaseTest, ARebuildReplacesTheFileAndItsStaleJournal)
     EXPECT_EQ(rows(), Rows{"1|Europe|Audi|1|A8|2015-2020 433MHz|3|S-3|原厂A|OBD"});
 }
 
-// A stop ends the build with the old catalogue as it was; a first build that
-// is stopped leaves no database. Neither leaves its new file behind.
-TEST_F(CatalogueDatabaseTest, AStopKeepsTheOldCatalogue)
+// A cancel ends the build after the row it is storing, with the old catalogue
+// as it was; a first build that is cancelled leaves no database. Neither leaves
+// its new file behind, and nothing is heard of the build after the cancel.
+TEST_F(CatalogueDatabaseTest, ACancelKeepsTheOldCatalogue)
 {
-    using Outcome = CatalogueDatabase::BuildResult::Outcome;
+    using Outcome = CatalogueBuild::Result::Outcome;
     QByteArray sheet = header();
     for (int i = 1; i <= 50; ++i)
         sheet += row(QString::number(i), QString::number(i));
     write("Europe/Audi.csv", sheet);
     write("Europe/BMW.csv", sheet);
-    QObject::connect(&m_db, &CatalogueDatabase::progress, &m_db, [this](int percent) {
-        if (percent >= 50)
-            m_db.requestStop();
-    });
-    const auto first = build();
+    QStringList steps;
+    const auto cancelHalfway = [&steps](const CatalogueBuild::Status &status, auto &future) {
+        steps << said(status);
+        if (status.stage == CatalogueBuild::Status::Stage::Loading && status.percent >= 50)
+            future.cancel();
+    };
+    const auto first = runJob(request(), cancelHalfway);
     EXPECT_EQ(first.outcome, Outcome::Stopped);
-    EXPECT_GT(first.rows, 0);
-    EXPECT_LT(first.rows, 50);
+    EXPECT_EQ(steps.last(), u"第 1 个表，共 2 个 Audi.csv表数据加载中... 51"_qs); // 26 of 51 lines
     EXPECT_FALSE(first.oldKept);
     EXPECT_FALSE(QFile::exists(path(kDbName)));
     EXPECT_EQ(buildFiles(), QStringList());
 
     // The next build starts afresh.
-    QObject::disconnect(&m_db, &CatalogueDatabase::progress, nullptr, nullptr);
     ASSERT_EQ(build().rows, 100);
     const QByteArray before = TestSupport::readFile(path(kDbName));
 
     write("Europe/Ford.csv", sheet);
-    QObject::connect(&m_db, &CatalogueDatabase::progress, &m_db, [this](int percent) {
-        if (percent >= 50)
-            m_db.requestStop();
-    });
-    const auto again = build();
+    steps.clear();
+    const auto again = runJob(request(), cancelHalfway);
     EXPECT_EQ(again.outcome, Outcome::Stopped);
     EXPECT_TRUE(again.oldKept);
+    EXPECT_EQ(steps.last(), u"第 1 个表，共 3 个 Audi.csv表数据加载中... 51"_qs);
     EXPECT_EQ(TestSupport::readFile(path(kDbName)), before);
     EXPECT_EQ(rows().size(), 100u);
     EXPECT_EQ(buildFiles(), QStringList());
@@ -546,14 +573,14 @@ TEST_F(CatalogueDatabaseTest, AStopKeepsTheOldCatalogue)
 // happened, what is left, then the system's words.
 TEST(CatalogueBuildMessage, SaysWhatHappenedAndWhatIsLeft)
 {
-    using Outcome = CatalogueDatabase::BuildResult::Outcome;
+    using Outcome = CatalogueBuild::Result::Outcome;
     const CarvioTexts texts;
     const auto message = [&texts](Outcome outcome, bool oldKept, const QString &error) {
-        CatalogueDatabase::BuildResult result;
+        CatalogueBuild::Result result;
         result.outcome = outcome;
         result.oldKept = oldKept;
         result.error = error;
-        return CatalogueDatabase::buildMessage(result, texts);
+        return CatalogueBuild::message(result, texts);
     };
     EXPECT_EQ(message(Outcome::Built, false, {}), QString());
     EXPECT_EQ(message(Outcome::Failed, true, u"database or disk is full"_qs),
@@ -596,7 +623,7 @@ TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
     EXPECT_EQ(query.partNumber(0), u"HIT100"_qs);
 
     query.openAll();
-    m_db.disconnect();
+    m_db.closeConnection();
     EXPECT_EQ(query.rowCount(), 0);
     EXPECT_FALSE(query.isActive());
     EXPECT_FALSE(query.openAll());

@@ -8,6 +8,7 @@
 #include "tests/support/widgets/WindowTests.h"
 #include "tests/viewer/ui/CarvioWindowTest.h"
 #include "viewer/core/CarvioTexts.h"
+#include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/RestReader.h"
@@ -517,10 +518,8 @@ private slots:
         write("Europe/Ford.csv", sheet({{"Focus", "2015 433MHz", "F-1", "F", "Ford", "OBD"}}));
         QTest::mouseClick(button(form), Qt::LeftButton);
         QCOMPARE(rows(form).size(), 5);
-        CatalogueDatabase elsewhere;
-        QVERIFY(elsewhere
-                    .BuildDataBase(m_dir->path() + u'/', QFileInfo(database).fileName(),
-                                   QStringLiteral("test-only secret"))
+        QVERIFY(CatalogueBuild::BuildDataBase(m_dir->path() + u'/', QFileInfo(database).fileName(),
+                                              QStringLiteral("test-only secret"))
                     .built());
         QTest::mouseClick(button(form), Qt::LeftButton);
         QCOMPARE(title(form)->text(), text(CarvioText::SearchTitle));
