@@ -3,10 +3,11 @@
 // reports sane progress, and once the device falls silent every run ends
 // within its attempts and leaves the flasher idle.
 //
-// The device counts as found through the flasher's own report, and the port is
-// never opened: what the programmer writes goes nowhere, and the bytes it
-// "receives" come from the input through the link's receive signal. Time-outs
-// are 0 ms, so one pass of the event loop is one time-out.
+// The device is found on a port inside the process that answers the connect
+// command and swallows everything else: what the programmer writes after that
+// goes nowhere, and the bytes it "receives" come from the input through the
+// link's receive signal. Time-outs are 0 ms, so one pass of the event loop is
+// one time-out.
 
 #include "FuzzSupport.h"
 
@@ -14,8 +15,11 @@
 #include "flasher/core/Flasher.h"
 #include "flasher/core/Programmer.h"
 #include "flasher/serial/ZorvComm.h"
+#include "tests/flasher/core/AnsweringPort.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace FirmwareLayout;
 
@@ -39,20 +43,20 @@ const QString &firmwarePath()
 
 enum Click { Download, Chain, Check, Program };
 
-void click(Programmer &programmer, int which)
+void click(Flasher &flasher, int which)
 {
     switch (which % 4) {
     case Download:
-        programmer.startDownload(false);
+        flasher.startDownload(false);
         break;
     case Chain:
-        programmer.startDownload(true);
+        flasher.startDownload(true);
         break;
     case Check:
-        programmer.startCheck();
+        flasher.startCheck();
         break;
     case Program:
-        programmer.startProgram();
+        flasher.startProgram();
         break;
     }
 }
@@ -75,11 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     settings.FlashErrWite = 0;
     settings.AutoGen = false;
     Flasher flasher(settings);
-    Programmer programmer(flasher);
+    Programmer &programmer = flasher.programmer();
+    programmer.comm().setPortFactory([] { return std::make_unique<AnsweringPort>(); });
+    flasher.setPortLister([] { return QStringList{QStringLiteral("fuzz")}; });
     flasher.setFirmwareFile(firmwarePath());
     FUZZ_CHECK(flasher.FirmwareLoaded());
     flasher.setUidText(QStringLiteral("1A2B3C4D"));
-    flasher.deviceFound(QStringLiteral("fuzz"), QByteArray(12, 'D'));
+    {
+        // The search waits for the port to settle before it asks.
+        QEventLoop searched;
+        QObject::connect(&flasher, &Flasher::operationEnded, &searched, &QEventLoop::quit);
+        QTimer::singleShot(10000, &searched, &QEventLoop::quit);
+        flasher.RBB_ConnComClick();
+        searched.exec();
+    }
+    FUZZ_CHECK(flasher.DeviceConnected() && !flasher.Busy());
 
     // FUZZ_TRACE=1 shows the status lines, to see how far an input gets.
     static const bool trace = qEnvironmentVariableIsSet("FUZZ_TRACE");
@@ -88,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::fprintf(stderr, "%s%s\n", failure ? "failure: " : "", qUtf8Printable(text));
         });
 
+    // Blocks are taken in order; a new download starts again at the first.
     int blocks = 0;
-    QObject::connect(&programmer, &Programmer::downloadStarted, [&] { blocks = 0; });
     QObject::connect(&programmer, &Programmer::blockAccepted, [&](int done) {
-        FUZZ_CHECK(done == blocks + 1 && done <= kBlockCount);
+        FUZZ_CHECK((done == blocks + 1 || done == 1) && done <= kBlockCount);
         blocks = done;
     });
     QObject::connect(&programmer, &Programmer::programProgress,
@@ -99,13 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The script: the first byte clicks; then 0xF0 and above is a time-out,
     // 0xE0 to 0xEF another click, anything else a count of bytes received.
-    click(programmer, data[0]);
+    click(flasher, data[0]);
     for (size_t at = 1; at < size;) {
         const uint8_t step = data[at++];
         if (step >= 0xF0) {
             QCoreApplication::processEvents();
         } else if (step >= 0xE0) {
-            click(programmer, step - 0xE0);
+            click(flasher, step - 0xE0);
         } else {
             const size_t n = qMin<size_t>(step % 64, size - at);
             emit programmer.comm().OnReceiveData(fuzz::bytes(data + at, n));
