@@ -3,6 +3,7 @@
 
 #include "FlashCliRun.h"
 
+#include "common/CodePage.h"
 #include "flasher/core/Firmware.h"
 #include "tests/support/flasher/FirmwareFiles.h"
 #include "tests/support/flasher/StandIn.h"
@@ -169,7 +170,8 @@ TEST_F(FlashCli, anUnknownCodePageIsSaid)
     const ToolRun run = runFlash(withDir({QStringLiteral("inspect"), file}));
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err, QStringLiteral("设置 CodePage=XYZ 不是可识别的代码页，已改用 GBK。\n"));
+    EXPECT_EQ(run.err, QStringLiteral("设置 CodePage=XYZ 不是可识别的代码页，已改用 %1。\n")
+                           .arg(QString::fromLatin1(CodePage::defaultName())));
 }
 
 // --- inspect: files that are no firmware at all ---------------------------------------

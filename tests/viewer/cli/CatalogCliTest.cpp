@@ -314,7 +314,8 @@ TEST_F(CatalogCli, anUnknownCodePageIsSaidAndTheDefaultRead)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
     EXPECT_EQ(outLines(run), (QStringList{"序号\t车型\t\t\t\t\t", "1\t唐\t2019\t\t\t\t"}));
-    EXPECT_EQ(run.err, QStringLiteral("设置 CodePage=XYZ 不是可识别的代码页，已改用 GBK。\n"));
+    EXPECT_EQ(run.err, QStringLiteral("设置 CodePage=XYZ 不是可识别的代码页，已改用 %1。\n")
+                           .arg(QString::fromLatin1(CodePage::defaultName())));
 }
 
 // --- the language of the numbering title ------------------------------------------
