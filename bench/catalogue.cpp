@@ -22,8 +22,10 @@
 // the grid's row store takes it (its floor under a cold load).
 // BM_CountCsvLines is the counting pass alone; BM_DecodeSheet the decoding
 // alone: the sheet's lines, already in memory, split and decoded into rows.
-#include "viewer/core/Catalogue.h"
+#include "BenchCells.h"
+
 #include "common/CodePage.h"
+#include "viewer/core/Catalogue.h"
 #include "viewer/core/RowStore.h"
 #include "viewer/core/SheetDecoder.h"
 #include "viewer/core/SheetFile.h"
@@ -50,53 +52,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
 constexpr int kSheetLines = 100000;
-
-// Cells like the demo catalogue's: Chinese and Latin model names with variants,
-// years and frequency, two to four part numbers, the sensor's printed number,
-// its maker and the learning type.
-QByteArray makeSheet(int lines)
-{
-    std::mt19937 random(42);
-    auto below = [&](int n) { return int(random() % unsigned(n)); };
-    auto digits = [&](int n) {
-        QString s;
-        for (int i = 0; i < n; ++i)
-            s += QChar(u'0' + below(10));
-        return s;
-    };
-    const QStringList models{QStringLiteral("哈弗H6"),   QStringLiteral("坦克300"),
-                             QStringLiteral("驱逐舰05"), QStringLiteral("Grand Cherokee"),
-                             QStringLiteral("5 Series"), QStringLiteral("帝豪")};
-    const QStringList variants{QString(), QStringLiteral(" 1.5T"), QStringLiteral(" 四驱"),
-                               QStringLiteral(" 新能源"), QStringLiteral(" Hybrid")};
-    const QStringList makers{QStringLiteral("华感电子"), QStringLiteral("川野精工"),
-                             QStringLiteral("Veltrix")};
-    const QStringList learn{QStringLiteral("自学习"), QStringLiteral("OBD"), QStringLiteral("手动")};
-    const QStringList firmware{QStringLiteral("TPS315A1"), QStringLiteral("TPS433B2"),
-                               QStringLiteral("TPS433C7")};
-
-    QByteArray file = SheetFile::headerLine(
-        {QStringLiteral("序号"), QStringLiteral("车型"), QStringLiteral("年份频率"),
-         QStringLiteral("配件号 OE Part Number"), QStringLiteral("印刷号 Number On Sensor"),
-         QStringLiteral("原厂OE Manufactuer"), QStringLiteral("学习类型")});
-    for (int l = 1; l < lines; ++l) {
-        const int start = 2004 + below(20);
-        QStringList oe{firmware.at(below(3))};
-        for (int n = 1 + below(3); n > 0; --n)
-            oe << QStringLiteral("3641100") + QChar(u'A' + below(26)) + digits(3);
-        file += SheetFile::dataLine(
-            {models.at(below(int(models.size()))) + variants.at(below(int(variants.size()))),
-             QStringLiteral("%1-%2 %3MHz").arg(start).arg(start + 3).arg(below(2) ? 433 : 315), oe.join(u'/'),
-             QStringLiteral("HG") + digits(3) + u'-' + digits(4), makers.at(below(3)), learn.at(below(3))});
-    }
-    return file;
-}
 
 struct SheetStage
 {
@@ -105,7 +65,7 @@ struct SheetStage
         CodePage::setCurrent("GBK");
         path = dir.filePath(QStringLiteral("Sheet.csv"));
         QFile file(path);
-        bytes = makeSheet(kSheetLines);
+        bytes = BenchCells::sheet(kSheetLines);
         ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 

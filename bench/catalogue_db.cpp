@@ -35,6 +35,8 @@
 //     read whole. per_cell_us is its time per row; library_cell_ms is the
 //     library's own LIKE on one such cell without a "B" (the slowest case),
 //     measured only for n <= 2, where it ends within seconds.
+#include "BenchCells.h"
+
 #include "common/CodePage.h"
 #include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueDatabase.h"
@@ -59,7 +61,6 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <random>
 #include <vector>
 
 namespace {
@@ -80,51 +81,6 @@ struct Row
     QByteArray fileName;
     qint64 oldId = 0;
     std::array<QByteArray, 6> cells;
-};
-
-// Cells like the demo catalogue's: Chinese and Latin model names with variants,
-// years and frequency, two to four part numbers, the sensor's printed number,
-// its maker and the learning type.
-class CellMaker
-{
-public:
-    explicit CellMaker(unsigned seed) : m_random(seed) {}
-
-    QStringList next()
-    {
-        const int start = 2004 + below(20);
-        QStringList oe{m_firmware.at(below(3))};
-        for (int n = 1 + below(3); n > 0; --n)
-            oe << QStringLiteral("3641100") + QChar(u'A' + below(26)) + digits(3);
-        return {m_models.at(below(int(m_models.size()))) + m_variants.at(below(int(m_variants.size()))),
-                QStringLiteral("%1-%2 %3MHz").arg(start).arg(start + 3).arg(below(2) ? 433 : 315),
-                oe.join(u'/'),
-                QStringLiteral("HG") + digits(3) + u'-' + digits(4),
-                m_makers.at(below(3)),
-                m_learn.at(below(3))};
-    }
-
-private:
-    int below(int n) { return int(m_random() % unsigned(n)); }
-    QString digits(int n)
-    {
-        QString s;
-        for (int i = 0; i < n; ++i)
-            s += QChar(u'0' + below(10));
-        return s;
-    }
-
-    std::mt19937 m_random;
-    const QStringList m_models{QStringLiteral("哈弗H6"),   QStringLiteral("坦克300"),
-                               QStringLiteral("驱逐舰05"), QStringLiteral("Grand Cherokee"),
-                               QStringLiteral("5 Series"), QStringLiteral("帝豪")};
-    const QStringList m_variants{QString(), QStringLiteral(" 1.5T"), QStringLiteral(" 四驱"),
-                                 QStringLiteral(" 新能源"), QStringLiteral(" Hybrid")};
-    const QStringList m_makers{QStringLiteral("华感电子"), QStringLiteral("川野精工"),
-                               QStringLiteral("Veltrix")};
-    const QStringList m_learn{QStringLiteral("自学习"), QStringLiteral("OBD"), QStringLiteral("手动")};
-    const QStringList m_firmware{QStringLiteral("TPS315A1"), QStringLiteral("TPS433B2"),
-                                 QStringLiteral("TPS433C7")};
 };
 
 void removeDatabase(const QString &path)
@@ -191,16 +147,13 @@ struct BuildStage
                                  QStringLiteral("长城"), QStringLiteral("吉利"),   QStringLiteral("奇瑞"),
                                  QStringLiteral("红旗")};
         const int lines = kBuildRows / int(regions.size() * makers.size());
-        CellMaker cells(42);
+        BenchCells::CellMaker cells(42);
         const QDir root(catalogue.path());
         for (const QString &region : regions) {
             if (!root.mkdir(region))
                 return;
             for (const QString &maker : makers) {
-                QByteArray sheet = SheetFile::headerLine(
-                    {QStringLiteral("序号"), QStringLiteral("车型"), QStringLiteral("年份频率"),
-                     QStringLiteral("配件号"), QStringLiteral("印刷号"), QStringLiteral("原厂"),
-                     QStringLiteral("学习类型")});
+                QByteArray sheet = BenchCells::headerLine();
                 for (int l = 0; l < lines; ++l)
                     sheet += SheetFile::dataLine(cells.next());
                 const QString path = root.filePath(region + u'/' + maker + QStringLiteral(".csv"));
@@ -369,7 +322,7 @@ struct SearchStage : FilledCatalogue
 {
     SearchStage()
         : FilledCatalogue([](BareInsert &insert) {
-              CellMaker cells(7);
+              BenchCells::CellMaker cells(7);
               const QList<QByteArray> regions{"Asia", "Europe", "North America",
                                               QStringLiteral("中国").toUtf8()};
               Row row;

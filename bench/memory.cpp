@@ -20,6 +20,8 @@
 //   all closed. open_MB and closed_MB: the RSS over the start with the 50 open
 //   and after they closed (closed_trim_MB as above); per_sheet_MB the first
 //   over 50; file_MB the size of the sheet file.
+#include "BenchCells.h"
+
 #include "common/CodePage.h"
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/CatalogueQuery.h"
@@ -39,7 +41,6 @@
 
 #include <array>
 #include <memory>
-#include <random>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -74,51 +75,6 @@ double residentMB()
 #endif
 }
 
-// Cells like the demo catalogue's: Chinese and Latin model names with variants,
-// years and frequency, two to four part numbers, the sensor's printed number,
-// its maker and the learning type.
-class CellMaker
-{
-public:
-    explicit CellMaker(unsigned seed) : m_random(seed) {}
-
-    QStringList next()
-    {
-        const int start = 2004 + below(20);
-        QStringList oe{m_firmware.at(below(3))};
-        for (int n = 1 + below(3); n > 0; --n)
-            oe << QStringLiteral("3641100") + QChar(u'A' + below(26)) + digits(3);
-        return {m_models.at(below(int(m_models.size()))) + m_variants.at(below(int(m_variants.size()))),
-                QStringLiteral("%1-%2 %3MHz").arg(start).arg(start + 3).arg(below(2) ? 433 : 315),
-                oe.join(u'/'),
-                QStringLiteral("HG") + digits(3) + u'-' + digits(4),
-                m_makers.at(below(3)),
-                m_learn.at(below(3))};
-    }
-
-private:
-    int below(int n) { return int(m_random() % unsigned(n)); }
-    QString digits(int n)
-    {
-        QString s;
-        for (int i = 0; i < n; ++i)
-            s += QChar(u'0' + below(10));
-        return s;
-    }
-
-    std::mt19937 m_random;
-    const QStringList m_models{QStringLiteral("哈弗H6"),   QStringLiteral("坦克300"),
-                               QStringLiteral("驱逐舰05"), QStringLiteral("Grand Cherokee"),
-                               QStringLiteral("5 Series"), QStringLiteral("帝豪")};
-    const QStringList m_variants{QString(), QStringLiteral(" 1.5T"), QStringLiteral(" 四驱"),
-                                 QStringLiteral(" 新能源"), QStringLiteral(" Hybrid")};
-    const QStringList m_makers{QStringLiteral("华感电子"), QStringLiteral("川野精工"),
-                               QStringLiteral("Veltrix")};
-    const QStringList m_learn{QStringLiteral("自学习"), QStringLiteral("OBD"), QStringLiteral("手动")};
-    const QStringList m_firmware{QStringLiteral("TPS315A1"), QStringLiteral("TPS433B2"),
-                                 QStringLiteral("TPS433C7")};
-};
-
 // --- the search's rows ----------------------------------------------------------------
 
 struct SearchStage
@@ -134,7 +90,7 @@ struct SearchStage
             Database::Statement insert = connection.prepare(CatalogueSql::insertRow());
             const QStringList regions{QStringLiteral("Asia"), QStringLiteral("Europe"),
                                       QStringLiteral("North America"), QStringLiteral("中国")};
-            CellMaker cells(7);
+            BenchCells::CellMaker cells(7);
             for (int i = 0; i < kSearchRows; ++i) {
                 const QString region = regions.at(i / (kSearchRows / int(regions.size())));
                 const QString maker = QStringLiteral("Maker%1").arg(i / 2500 % 40, 2, 10, QLatin1Char('0'));
@@ -256,13 +212,7 @@ struct SheetStage
     {
         CodePage::setCurrent("GBK");
         path = dir.filePath(QStringLiteral("Sheet.csv"));
-        QByteArray bytes = SheetFile::headerLine(
-            {QStringLiteral("序号"), QStringLiteral("车型"), QStringLiteral("年份频率"),
-             QStringLiteral("配件号 OE Part Number"), QStringLiteral("印刷号 Number On Sensor"),
-             QStringLiteral("原厂OE Manufactuer"), QStringLiteral("学习类型")});
-        CellMaker cells(42);
-        for (int l = 1; l < kSheetLines; ++l)
-            bytes += SheetFile::dataLine(cells.next());
+        const QByteArray bytes = BenchCells::sheet(kSheetLines);
         QFile file(path);
         ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
         size = bytes.size();

@@ -22,6 +22,7 @@
 // The window runs on Qt's offscreen platform unless QT_QPA_PLATFORM names
 // another (xcb under xvfb-run for a real X server). Run it beside CPU-heavy
 // processes to see a loaded machine: the figures that matter are the ratios.
+#include "BenchCells.h"
 #include "tests/support/widgets/WindowTests.h"
 
 #include "common/CodePage.h"
@@ -46,7 +47,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <random>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -72,24 +72,6 @@ double processCpuNs()
 #endif
 }
 
-// Cells like the demo catalogue's.
-QStringList cells(std::mt19937 &random)
-{
-    const auto below = [&random](int n) { return int(random() % unsigned(n)); };
-    static const QStringList models{QStringLiteral("哈弗H6"), QStringLiteral("坦克300"),
-                                    QStringLiteral("Grand Cherokee"), QStringLiteral("5 Series"),
-                                    QStringLiteral("帝豪")};
-    static const QStringList firmware{QStringLiteral("TPS315A1"), QStringLiteral("TPS433B2"),
-                                      QStringLiteral("TPS433C7")};
-    const int start = 2004 + below(20);
-    return {models.at(below(int(models.size()))),
-            QStringLiteral("%1-%2 %3MHz").arg(start).arg(start + 3).arg(below(2) ? 433 : 315),
-            firmware.at(below(3)) + QStringLiteral("/3641100%1").arg(below(1000), 3, 10, QLatin1Char('0')),
-            QStringLiteral("HG%1-%2").arg(below(1000)).arg(below(10000)),
-            below(2) ? QStringLiteral("华感电子") : QStringLiteral("Veltrix"),
-            below(2) ? QStringLiteral("自学习") : QStringLiteral("OBD")};
-}
-
 // A folder laid out as Carvio's: Carvio.ini with the password and a local
 // welcome page, and the region folders.
 struct Stage
@@ -107,18 +89,15 @@ struct Stage
         const QStringList regions{QStringLiteral("Europe"), QStringLiteral("North America"),
                                   QStringLiteral("中国")};
         const int lines = rows / kSheets;
-        std::mt19937 random(42);
-        const QByteArray header =
-            SheetFile::headerLine({QStringLiteral("序号"), QStringLiteral("车型"), QStringLiteral("年份频率"),
-                                   QStringLiteral("配件号"), QStringLiteral("印刷号"), QStringLiteral("原厂"),
-                                   QStringLiteral("学习类型")});
+        BenchCells::CellMaker cells(42);
+        const QByteArray header = BenchCells::headerLine();
         for (int s = 0; s < kSheets; ++s) {
             const QString region = regions.at(s % regions.size());
             if (!root.mkpath(region))
                 return;
             QByteArray sheet = header;
             for (int l = 0; l < lines; ++l)
-                sheet += SheetFile::dataLine(cells(random));
+                sheet += SheetFile::dataLine(cells.next());
             if (!write(root.filePath(region + QStringLiteral("/Maker%1.csv").arg(s, 2, 10, QLatin1Char('0'))),
                        sheet))
                 return;
