@@ -2,6 +2,7 @@
 #include "AnsweringPort.h"
 #include "FirmwareFixture.h"
 #include "flasher/serial/ZorvComm.h"
+#include "tests/support/CoreApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,11 +20,7 @@ namespace {
 // application object on this thread; it lives until the process ends.
 QCoreApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "burnix_core_tests";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *instance = new QCoreApplication(argc, argv);
-    return *instance;
+    return TestSupport::coreApplication("burnix_core_tests");
 }
 
 // Puts the flasher in the situations the selection rules are about, through

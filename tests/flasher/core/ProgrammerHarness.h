@@ -9,6 +9,7 @@
 #include "flasher/core/Firmware.h"
 #include "flasher/core/Flasher.h"
 #include "flasher/core/Programmer.h"
+#include "tests/support/CoreApplication.h"
 #include "tests/support/flasher/FirmwareFiles.h"
 #include "tests/support/flasher/StandIn.h"
 
@@ -40,11 +41,7 @@ constexpr int kBlocks = 176;
 // application object on this thread; it lives until the process ends.
 inline QCoreApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "burnix_programmer_tests";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *instance = new QCoreApplication(argc, argv);
-    return *instance;
+    return TestSupport::coreApplication("burnix_programmer_tests");
 }
 
 // Short reply time-outs keep the failure cases quick; they still leave a loaded

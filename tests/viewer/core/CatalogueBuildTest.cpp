@@ -4,6 +4,7 @@
 #include "viewer/core/CatalogueBuild.h"
 
 #include "common/CodePage.h"
+#include "tests/support/CoreApplication.h"
 #include "tests/support/TestFiles.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/SheetFile.h"
@@ -34,12 +35,7 @@ constexpr int kWaitMs = 30000;
 // Watchers deliver on an event loop: one application for the whole run.
 void ensureApplication()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "carvio_core_tests";
-    static char *argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv); // lives to the end of the tests
+    TestSupport::coreApplication("carvio_core_tests");
 }
 
 QByteArray sheet(int rows)

@@ -1,5 +1,6 @@
 #include "viewer/core/FlasherHandOff.h"
 
+#include "tests/support/CoreApplication.h"
 #include "tests/support/TestFiles.h"
 #include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/CarvioTexts.h"
@@ -203,15 +204,7 @@ protected:
     // The waits end as soon as the outcome is there; the machine may be busy.
     static constexpr int kWait = 60000;
 
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance())
-            return;
-        static int argc = 1;
-        static char name[] = "carvio_core_tests";
-        static char *argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv); // lives to the end of the tests
-    }
+    static void SetUpTestSuite() { TestSupport::coreApplication("carvio_core_tests"); }
     void SetUp() override { FlasherHandOff::setStarter(nullptr); }
 
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }

@@ -1,5 +1,7 @@
 #include "viewer/core/RestReader.h"
 
+#include "tests/support/CoreApplication.h"
+
 #include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -61,15 +63,7 @@ class RestReaderTest : public testing::Test
 protected:
     static constexpr int kWaitMs = 30000;
 
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance())
-            return;
-        static int argc = 1;
-        static char name[] = "carvio_core_tests";
-        static char *argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv); // lives to the end of the tests
-    }
+    static void SetUpTestSuite() { TestSupport::coreApplication("carvio_core_tests"); }
 };
 
 // The rest is read in steps with the loop running between them; every step
