@@ -3,63 +3,60 @@
 #include "common/CodePage.h"
 #include "common/ProgramSettings.h"
 #include "viewer/cli/PlainText.h"
-#include "viewer/core/CarvioLanguage.h"
+#include "viewer/core/TDM.h"
 
 #include <QDir>
 #include <QScopeGuard>
 
-CatalogSession::CatalogSession(const QString &dir) : m_folder(QDir(dir).absolutePath())
+CatalogSession::CatalogSession(const QString &dir)
 {
-    m_settingsPath = ProgramSettings::viewerSettingsIn(m_folder);
-    if (m_settingsPath.isEmpty())
-        m_settingsPath = QDir(m_folder).filePath(QStringLiteral("Carvio.ini"));
-    const ProgramSettings::CodePageSetting codePage = ProgramSettings::useCodePageOf(m_settingsPath);
-    m_settings = CarvioSettings::read(m_settingsPath, m_folder);
+    const QString folder = QDir(dir).absolutePath();
+    QString settingsPath = ProgramSettings::viewerSettingsIn(folder);
+    if (settingsPath.isEmpty())
+        settingsPath = QDir(folder).filePath(QStringLiteral("Carvio.ini"));
+    // The settings are read in the code page they name.
+    const ProgramSettings::CodePageSetting codePage = ProgramSettings::useCodePageOf(settingsPath);
+    // The database Carvio beside its executable in the folder would use.
+    m_context = std::make_unique<CarvioContext>(folder, settingsPath, QStringLiteral("Carvio"));
     // Said once on standard error, in the language in force.
     const auto sayCodePage = qScopeGuard([this, codePage] {
         if (!codePage.unknown.isEmpty())
-            err << m_texts.format(CarvioText::CodePageTxt,
+            err << texts().format(CarvioText::CodePageTxt,
                                   QStringList{codePage.unknown, QString::fromLatin1(codePage.inForce)})
                 << Qt::endl;
     });
-    const auto fields = CatalogueSql::fields();
-    for (size_t i = 0; i < fields.size(); ++i)
-        m_labels[i] = QString::fromUtf16(fields[i].label);
-
     // A setting that names no offered language (exact case, among the first
-    // twelve) applies nothing and says nothing.
-    if (m_settings.Language.isEmpty() ||
-        !CarvioLanguage::languageNames(m_folder).contains(m_settings.Language, Qt::CaseSensitive))
-        return;
-    const LanguageResult language = CarvioLanguage::LanguageClick(m_folder, m_settings.Language, m_texts);
-    if (language.status != LanguageResult::Status::Applied)
-        return;
-    // The file is applied all the same.
-    if (language.versionMismatch)
-        err << m_texts[CarvioText::ResFileInva] << Qt::endl;
-    // The search window takes a field's title from the file only when it is not empty.
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const QString label =
-            language.caption(CarvioLanguage::kSearchSection, QLatin1String(fields[i].component));
-        if (!label.isEmpty())
-            m_labels[i] = label;
-    }
+    // twelve) applies nothing and says nothing; a file of another version is
+    // applied all the same.
+    const LanguageResult language = m_context->applySavedLanguage();
+    if (language.status == LanguageResult::Status::Applied && language.versionMismatch)
+        err << texts()[CarvioText::ResFileInva] << Qt::endl;
+}
+
+CatalogSession::~CatalogSession() = default;
+
+QStringList CatalogSession::displayLabels() const
+{
+    QStringList labels;
+    for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
+        labels << m_context->DM()->field(i)->DisplayLabel();
+    return labels;
 }
 
 const Catalogue &CatalogSession::catalogue()
 {
     if (!m_scanned) {
-        m_catalogue.SearDirCreat(m_folder, m_settings.ExcludeDir, {QStringLiteral(".CSV")});
+        m_context->scanCatalogue();
         m_scanned = true;
-        reportPassedOver(m_catalogue.passedOver());
+        reportPassedOver(m_context->catalogue().passedOver());
     }
-    return m_catalogue;
+    return m_context->catalogue();
 }
 
 void CatalogSession::reportPassedOver(const QStringList &paths)
 {
     // Named from the catalogue's folder, as the navigator names regions.
-    const QString root = QDir::toNativeSeparators(m_folder) + QDir::separator();
+    const QString root = QDir::toNativeSeparators(folder()) + QDir::separator();
     for (QString path : paths) {
         path = QDir::toNativeSeparators(path);
         if (path.startsWith(root))

@@ -1,31 +1,33 @@
 #pragma once
 
-#include "viewer/core/CarvioSettings.h"
-#include "viewer/core/CarvioTexts.h"
-#include "viewer/core/Catalogue.h"
-#include "viewer/core/CatalogueDatabase.h"
+#include "viewer/core/CarvioContext.h"
 
 #include <QString>
 #include <QTextStream>
 
-#include <array>
 #include <cstdio>
+#include <memory>
 
-// Carvio as a command-line session: the settings, code page and language of the
-// folder given with --dir, as Carvio's main window takes them at its start, and
-// the catalogue scan it makes once shown.
+// Carvio as a command-line session: the context of the folder given with
+// --dir (its settings, code page and language, as Carvio's main window takes
+// them at its start), the catalogue scan Carvio makes once shown, and the
+// tool's own streams.
 class CatalogSession
 {
 public:
     explicit CatalogSession(const QString &dir);
+    ~CatalogSession();
 
-    const QString &folder() const { return m_folder; }
+    CarvioContext &context() { return *m_context; }
+    const CarvioContext &context() const { return *m_context; }
+    // The folder, absolute, without a final separator, as Carvio's own folder.
+    const QString &folder() const { return m_context->programFolder(); }
     // Carvio.ini in the folder, in any letter case; the exact name when there is none.
-    const QString &settingsPath() const { return m_settingsPath; }
-    const CarvioSettings &settings() const { return m_settings; }
-    const CarvioTexts &texts() const { return m_texts; }
+    const QString &settingsPath() const { return m_context->settingsPath(); }
+    const CarvioSettings &settings() const { return m_context->settings(); }
+    const CarvioTexts &texts() const { return m_context->texts(); }
     // The search result's column titles: built in, or from the language in force.
-    const std::array<QString, CatalogueSql::kFieldCount> &displayLabels() const { return m_labels; }
+    QStringList displayLabels() const;
 
     // The regions and maker files, scanned on first use; the folders and sheets
     // whose names read in no way are said on standard error then.
@@ -37,11 +39,6 @@ public:
     QTextStream err{stderr};
 
 private:
-    QString m_folder; // absolute, without a final separator, as Carvio's own folder
-    QString m_settingsPath;
-    CarvioSettings m_settings;
-    CarvioTexts m_texts;
-    std::array<QString, CatalogueSql::kFieldCount> m_labels;
-    Catalogue m_catalogue;
+    std::unique_ptr<CarvioContext> m_context;
     bool m_scanned = false;
 };

@@ -9,6 +9,7 @@
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/SearchSettings.h"
 #include "viewer/core/SheetFile.h"
+#include "viewer/core/TDM.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -93,17 +94,11 @@ SheetTarget findSheet(CatalogSession &s, const QString &target)
 
 // --- the database ----------------------------------------------------------------------
 
-// The database Carvio beside its executable in `folder` would use.
-QString databasePath(const CatalogSession &s)
-{
-    return CatalogueSql::databasePath(QDir(s.folder()).filePath(QStringLiteral("Carvio")));
-}
-
 // Without a password the file could only be written in the clear, which the
 // database code refuses; say which setting is missing rather than failing later.
 bool hasPassword(CatalogSession &s)
 {
-    if (!s.settings().DbPassword.isEmpty())
+    if (!s.context().password().isEmpty())
         return true;
     s.err << kPrefix
           << QStringLiteral("DbPassword in section System of %1 is missing or empty; the catalogue "
@@ -208,12 +203,6 @@ std::array<bool, CatalogueSql::kConditionCount> storedTicks(const CatalogSession
     return ticks;
 }
 
-// The columns that hold numbers: ID and OldId.
-bool isIntegerColumn(int column)
-{
-    return CatalogueSql::fields()[size_t(column)].size == 0;
-}
-
 } // namespace
 
 int regions(const CatalogOptions &options)
@@ -298,10 +287,10 @@ int build(const CatalogOptions &options)
     sheets.SearDirCreat(s.folder(), {QStringLiteral("image")}, {QStringLiteral(".CSV")},
                         CatalogueBuild::kMaxImports);
     s.reportPassedOver(sheets.passedOver());
-    const QFileInfo database(databasePath(s));
+    const QFileInfo database(s.context().databasePath());
 
     CatalogueBuild::Request request{QDir::toNativeSeparators(database.absolutePath()) + QDir::separator(),
-                                    database.fileName(), s.settings().DbPassword};
+                                    database.fileName(), s.context().password()};
     std::optional<BuildProgress> line;
     if (Terminal::isTerminal(stderr)) {
         // Every step, drawn from the build's thread: nothing else writes to
@@ -339,10 +328,10 @@ int search(const CatalogOptions &options)
     CatalogSession s(options.dir);
     if (!hasPassword(s))
         return 1;
-    CatalogueDatabase db;
+    CatalogueDatabase &db = *s.context().DM()->FDConnection1();
     // Only a regular file is opened: SQLite would wait for ever on the first
     // read of a FIFO.
-    switch (db.open(databasePath(s), s.settings().DbPassword)) {
+    switch (db.open(s.context().databasePath(), s.context().password())) {
     case CatalogueDatabase::Access::Open:
         break;
     case CatalogueDatabase::Access::BuildRunning:
@@ -391,7 +380,7 @@ int search(const CatalogOptions &options)
             if (options.json) {
                 QJsonArray row;
                 for (int c = 0; c < CatalogueSql::kFieldCount; ++c) {
-                    if (isIntegerColumn(c))
+                    if (CatalogueColumns::isInteger(c))
                         row.append(rows.integer(c));
                     else
                         row.append(rows.text(c));
@@ -402,7 +391,7 @@ int search(const CatalogOptions &options)
                 for (int c = 0; c < CatalogueSql::kFieldCount; ++c) {
                     if (c > 0)
                         s.out << '\t';
-                    if (isIntegerColumn(c))
+                    if (CatalogueColumns::isInteger(c))
                         s.out << rows.integer(c);
                     else
                         s.out << tsvCell(rows.text(c));

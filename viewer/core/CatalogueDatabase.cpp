@@ -13,33 +13,6 @@
 
 namespace CatalogueSql {
 
-namespace {
-
-constexpr std::array<CatalogueField, kFieldCount> kFields = {{
-    {"ID", "FDQuery1ID", u"序号", 5, 0},
-    {"DirName", "FDQuery1DirName", u"市场分类", 9, 20},
-    {"FileName", "FDQuery1FileName", u"车商", 6, 20},
-    {"OldId", "FDQuery1OldId", u"原序列号", 5, 0},
-    {"CarModel", "FDQuery1CarModel", u"车型", 15, 50},
-    {"Year_rate", "FDQuery1Year_rate", u"年份频率", 36, 255},
-    {"OE_Part_Number", "FDQuery1OE_Part_Number", u"配件号 OE Part Number", 21, 255},
-    {"Sensor", "FDQuery1Sensor", u"印刷号 Number On Sensor", 25, 255},
-    {"OE_Manufactuer", "FDQuery1OE_Manufactuer", u"原厂OE Manufactuer", 14, 255},
-    {"Learn_type", "FDQuery1Learn_type", u"学习类型", 8, 255},
-}};
-
-constexpr std::array<const char *, kConditionCount> kConditionColumns = {
-    "DirName",        "FileName", "CarModel",       "Year_rate",
-    "OE_Part_Number", "Sensor",   "OE_Manufactuer", "Learn_type",
-};
-
-} // namespace
-
-std::span<const CatalogueField, kFieldCount> fields()
-{
-    return kFields;
-}
-
 QString createTable()
 {
     // TEXT: a declared type that holds none of SQLite's type words, such as
@@ -70,18 +43,14 @@ QString selectAll()
     return QStringLiteral("SELECT * FROM TpmsTable");
 }
 
-const char *conditionColumn(int i)
-{
-    return i >= 0 && i < kConditionCount ? kConditionColumns[size_t(i)] : nullptr;
-}
-
 QString searchCondition(std::span<const bool> ticks)
 {
     QString condition;
     for (int i = 0; i < int(ticks.size()) && i < kConditionCount; ++i) {
         if (!ticks[size_t(i)])
             continue;
-        const QString test = QLatin1String(kConditionColumns[size_t(i)]) + QLatin1String(" LIKE :Text)");
+        const CatalogueField &field = CatalogueColumns::field(*CatalogueColumns::conditionColumn(i));
+        const QString test = QLatin1String(field.name) + QLatin1String(" LIKE :Text)");
         condition += condition.isEmpty() ? QLatin1String("((") + test : QLatin1String(" Or (") + test;
     }
     if (!condition.isEmpty())

@@ -1,42 +1,24 @@
 #pragma once
 
+#include "viewer/core/CatalogueColumns.h"
 #include "viewer/core/Database.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <span>
-
-// One column of the catalogue table, as the search grid shows it.
-struct CatalogueField
-{
-    const char *name;      // column name, as in the table and the statements
-    const char *component; // the field's component name: "FDQuery1" + name
-    const char16_t *label; // built-in display label
-    int width;             // built-in display width, in characters
-    int size;              // the text's size the grid plans for; 0 for the two integer columns
-};
 
 namespace CatalogueSql {
 
-constexpr int kFieldCount = 10;
-constexpr int kConditionCount = 8;
-
-// ID, DirName, FileName, OldId, CarModel, Year_rate, OE_Part_Number, Sensor,
-// OE_Manufactuer, Learn_type.
-std::span<const CatalogueField, kFieldCount> fields();
+constexpr int kFieldCount = CatalogueColumns::kCount;
+constexpr int kConditionCount = CatalogueColumns::kConditionCount;
 
 // The table's twelve lines joined by line breaks; the text columns of type TEXT.
 QString createTable();
 // Nine positional parameters: region, maker, OldId, then fields 1 to 6.
 QString insertRow();
 QString selectAll(); // "SELECT * FROM TpmsTable"
-
-// The column condition box i searches: DirName, FileName, CarModel, Year_rate,
-// OE_Part_Number, Sensor, OE_Manufactuer, Learn_type.
-const char *conditionColumn(int i);
 
 // "((Col LIKE :Text) Or (Col LIKE :Text)...)" over the ticked boxes in order
 // (boxes past the eighth stand for no column); empty when none is ticked.

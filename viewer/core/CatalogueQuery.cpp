@@ -4,22 +4,10 @@
 
 #include <new>
 
-namespace {
-
-constexpr int kIdColumn = 0;
-constexpr int kOldIdColumn = 3;
-
-bool isNumberColumn(int column)
-{
-    return column == kIdColumn || column == kOldIdColumn;
-}
-
-} // namespace
-
 CatalogueQuery::CatalogueQuery(CatalogueDatabase *database, QObject *parent)
     : QAbstractTableModel(parent), m_database(database)
 {
-    const auto fields = CatalogueSql::fields();
+    const auto fields = CatalogueColumns::fields();
     for (size_t i = 0; i < fields.size(); ++i)
         m_labels[i] = QString::fromUtf16(fields[i].label);
     connect(m_database, &CatalogueDatabase::aboutToDisconnect, this, &CatalogueQuery::close);
@@ -87,19 +75,6 @@ bool CatalogueQuery::isActive() const
     return m_statement.isValid();
 }
 
-void CatalogueQuery::setDisplayLabel(int column, const QString &label)
-{
-    if (column < 0 || column >= CatalogueSql::kFieldCount)
-        return;
-    m_labels[size_t(column)] = label;
-    emit headerDataChanged(Qt::Horizontal, column, column);
-}
-
-QString CatalogueQuery::displayLabel(int column) const
-{
-    return column >= 0 && column < CatalogueSql::kFieldCount ? m_labels[size_t(column)] : QString();
-}
-
 QString CatalogueQuery::cell(int row, int column) const
 {
     if (row < 0 || row >= m_shown)
@@ -127,7 +102,7 @@ QVariant CatalogueQuery::data(const QModelIndex &index, int role) const
         return cell(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(
-            Qt::Alignment(isNumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft) |
+            Qt::Alignment(CatalogueColumns::isInteger(index.column()) ? Qt::AlignRight : Qt::AlignLeft) |
             Qt::AlignVCenter);
     default:
         return {};
@@ -136,11 +111,25 @@ QVariant CatalogueQuery::data(const QModelIndex &index, int role) const
 
 QVariant CatalogueQuery::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return displayLabel(section);
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return section >= 0 && section < CatalogueSql::kFieldCount ? QVariant(m_labels[size_t(section)])
+                                                                   : QVariant();
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool CatalogueQuery::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
+        section >= CatalogueSql::kFieldCount)
+        return false;
+    const QString label = value.toString();
+    if (label != m_labels[size_t(section)]) {
+        m_labels[size_t(section)] = label;
+        emit headerDataChanged(Qt::Horizontal, section, section);
+    }
+    return true;
 }
 
 bool CatalogueQuery::canFetchMore(const QModelIndex &parent) const

@@ -11,7 +11,7 @@
 // The rows of one catalogue statement as a table: the statement runs while the
 // view scrolls, fetching a screenful or so at a time, so that the first rows
 // show before a large result has been read. The ten columns of the table, headed
-// by their display labels. Closes (and empties) itself when the database is
+// by their fields' display labels. Closes (and empties) itself when the database is
 // about to disconnect. The rows read are held compactly (about their text), and
 // a new statement or a close gives their memory back.
 class CatalogueQuery : public QAbstractTableModel
@@ -29,18 +29,19 @@ public:
     void close();
     bool isActive() const;
 
-    // Display labels, by column; the language files replace them.
-    void setDisplayLabel(int column, const QString &label);
-    QString displayLabel(int column) const;
-
     // The current text of a cell; an integer column gives its digits.
     QString cell(int row, int column) const;
-    QString partNumber(int row) const { return cell(row, 6); }
+    QString cell(int row, CatalogueColumn column) const { return cell(row, CatalogueColumns::index(column)); }
+    QString partNumber(int row) const { return cell(row, CatalogueColumns::kPartNumber); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A column's title is its field's display label (built in, or the language
+    // file's): set as Qt::DisplayRole or Qt::EditRole header data, read as either.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
 

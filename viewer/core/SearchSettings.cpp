@@ -1,12 +1,13 @@
 #include "viewer/core/SearchSettings.h"
 
-#include "viewer/core/CatalogueDatabase.h"
+#include "viewer/core/CatalogueColumns.h"
 
 namespace SearchSettings {
 
 namespace {
 
-constexpr int kPartNumberBox = 4;
+// Unset, only the box that searches the part numbers is ticked.
+constexpr int kPartNumberBox = CatalogueColumns::conditionBox(CatalogueColumns::kPartNumber);
 
 QString widthKey(int column)
 {
@@ -22,7 +23,7 @@ QString tickKey(int box)
 
 int width(const IniFile &ini, int column)
 {
-    const auto fields = CatalogueSql::fields();
+    const auto fields = CatalogueColumns::fields();
     const int builtIn = column >= 0 && column < int(fields.size()) ? fields[size_t(column)].width : kMinWidth;
     const int stored = ini.readInteger(kSection, widthKey(column), builtIn);
     return stored < kMinWidth || stored > kMaxWidth ? builtIn : stored;

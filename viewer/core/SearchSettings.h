@@ -18,7 +18,7 @@ constexpr int kMaxWidth = 255;
 
 // The width of result column `column` (0..9); its built-in width when unset or broken.
 int width(const IniFile &ini, int column);
-// Whether condition box `box` is ticked; unset, only the part-number box (4) is.
+// Whether condition box `box` is ticked; unset, only the part-number box is.
 bool tick(const IniFile &ini, int box);
 // Whether condition box `box` is ticked, unset meaning `unset`.
 bool tick(const IniFile &ini, int box, bool unset);

@@ -1,7 +1,7 @@
 #include "viewer/ui/DatabaseBuild.h"
 
 #include "viewer/core/CarvioTexts.h"
-#include "viewer/ui/TDM.h"
+#include "viewer/core/TDM.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -2,6 +2,7 @@
 
 #include "common/LanguageFile.h"
 #include "common/ProgramSettings.h"
+#include "viewer/core/CarvioContext.h"
 #include "viewer/core/CarvioLanguage.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/ui/TSearchForm.h"
@@ -55,9 +56,9 @@ LanguageMenu::LanguageMenu(const Frame &frame, QObject *parent) : QObject(parent
 
 void LanguageMenu::LanguageSearch(const QString &language)
 {
-    m_frame.texts->reset();
+    m_frame.context->texts().reset();
     QAction *chosen = nullptr;
-    for (const QString &name : CarvioLanguage::languageNames(m_frame.programFolder)) {
+    for (const QString &name : m_frame.context->languageNames()) {
         // The name is shown as it stands: an "&" in a file name is no access key.
         auto *entry = new QAction(QString(name).replace(u'&', QLatin1String("&&")), m_frame.menuLng);
         entry->setData(name);
@@ -79,9 +80,9 @@ void LanguageMenu::LanguageClick(QAction *entry, bool atStart)
 {
     if (!entry)
         return;
-    CarvioTexts &texts = *m_frame.texts;
+    CarvioTexts &texts = m_frame.context->texts();
     const QString name = entry->data().toString();
-    const LanguageResult language = CarvioLanguage::LanguageClick(m_frame.programFolder, name, texts);
+    const LanguageResult language = m_frame.context->applyLanguage(name);
     if (language.status != LanguageResult::Status::Applied) {
         // The click has moved the check mark already: it goes back to the
         // language in force.
@@ -111,7 +112,7 @@ void LanguageMenu::LanguageClick(QAction *entry, bool atStart)
 
     if (atStart)
         return;
-    if (QString error; !ProgramSettings::writeLanguage(m_frame.settingsPath, name, &error))
+    if (QString error; !ProgramSettings::writeLanguage(m_frame.context->settingsPath(), name, &error))
         ErrorBox::show(m_frame.window, error);
 }
 
@@ -158,7 +159,7 @@ void LanguageMenu::applyToolbar(const LanguageResult &language)
 
 void LanguageMenu::applyChildren()
 {
-    const QString idText = (*m_frame.texts)[CarvioText::IDTxt];
+    const QString idText = m_frame.context->texts()[CarvioText::IDTxt];
     for (QMdiSubWindow *child : m_frame.clientArea->subWindowList()) {
         QWidget *widget = child->widget();
         if (auto *search = qobject_cast<TSearchForm *>(widget);
@@ -186,7 +187,7 @@ LanguageResult LanguageMenu::openLanguageInForce() const
     const QString name = languageInForce();
     if (name.isEmpty())
         return result;
-    const QString path = LanguageFile::pathFor(m_frame.programFolder, name);
+    const QString path = LanguageFile::pathFor(m_frame.context->programFolder(), name);
     if (path.isEmpty()) {
         result.status = LanguageResult::Status::FileMissing;
         return result;

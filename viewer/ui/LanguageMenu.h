@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class CarvioTexts;
+class CarvioContext;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -35,9 +35,7 @@ public:
         QToolBar *toolbar;         // tMToolbar: its named buttons take captions and hints
         QLabel *marketClassSelect; // LabMarketClassSelect
         QMdiArea *clientArea;      // the search window and the sheets
-        CarvioTexts *texts;        // the program's message texts
-        QString programFolder;     // holds the .lng files
-        QString settingsPath;      // Carvio.ini: Language
+        CarvioContext *context;    // the .lng files, the message texts, Carvio.ini's Language
     };
 
     explicit LanguageMenu(const Frame &frame, QObject *parent = nullptr);

@@ -3,8 +3,10 @@
 #include "common/CodePage.h"
 #include "common/DirListing.h"
 #include "viewer/core/BurnixLauncher.h"
+#include "viewer/core/CarvioContext.h"
 #include "viewer/core/CarvioVersion.h"
 #include "viewer/core/FlasherHandOff.h"
+#include "viewer/core/TDM.h"
 #include "viewer/core/WelcomePage.h"
 #include "viewer/ui/DatabaseBuild.h"
 #include "viewer/ui/FootBar.h"
@@ -12,7 +14,6 @@
 #include "viewer/ui/KeyStates.h"
 #include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TAboutForm.h"
-#include "viewer/ui/TDM.h"
 #include "viewer/ui/TSearchForm.h"
 #include "viewer/ui/TShowForm.h"
 #include "viewer/ui/ToolGlyphs.h"
@@ -154,16 +155,20 @@ static void loadCarvioPictures()
 }
 
 TMDIForm::TMDIForm(const QString &programFolder, const QString &settingsPath, QWidget *parent)
-    : QMainWindow(parent), m_programFolder(programFolder), m_settingsPath(settingsPath)
+    : QMainWindow(parent),
+      // The database is named after the executable, beside the catalogue.
+      m_context(new CarvioContext(programFolder, settingsPath,
+                                  QFileInfo(QCoreApplication::applicationFilePath()).fileName())),
+      m_programFolder(m_context->programFolder()), m_settingsPath(m_context->settingsPath()),
+      m_settings(m_context->settings()), m_texts(m_context->texts()), m_catalogue(m_context->catalogue())
 {
     loadCarvioPictures();
     setObjectName(QStringLiteral("MDIForm"));
     FormCreate();
-    // The data module right after the window, as at the program's start. The
-    // database is named after the executable, beside the catalogue.
-    const QString executable =
-        QDir(m_programFolder).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    m_dm = new TDM(m_settingsPath, executable, this);
+    // Owned from here on, after the window's parts: the search grid lets go of
+    // the data module's query before the data module goes.
+    m_context->setParent(this);
+    m_dm = m_context->DM();
     m_build = new DatabaseBuild(m_dm, &m_texts, {StatusBar, Rsp_Txt, Rsp_Sheet, Rsp_Progress}, this);
     connect(m_build, &DatabaseBuild::finished, this, [this](const CatalogueBuild::Result &result) {
         setInputLocked(false);
@@ -256,20 +261,17 @@ void TMDIForm::FormCreate()
     StatusBar->setParent(central); // over the foot of the client area and the navigator
 
     // The settings, the welcome text at once.
-    m_settings = CarvioSettings::read(m_settingsPath, m_programFolder);
     stsWelcome->setText(m_settings.Welcome);
     stsWelcome->setToolTip(m_settings.Welcome); // a long text is cut by the clock pane
 
     // The languages beside the program, the saved one applied.
-    m_languages = new LanguageMenu({this, menuBar(), MenuLng, tMToolbar, LabMarketClassSelect, m_mdi,
-                                    &m_texts, m_programFolder, m_settingsPath},
-                                   this);
+    m_languages =
+        new LanguageMenu({this, menuBar(), MenuLng, tMToolbar, LabMarketClassSelect, m_mdi, m_context}, this);
     // Without its web engine the welcome page says why in the status bar, in
     // the language in force.
     connect(m_languages, &LanguageMenu::languageApplied, this, &TMDIForm::showWebEngineVerdict);
     m_languages->LanguageSearch(m_settings.Language);
     showWebEngineVerdict();
-    m_dataExtensions = {QStringLiteral(".CSV")};
 
     // A Logo.Jpg beside the program takes the built-in logo's place when it is a
     // picture that can be read; anything else keeps the built-in one.
@@ -582,7 +584,7 @@ void TMDIForm::SearDirCreat(const QString &root)
     emit catalogueScanStarted(root);
     cbxDirName->clear();
     RzGroupBar1->clear();
-    m_catalogue.SearDirCreat(root, m_settings.ExcludeDir, m_dataExtensions);
+    m_context->scanCatalogue();
     for (int k = 1; k <= m_catalogue.DataDirCount(); ++k) {
         const TTpmsDataDir &region = m_catalogue.region(k);
         cbxDirName->addItem(region.DirName);

@@ -11,6 +11,7 @@
 #include <functional>
 
 class BurnixLauncher;
+class CarvioContext;
 class DatabaseBuild;
 class ElidedLabel;
 class GroupBar;
@@ -54,6 +55,8 @@ public:
     // A click on a maker item: opens its sheet, or brings the open one forward.
     void GroupItemsClick(int groupTag, int itemTag);
 
+    // Settings, texts, language, catalogue and data module, as the window took them.
+    CarvioContext *context() const { return m_context; }
     // The data module: the catalogue database and the search query.
     TDM *DM() const { return m_dm; }
     bool SearchFormOpen() const { return m_searchFormOpen; }
@@ -121,11 +124,14 @@ private:
     void restorePlacement();
     void savePlacement() const;
 
-    QString m_programFolder;
-    QString m_settingsPath;
-    CarvioSettings m_settings;
-    CarvioTexts m_texts;
-    QStringList m_dataExtensions;
+    // The program's context, shared with the child windows; the names below
+    // are its parts.
+    CarvioContext *m_context;
+    const QString &m_programFolder;
+    const QString &m_settingsPath;
+    const CarvioSettings &m_settings;
+    CarvioTexts &m_texts;
+    Catalogue &m_catalogue;
     bool m_burnixFlag = false;
     QString m_burnixExecutable;
     BurnixLauncher *m_launcher = nullptr;
@@ -156,7 +162,6 @@ private:
     QLabel *LabMarketClassSelect = nullptr;
     QComboBox *cbxDirName = nullptr;
     GroupBar *RzGroupBar1 = nullptr;
-    Catalogue m_catalogue;
     QMenu *MenuLng = nullptr;
     QMenu *MenuWin = nullptr;
     QList<QAction *> m_windowListItems;

@@ -11,8 +11,8 @@
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/FlasherHandOff.h"
+#include "viewer/core/TDM.h"
 #include "viewer/ui/LanguageMenu.h"
-#include "viewer/ui/TDM.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/RecordGrid.h"
@@ -287,11 +287,6 @@ void TSearchForm::ChangLanguage()
         rebuildConditions(items);
         for (int i = 0; i < m_conditions.size(); ++i)
             m_conditions[i]->setChecked(SearchSettings::tick(ini, i, false));
-    }
-    for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
-        TField *field = m_context.dm->field(i);
-        if (const QString label = language.caption(section, field->objectName()); !label.isEmpty())
-            field->setDisplayLabel(label);
     }
 }
 

@@ -7,8 +7,8 @@
 #include "tests/support/widgets/WindowTests.h"
 #include "tests/viewer/ui/CarvioWindowTest.h"
 #include "viewer/core/CarvioTexts.h"
+#include "viewer/core/TDM.h"
 #include "viewer/ui/DatabaseBuild.h"
-#include "viewer/ui/TDM.h"
 #include "viewer/ui/TMDIForm.h"
 
 #include <QAction>

@@ -13,8 +13,8 @@
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/RestReader.h"
 #include "viewer/core/SheetFile.h"
+#include "viewer/core/TDM.h"
 #include "viewer/ui/EndKeyReader.h"
-#include "viewer/ui/TDM.h"
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/TSearchForm.h"
 

@@ -1,16 +1,24 @@
-#include "viewer/ui/TDM.h"
+#include "viewer/core/TDM.h"
 
+#include "common/TextTable.h"
+#include "viewer/core/CarvioLanguage.h"
 #include "viewer/core/CarvioSettings.h"
 #include "viewer/core/CatalogueQuery.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-TField::TField(int index, const CatalogueField &field, QObject *parent)
-    : QObject(parent), m_index(index), m_name(field.name), m_label(QString::fromUtf16(field.label)),
-      m_width(field.width), m_size(field.size)
+TField::TField(const CatalogueField &field, CatalogueQuery *query, QObject *parent)
+    : QObject(parent), m_column(field.column), m_name(field.name), m_query(query), m_width(field.width),
+      m_size(field.size)
 {
     setObjectName(QLatin1String(field.component));
+    // A label set on the grid's header is the field's too.
+    connect(m_query, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                if (orientation == Qt::Horizontal && first <= index() && index() <= last)
+                    emit changed();
+            });
 }
 
 QString TField::FieldName() const
@@ -18,12 +26,14 @@ QString TField::FieldName() const
     return QLatin1String(m_name);
 }
 
+QString TField::DisplayLabel() const
+{
+    return m_query->headerData(index(), Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
 void TField::setDisplayLabel(const QString &label)
 {
-    if (label == m_label)
-        return;
-    m_label = label;
-    emit changed();
+    m_query->setHeaderData(index(), Qt::Horizontal, label, Qt::EditRole);
 }
 
 void TField::setDisplayWidth(int width)
@@ -43,15 +53,9 @@ TDM::TDM(const QString &settingsPath, const QString &executablePath, QObject *pa
     m_connection->setObjectName(QStringLiteral("FDConnection1"));
     m_query = new CatalogueQuery(m_connection, this);
     m_query->setObjectName(QStringLiteral("FDQuery1"));
-    const auto fields = CatalogueSql::fields();
-    for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
-        auto *f = new TField(i, fields[size_t(i)], this);
-        m_fields[size_t(i)] = f;
-        m_query->setDisplayLabel(i, f->DisplayLabel());
-        // A label set by the language code reaches the grid's header.
-        connect(f, &TField::changed, m_query,
-                [this, f] { m_query->setDisplayLabel(f->index(), f->DisplayLabel()); });
-    }
+    const auto fields = CatalogueColumns::fields();
+    for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
+        m_fields[size_t(i)] = new TField(fields[size_t(i)], m_query, this);
 }
 
 TDM::~TDM()
@@ -88,4 +92,15 @@ bool TDM::Conn()
         return true;
     m_access = CatalogueDatabase::Access::NoDatabase; // the table went between the two
     return false;
+}
+
+void TDM::applyLanguage(const LanguageResult &language)
+{
+    if (language.status != LanguageResult::Status::Applied)
+        return;
+    for (TField *field : m_fields) {
+        if (const QString label = language.caption(CarvioLanguage::kSearchSection, field->objectName());
+            !label.isEmpty())
+            field->setDisplayLabel(label);
+    }
 }

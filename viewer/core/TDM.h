@@ -8,10 +8,13 @@
 #include <array>
 
 class CatalogueQuery;
+struct LanguageResult;
 
 // One column of the search result as the grid shows it: its label and its
 // width in characters. The language files find the label by the component's
-// name ("FDQuery1" + column), so each field is a named object of its own.
+// name ("FDQuery1" + column), so each field is a named object of its own. The
+// label is the query's header data for the column, so that the grid's header
+// and the field never disagree.
 class TField : public QObject
 {
     Q_OBJECT
@@ -19,11 +22,12 @@ class TField : public QObject
     Q_PROPERTY(int displayWidth READ DisplayWidth WRITE setDisplayWidth NOTIFY changed)
     Q_PROPERTY(int size READ Size CONSTANT)
 public:
-    TField(int index, const CatalogueField &field, QObject *parent);
+    TField(const CatalogueField &field, CatalogueQuery *query, QObject *parent);
 
-    int index() const { return m_index; }
+    CatalogueColumn column() const { return m_column; }
+    int index() const { return CatalogueColumns::index(m_column); }
     QString FieldName() const;
-    const QString &DisplayLabel() const { return m_label; }
+    QString DisplayLabel() const;
     int DisplayWidth() const { return m_width; }
     int Size() const { return m_size; } // declared text size; 0 for the integer columns
 
@@ -34,9 +38,9 @@ signals:
     void changed();
 
 private:
-    int m_index;
+    CatalogueColumn m_column;
     const char *m_name;
-    QString m_label;
+    CatalogueQuery *m_query;
     int m_width;
     int m_size;
 };
@@ -56,6 +60,7 @@ public:
     CatalogueDatabase *FDConnection1() const { return m_connection; }
     CatalogueQuery *FDQuery1() const { return m_query; }
     TField *field(int i) const { return m_fields[size_t(i)]; }
+    TField *field(CatalogueColumn column) const { return field(CatalogueColumns::index(column)); }
 
     const QString &settingsPath() const { return m_settingsPath; }
     // The executable's folder, ending in a separator, and the database's file name.
@@ -72,6 +77,10 @@ public:
     // access() then says why.
     bool Conn();
     CatalogueDatabase::Access access() const { return m_access; }
+
+    // The fields' labels from an applied language file (section CarvioSearch,
+    // by component name): a field keeps its label where the file gives none.
+    void applyLanguage(const LanguageResult &language);
 
 private:
     QString m_settingsPath;
