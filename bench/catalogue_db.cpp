@@ -350,8 +350,7 @@ SearchStage &searchStage()
 }
 
 // The part-number box alone, as the window ticks it by default.
-constexpr std::array<bool, CatalogueSql::kConditionCount> kPartNumber{false, false, false, false,
-                                                                      true,  false, false, false};
+constexpr auto kPartNumber = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
 
 void BM_SearchFirstScreen(benchmark::State &state)
 {

@@ -132,8 +132,7 @@ SearchStage &searchStage()
     return stage;
 }
 
-constexpr std::array<bool, CatalogueSql::kConditionCount> kPartNumber{false, false, false, false,
-                                                                      true,  false, false, false};
+constexpr auto kPartNumber = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
 
 void readWhole(CatalogueQuery &query)
 {

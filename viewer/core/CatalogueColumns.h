@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -79,6 +80,17 @@ constexpr int conditionBox(CatalogueColumn column)
             return box;
     }
     return -1;
+}
+
+// The ticks of the boxes that search `columns`; a column no box searches ticks none.
+constexpr std::array<bool, kConditionCount> conditionTicks(std::initializer_list<CatalogueColumn> columns)
+{
+    std::array<bool, kConditionCount> ticks{};
+    for (const CatalogueColumn column : columns) {
+        if (const int box = conditionBox(column); box >= 0)
+            ticks[static_cast<size_t>(box)] = true;
+    }
+    return ticks;
 }
 
 // The fields in the table's order: fields()[index(c)].column == c.

@@ -335,11 +335,12 @@ TEST_F(CatalogueDatabaseTest, CellsAreStoredAsTextExactly)
     ASSERT_TRUE(query.openAll());
     ASSERT_EQ(query.rowCount(), cells.size());
     for (int r = 0; r < cells.size(); ++r) {
-        for (int c = 4; c < CatalogueSql::kFieldCount; ++c)
+        // Every text column from CarModel on holds the sheet's cell as it stands.
+        for (int c = CatalogueColumns::index(CatalogueColumn::CarModel); c < CatalogueSql::kFieldCount; ++c)
             EXPECT_EQ(query.cell(r, c), cells[r]) << "row " << r << " column " << c;
         EXPECT_EQ(query.partNumber(r), cells[r]);
     }
-    const bool part[8] = {false, false, false, false, true};
+    const auto part = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
     ASSERT_TRUE(query.search(part, u"0123"_qs));
     ASSERT_EQ(query.rowCount(), 1);
     EXPECT_EQ(query.partNumber(0), u"0123"_qs);
@@ -605,18 +606,23 @@ TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
     ASSERT_TRUE(connect());
 
     CatalogueQuery query(&m_db);
-    EXPECT_EQ(query.headerData(6, Qt::Horizontal).toString(), u"配件号 OE Part Number"_qs);
+    EXPECT_EQ(
+        query.headerData(CatalogueColumns::index(CatalogueColumns::kPartNumber), Qt::Horizontal).toString(),
+        u"配件号 OE Part Number"_qs);
     ASSERT_TRUE(query.openAll());
     EXPECT_EQ(query.rowCount(), CatalogueQuery::kFetchRows);
     EXPECT_TRUE(query.canFetchMore());
     while (query.canFetchMore())
         query.fetchMore();
     EXPECT_EQ(query.rowCount(), 600);
-    EXPECT_EQ(query.cell(599, 0), u"600"_qs);
-    EXPECT_EQ(query.data(query.index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
-              Qt::AlignRight);
+    EXPECT_EQ(query.cell(599, CatalogueColumn::ID), u"600"_qs);
+    EXPECT_EQ(
+        query.data(query.index(0, CatalogueColumns::index(CatalogueColumn::OldId)), Qt::TextAlignmentRole)
+                .value<Qt::Alignment>() &
+            Qt::AlignRight,
+        Qt::AlignRight);
 
-    const bool part[8] = {false, false, false, false, true};
+    const auto part = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
     ASSERT_TRUE(query.search(part, u"hit"_qs));
     EXPECT_EQ(query.rowCount(), 6);
     EXPECT_FALSE(query.canFetchMore());
