@@ -8,8 +8,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
 #include "tests/viewer/ui/CarvioWindowTest.h"
+#include "viewer/core/CarvioContext.h"
 #include "viewer/core/CarvioTexts.h"
+#include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/SheetFile.h"
+#include "viewer/core/TDM.h"
 #include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/TSearchForm.h"
@@ -198,6 +201,38 @@ private slots:
         QVERIFY(entry("Deutsch")->isChecked());
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Laden"));
         QCOMPARE(savedLanguage(), QStringLiteral("Deutsch"));
+    }
+
+    // The search result's column titles are the data module's, which the
+    // program's context keeps in the language in force whether or not a search
+    // window is open; a title the new file does not give stays as it was.
+    void fieldTitlesFollowTheLanguage()
+    {
+        write("English.lng", languageFile("Shop", "[CarvioSearch]\r\nFDQuery1Sensor=Printed\r\n"
+                                                  "FDQuery1CarModel=\r\n"));
+        write("Deutsch.lng", languageFile("Laden", "[CarvioSearch]\r\nFDQuery1CarModel=Modell\r\n"));
+        makeForm();
+        QCOMPARE(m_form->context()->DM(), m_form->DM());
+        const CatalogueQuery *query = m_form->DM()->FDQuery1();
+        const auto title = [query](CatalogueColumn column) {
+            return query->headerData(CatalogueColumns::index(column), Qt::Horizontal).toString();
+        };
+        const auto builtInTitle = [](CatalogueColumn column) {
+            return QString::fromUtf16(CatalogueColumns::field(column).label);
+        };
+
+        entry("English")->trigger();
+        QCOMPARE(title(CatalogueColumn::Sensor), QStringLiteral("Printed"));
+        QCOMPARE(title(CatalogueColumn::CarModel), builtInTitle(CatalogueColumn::CarModel));
+        TSearchForm *search = openSearch();
+        QVERIFY(search);
+        const QAbstractItemModel *grid = search->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model();
+        QCOMPARE(grid, query);
+
+        entry("Deutsch")->trigger();
+        QCOMPARE(title(CatalogueColumn::CarModel), QStringLiteral("Modell"));
+        QCOMPARE(m_form->DM()->field(CatalogueColumn::CarModel)->DisplayLabel(), QStringLiteral("Modell"));
+        QCOMPARE(title(CatalogueColumn::Sensor), QStringLiteral("Printed"));
     }
 
     void settingsThatCannotBeWritten()
