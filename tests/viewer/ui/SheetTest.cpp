@@ -636,22 +636,29 @@ private slots:
 #endif
     }
 
-    // A window closed while its large sheet is read cancels the read: the job
-    // ends without running to the end of the file for nobody, and the window
-    // never gets its rows, not even from a read that ended just before.
+    // A window closed while its large sheet is read cancels the read (which
+    // then ends at its next line), and never gets its rows, not even from a
+    // read that ended just before the close.
     void closingWhileALargeSheetLoads()
     {
         write("Europe/Large.csv", largeSheet(200000));
         const QString path = m_dir->filePath(QStringLiteral("Europe/Large.csv"));
         TShowForm form({1, 1, QStringLiteral("Europe|Large"), path, QStringLiteral("Large")}, sheetContext());
-        QSignalSpy texts(&form, &TShowForm::statusText);
         QSignalSpy loaded(&form, &TShowForm::sheetLoaded);
+        // Closed as soon as the pane names the file: its lines are counted and
+        // being read (or just read, the rows on their way).
+        QFuture<SheetData> reading;
+        bool closed = false;
+        connect(&form, &TShowForm::statusText, &form, [&](const QString &text) {
+            if (text.endsWith(QStringLiteral("表数据加载中..."))) {
+                reading = form.reading();
+                closed = form.close();
+            }
+        });
         form.show();
-        // The lines are counted and being read.
-        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 2, 30000);
-        QFuture<SheetData> reading = form.reading();
-        QVERIFY(reading.isStarted());
-        form.close();
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
+        QVERIFY(!form.isVisible());
+        QVERIFY(reading.isCanceled());
         QTRY_VERIFY_WITH_TIMEOUT(reading.isFinished(), 30000);
         QCOMPARE(reading.resultCount(), 0);
         // Whatever the job posted before its end is delivered now, and changes nothing.
@@ -687,13 +694,20 @@ private slots:
         makeForm();
         QCOMPARE(m_form->groupBar()->items(1).at(2), QStringLiteral("Large"));
         m_form->GroupItemsClick(1, 3);
-        auto *form = qobject_cast<TShowForm *>(m_form->clientArea()->activeSubWindow()->widget());
+        QMdiSubWindow *window = m_form->clientArea()->activeSubWindow();
+        auto *form = qobject_cast<TShowForm *>(window->widget());
         QVERIFY(form);
-        QSignalSpy texts(form, &TShowForm::statusText);
-        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 2, 30000);
-        QFuture<SheetData> reading = form->reading();
-        m_form->clientArea()->activeSubWindow()->close();
+        QFuture<SheetData> reading;
+        bool closed = false;
+        connect(form, &TShowForm::statusText, window, [&, form, window](const QString &text) {
+            if (text.endsWith(QStringLiteral("表数据加载中..."))) {
+                reading = form->reading();
+                closed = window->close();
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
         QTRY_COMPARE(m_form->childCount(), 0);
+        QVERIFY(reading.isCanceled());
         QTRY_VERIFY_WITH_TIMEOUT(reading.isFinished(), 30000);
         QCOMPARE(reading.resultCount(), 0);
         TShowForm *again = openSheet(1, 3);
