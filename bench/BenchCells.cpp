@@ -1,6 +1,6 @@
 #include "BenchCells.h"
 
-#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 
 namespace BenchCells {
 

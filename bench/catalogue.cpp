@@ -6,10 +6,12 @@
 // BM_BareReadLines and BM_OpenCSVFile side by side: the lines of one sheet of
 // 100,000 lines read with a plain QFile::readLine loop, and the same sheet read
 // into a filled SheetData (counted, split, hex and code-page decoded, progress
-// called per line). BM_OpenCSVFile's counter x_bare is its time over the bare
-// read's best, measured in the same run; x_bare_cpu the same in the thread's
-// processor time, which other programs on a busy machine disturb less. The
-// grid's release is not timed.
+// called per line). BM_SheetReadJob: the same read as the sheet window starts
+// it, a job of the thread pool whose future the caller waits for, the sheet
+// taken from it. Their counter x_bare is their time over the bare read's best,
+// measured in the same run; x_bare_cpu the same in the process's processor
+// time (the job's thread included), which other programs on a busy machine
+// disturb less. The grid's release is not timed.
 //   /warm: the memory of the grid before is still the process's, as when a
 //          window opens after another closed without the allocator giving its
 //          memory back;
@@ -29,6 +31,7 @@
 #include "viewer/core/RowStore.h"
 #include "viewer/core/SheetDecoder.h"
 #include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetRead.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -120,13 +123,13 @@ size_t heapInUse()
 #endif
 }
 
-// The calling thread's processor time, page faults included; 0 where the
-// system does not say.
-qint64 threadCpuNs()
+// The process's processor time, page faults included; 0 where the system does
+// not say.
+qint64 processCpuNs()
 {
 #ifdef Q_OS_UNIX
     timespec t = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 #else
     return 0;
@@ -175,9 +178,22 @@ void BM_CountCsvLines(benchmark::State &state)
 }
 BENCHMARK(BM_CountCsvLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The sheet read on this thread, or by a job of the pool.
+SheetData openSheet(const QString &path, bool job, int &lastPercent)
+{
+    if (!job)
+        return SheetFile::OpenCSVFile(path, false, QStringLiteral("序号"),
+                                      [&](int percent) { lastPercent = percent; });
+    QFuture<SheetData> future = SheetRead::start({path, false, QStringLiteral("序号")});
+    future.waitForFinished();
+    lastPercent = future.progressValue();
+    return future.resultCount() > 0 ? future.takeResult() : SheetData();
+}
+
 void BM_OpenCSVFile(benchmark::State &state)
 {
     const bool cold = state.range(0) != 0;
+    const bool job = state.range(1) != 0;
     SheetStage &stage = sheetStage();
     if (!stage.ok)
         return state.SkipWithError("cannot write the sheet");
@@ -191,11 +207,11 @@ void BM_OpenCSVFile(benchmark::State &state)
     qint64 bareCpuNs = std::numeric_limits<qint64>::max();
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
-        const qint64 cpu = threadCpuNs();
+        const qint64 cpu = processCpuNs();
         t.start();
         bareReadLines(stage.path);
         bareNs = std::min(bareNs, t.nsecsElapsed());
-        bareCpuNs = std::min(bareCpuNs, threadCpuNs() - cpu);
+        bareCpuNs = std::min(bareCpuNs, processCpuNs() - cpu);
     }
     qint64 totalNs = 0;
     qint64 totalCpuNs = 0;
@@ -207,12 +223,11 @@ void BM_OpenCSVFile(benchmark::State &state)
         const long faultsBefore = pageFaults();
         const size_t heapBefore = heapInUse();
         QElapsedTimer t;
-        const qint64 cpu = threadCpuNs();
+        const qint64 cpu = processCpuNs();
         t.start();
-        SheetData sheet = SheetFile::OpenCSVFile(stage.path, false, QStringLiteral("序号"),
-                                                 [&](int percent) { lastPercent = percent; });
+        SheetData sheet = openSheet(stage.path, job, lastPercent);
         const qint64 ns = t.nsecsElapsed();
-        totalCpuNs += threadCpuNs() - cpu;
+        totalCpuNs += processCpuNs() - cpu;
         totalNs += ns;
         faults += pageFaults() - faultsBefore;
         grid = double(sheet.rows.bytesReserved()) + double(heapInUse()) - double(heapBefore);
@@ -238,12 +253,22 @@ void BM_OpenCSVFile(benchmark::State &state)
 }
 BENCHMARK(BM_OpenCSVFile)
     ->Name("BM_OpenCSVFile/warm")
-    ->Arg(0)
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_OpenCSVFile)
     ->Name("BM_OpenCSVFile/cold")
-    ->Arg(1)
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_OpenCSVFile)
+    ->Name("BM_SheetReadJob/warm")
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_OpenCSVFile)
+    ->Name("BM_SheetReadJob/cold")
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -43,6 +43,7 @@
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/Database.h"
 #include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -27,7 +27,7 @@
 
 #include "common/CodePage.h"
 #include "viewer/core/CatalogueBuild.h"
-#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 #include "viewer/ui/TMDIForm.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "tools/demo-data/DemoCatalogue.h"
 
-#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 
 #include <random>
 

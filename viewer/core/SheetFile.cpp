@@ -13,16 +13,6 @@
 #include <cstring>
 #include <new>
 
-QStringList SheetData::row(int gridRow) const
-{
-    if (gridRow < 0 || gridRow >= gridRows())
-        return {};
-    QStringList cells = rows.row(gridRow);
-    if (cells.size() < SheetFile::kColumns)
-        cells.resize(SheetFile::kColumns);
-    return cells;
-}
-
 namespace SheetFile {
 
 namespace {

@@ -1,38 +1,19 @@
 #pragma once
 
-#include "viewer/core/RowStore.h"
-#include "viewer/core/SheetWriter.h"
+#include "viewer/core/SheetData.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
 class QIODevice;
 
-// One maker's sheet as its window shows it: a grid of N rows (N = the file's
-// line count; row 0 the header), each of at least 7 cells. The records fill the
-// first rows; skipped lines leave blank rows at the end, which take no memory.
-struct SheetData
-{
-    int CsvSumLineNum = 0; // lines the file held when counted
-    int records = 0;       // rows filled: the header and the data records
-    RowStore rows;         // the filled rows, `records` of them; cells beyond index 6 kept
-    bool opened = false;   // the file could be counted and read
-    QString error;         // why it could not, in a few words; empty when it could
-
-    // Rows of the grid: max(CsvSumLineNum, 0).
-    int gridRows() const { return CsvSumLineNum > 0 ? CsvSumLineNum : 0; }
-    // A grid cell's text; empty for a blank cell and outside the grid.
-    QStringView cell(int gridRow, int column) const { return rows.cell(gridRow, column); }
-    // A grid row's cells, at least 7 of them; none outside the grid.
-    QStringList row(int gridRow) const;
-};
-
+// The reader of a maker's sheet file: the file opened safely, its lines
+// counted, then read one by one into the decoder (SheetDecoder), which makes
+// them rows.
 namespace SheetFile {
 
-constexpr int kColumns = 7;
+constexpr int kColumns = SheetData::kColumns;
 
 // Counts the file's lines (an empty line counts; a last line without its line
 // end counts). False when the file does not exist or cannot be opened or read.

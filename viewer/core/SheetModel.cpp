@@ -22,7 +22,7 @@ void SheetModel::setSheet(SheetData sheet)
     HeapRelease::afterRelease(before);
 }
 
-QString SheetModel::cell(int column, int gridRow) const
+QString SheetModel::cell(int gridRow, int column) const
 {
     return m_sheet.cell(gridRow, column).toString();
 }
@@ -66,7 +66,7 @@ QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
-        return cell(section, 0);
+        return cell(0, section);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};

@@ -16,9 +16,9 @@ public:
 
     void setSheet(SheetData sheet);
     const SheetData &sheet() const { return m_sheet; }
-    // The text of grid cell (column, grid row), as the sheet file's grid numbers
-    // them: row 0 is the header. Empty outside the grid.
-    QString cell(int column, int gridRow) const;
+    // The text of the grid's cell at (grid row, column), as the sheet file's
+    // grid numbers them: row 0 is the header. Empty outside the grid.
+    QString cell(int gridRow, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

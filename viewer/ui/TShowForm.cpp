@@ -8,6 +8,7 @@
 #include "viewer/core/Catalogue.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetModel.h"
+#include "viewer/core/SheetRead.h"
 #include "viewer/core/SheetSettings.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/TitlePanel.h"
@@ -24,7 +25,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 
@@ -93,9 +93,7 @@ TShowForm::TShowForm(const Sheet &sheet, const Context &context, QWidget *parent
 
 TShowForm::~TShowForm()
 {
-    // A read still running is asked to end; its result is dropped.
-    m_stopReading->store(true);
-    m_reading.disconnect(this);
+    stopReading();
 }
 
 void TShowForm::FormCreate()
@@ -160,13 +158,12 @@ void TShowForm::FormCreate()
     Timer1->setSingleShot(true);
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, &TShowForm::Timer1Timer);
-    connect(&m_reading, &QFutureWatcher<SheetData>::finished, this, [this] {
-        m_model->setSheet(m_reading.future().takeResult());
-        m_loaded = true;
-        StatusBar->hide();
-        showStatus({});
-        emit sheetLoaded();
+    connect(&m_reading, &QFutureWatcherBase::progressRangeChanged, this, &TShowForm::showReading);
+    connect(&m_reading, &QFutureWatcherBase::progressValueChanged, this, [this](int percent) {
+        if (SheetRead::reading(m_reading.future()))
+            Rsp_Progress->setValue(percent);
     });
+    connect(&m_reading, &QFutureWatcherBase::finished, this, &TShowForm::readingFinished);
 
     initGrid();
 }
@@ -207,41 +204,44 @@ void TShowForm::Timer1Timer()
 
 void TShowForm::OpenCSVFile()
 {
-    // The file is read aside, so that the frame and other sheets stay usable and
-    // the percentage moves while a large sheet loads. The pane says the file is
-    // being opened while its lines are counted, and names it once they are read.
+    // The file is read by a job of the core, so that the frame and other sheets
+    // stay usable and the percentage moves while a large sheet loads. The pane
+    // says the file is being opened while its lines are counted, and names it
+    // once they are read.
     StatusBar->show();
     showStatus(m_context.openingText);
     Rsp_Progress->setValue(0);
-    const QPointer<TShowForm> self(this);
-    const auto progress = [self, last = -1](int percent) mutable {
-        if (percent == last)
-            return;
-        last = percent;
-        // Posted to the application object, which outlives the window; the
-        // window itself may be gone by the time it runs.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, percent] {
-                if (self)
-                    self->showProgress(percent);
-            },
-            Qt::QueuedConnection);
-    };
-    m_reading.setFuture(QtConcurrent::run(
-        [path = m_sheet.PathFilename, id = m_context.idText, progress, stop = m_stopReading] {
-            return SheetFile::OpenCSVFile(path, false, id, progress, [stop] { return stop->load(); });
-        }));
+    m_reading.setFuture(SheetRead::start({m_sheet.PathFilename, false, m_context.idText}));
 }
 
-void TShowForm::showProgress(int percent)
+void TShowForm::stopReading()
 {
-    // The first percentage comes with the first line read: the count is done.
-    if (!m_readingShown) {
-        m_readingShown = true;
-        showStatus(shownPathNoExt() + m_context.loadDataText);
-    }
-    Rsp_Progress->setValue(percent);
+    // A read still running is read for nobody now: it ends at its next line,
+    // and its rows never come. One not started yet never starts.
+    Timer1->stop();
+    m_reading.disconnect();
+    m_reading.cancel();
+}
+
+void TShowForm::showReading()
+{
+    if (m_readingShown || !SheetRead::reading(m_reading.future()))
+        return;
+    m_readingShown = true;
+    showStatus(shownPathNoExt() + m_context.loadDataText);
+}
+
+void TShowForm::readingFinished()
+{
+    // A read cancelled by the window's close gives no rows.
+    QFuture<SheetData> future = m_reading.future();
+    if (future.isCanceled() || future.resultCount() == 0)
+        return;
+    m_model->setSheet(future.takeResult());
+    m_loaded = true;
+    StatusBar->hide();
+    showStatus({});
+    emit sheetLoaded();
 }
 
 void TShowForm::showStatus(const QString &text)
@@ -269,7 +269,6 @@ void TShowForm::RzGReadListSelectCell(const QModelIndex &current)
     if (!current.isValid())
         return;
     m_selRow = current.row() + 1; // grid rows count the header as row 0
-    m_selCol = current.column();
     CreateFlashPopupMenu();
 }
 
@@ -280,7 +279,7 @@ void TShowForm::CreateFlashPopupMenu()
         return;
     if (m_selRow <= 0 || m_selRow > m_model->sheet().CsvSumLineNum)
         return;
-    FirmwareMenu::fill(PopupMenu1, m_context.leadText, m_model->cell(kFirmwareColumn, m_selRow),
+    FirmwareMenu::fill(PopupMenu1, m_context.leadText, m_model->cell(m_selRow, kFirmwareColumn),
                        [this](const QString &caption) { PopItemClick(caption); });
 }
 
@@ -297,7 +296,7 @@ void TShowForm::RzGReadListDblClick(const QModelIndex &index)
     const int row = index.row() + 1;
     if (row <= 0 || row > m_model->sheet().CsvSumLineNum)
         return;
-    if (const QString name = FlasherHandOff::doubleClickName(m_model->cell(kFirmwareColumn, row));
+    if (const QString name = FlasherHandOff::doubleClickName(m_model->cell(row, kFirmwareColumn));
         !name.isEmpty())
         m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
 }
@@ -315,6 +314,7 @@ void TShowForm::FormCloseQuery()
 
 void TShowForm::closeEvent(QCloseEvent *event)
 {
+    stopReading();
     FormCloseQuery();
     emit closing(m_sheet.GroupTag, m_sheet.ItemTag);
     event->accept();

@@ -3,10 +3,7 @@
 #include <QFutureWatcher>
 #include <QWidget>
 
-#include "viewer/core/SheetFile.h"
-
-#include <atomic>
-#include <memory>
+#include "viewer/core/SheetData.h"
 
 class BurnixLauncher;
 class QFrame;
@@ -51,6 +48,9 @@ public:
     const Sheet &sheet() const { return m_sheet; }
     SheetModel &model();
     bool loaded() const { return m_loaded; }
+    // The read of the window's file: not started until the window is first
+    // shown, cancelled when the window closes.
+    QFuture<SheetData> reading() const { return m_reading.future(); }
     // The grid a sheet shows before its file is read, and keeps when the file
     // is missing, unreadable or empty.
     static constexpr int kBlankRows = 30;
@@ -79,7 +79,9 @@ private:
     void initGrid();
     void Timer1Timer();
     void OpenCSVFile();
-    void showProgress(int percent);
+    void stopReading();
+    void showReading();
+    void readingFinished();
     void showStatus(const QString &text);
     QString shownPathNoExt() const;
     void RzGReadListSelectCell(const QModelIndex &current);
@@ -93,12 +95,8 @@ private:
     bool m_loaded = false;
     bool m_readingShown = false; // the status pane names the file being read
     int m_selRow = 0;
-    int m_selCol = 0;
     NumberedSheetModel *m_model = nullptr;
     QFutureWatcher<SheetData> m_reading;
-    // Set when the window goes: the read aside then ends at its next line
-    // rather than running to the end of a large file for nobody.
-    std::shared_ptr<std::atomic<bool>> m_stopReading = std::make_shared<std::atomic<bool>>(false);
 
     TitlePanel *RzPanel1 = nullptr;
     RecordGrid *RzGReadList = nullptr;

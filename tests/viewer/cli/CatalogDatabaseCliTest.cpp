@@ -5,7 +5,7 @@
 #include "CatalogCliRun.h"
 
 #include "tests/support/TestFiles.h"
-#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "tests/support/CoreApplication.h"
 #include "tests/support/TestFiles.h"
 #include "viewer/core/CarvioTexts.h"
-#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "common/CodePage.h"
 #include "tests/support/TestFiles.h"
-#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,5 @@
 #include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 
 #include "common/CodePage.h"
 #include "common/DataMath.h"

@@ -3,7 +3,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
 #include "viewer/core/FlasherHandOff.h"
-#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetWriter.h"
 #include "viewer/ui/TMDIForm.h"
 
 #include <QDir>

@@ -8,8 +8,9 @@
 #include "tests/viewer/ui/CarvioWindowTest.h"
 #include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/FlasherHandOff.h"
-#include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetData.h"
 #include "viewer/core/SheetModel.h"
+#include "viewer/core/SheetWriter.h"
 #include "viewer/ui/GroupBar.h"
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/TShowForm.h"
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -31,6 +33,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -49,6 +52,14 @@ const QStringList kTitles{"No", "车型", "年份频率", "配件号", "印刷�
 QByteArray sheet(const QList<QStringList> &rows)
 {
     return CarvioWindowTest::sheetFile(kTitles, rows);
+}
+
+// A sheet of `rows` alike data lines, too large to be read in a moment.
+QByteArray largeSheet(int rows)
+{
+    return SheetFile::headerLine(kTitles) +
+           SheetFile::dataLine({"A4 2016", "2016-2020 433MHz", "TPS433B2/TPS315A1", "S-1", "VDO", "自学习"})
+               .repeated(rows);
 }
 
 } // namespace
@@ -467,6 +478,8 @@ private slots:
         expected << QString();
         QCOMPARE(shown, expected);
         QVERIFY(!form->findChild<QWidget *>(QStringLiteral("StatusBar"))->isVisible());
+        // The percentage of the lines read went to the end.
+        QCOMPARE(form->findChild<QProgressBar *>(QStringLiteral("Rsp_Progress"))->value(), named ? 100 : 0);
     }
 
     // A file that is no sheet at all opens as far as it decodes, without a
@@ -621,6 +634,85 @@ private slots:
             QVERIFY(!form.findChild<QWidget *>(QStringLiteral("StatusBar"))->isVisible());
         }
 #endif
+    }
+
+    // A window closed while its large sheet is read cancels the read (which
+    // then ends at its next line), and never gets its rows, not even from a
+    // read that ended just before the close.
+    void closingWhileALargeSheetLoads()
+    {
+        write("Europe/Large.csv", largeSheet(200000));
+        const QString path = m_dir->filePath(QStringLiteral("Europe/Large.csv"));
+        TShowForm form({1, 1, QStringLiteral("Europe|Large"), path, QStringLiteral("Large")}, sheetContext());
+        QSignalSpy loaded(&form, &TShowForm::sheetLoaded);
+        // Closed as soon as the pane names the file: its lines are counted and
+        // being read (or just read, the rows on their way).
+        QFuture<SheetData> reading;
+        bool closed = false;
+        connect(&form, &TShowForm::statusText, &form, [&](const QString &text) {
+            if (text.endsWith(QStringLiteral("表数据加载中..."))) {
+                reading = form.reading();
+                closed = form.close();
+            }
+        });
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
+        QVERIFY(!form.isVisible());
+        QVERIFY(reading.isCanceled());
+        QTRY_VERIFY_WITH_TIMEOUT(reading.isFinished(), 30000);
+        QCOMPARE(reading.resultCount(), 0);
+        // Whatever the job posted before its end is delivered now, and changes nothing.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!form.loaded());
+        QCOMPARE(loaded.size(), 0);
+        QCOMPARE(form.model().rowCount(), TShowForm::kBlankRows);
+        QCOMPARE(form.model().sheet().records, 0);
+    }
+
+    // Closed before its first tick, a window reads nothing at all.
+    void closingBeforeTheReadStartsReadsNothing()
+    {
+        TShowForm form({1, 1, QStringLiteral("Europe|Audi"),
+                        m_dir->filePath(QStringLiteral("Europe/Audi.csv")), QStringLiteral("Audi")},
+                       sheetContext());
+        QSignalSpy texts(&form, &TShowForm::statusText);
+        form.show();
+        form.close();
+        QVERIFY(!form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+        QCoreApplication::processEvents();
+        QCOMPARE(texts.size(), 0);
+        QCOMPARE(form.reading().resultCount(), 0);
+        QCOMPARE(form.model().rowCount(), TShowForm::kBlankRows);
+    }
+
+    // The sheet window in the frame, closed while its large sheet loads: it
+    // goes at once, the read ends, and the maker opens anew and loads whole.
+    void aSheetWindowClosedWhileItLoads()
+    {
+        write("Europe/Large.csv", largeSheet(200000));
+        makeForm();
+        QCOMPARE(m_form->groupBar()->items(1).at(2), QStringLiteral("Large"));
+        m_form->GroupItemsClick(1, 3);
+        QMdiSubWindow *window = m_form->clientArea()->activeSubWindow();
+        auto *form = qobject_cast<TShowForm *>(window->widget());
+        QVERIFY(form);
+        QFuture<SheetData> reading;
+        bool closed = false;
+        connect(form, &TShowForm::statusText, window, [&, form, window](const QString &text) {
+            if (text.endsWith(QStringLiteral("表数据加载中..."))) {
+                reading = form->reading();
+                closed = window->close();
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
+        QTRY_COMPARE(m_form->childCount(), 0);
+        QVERIFY(reading.isCanceled());
+        QTRY_VERIFY_WITH_TIMEOUT(reading.isFinished(), 30000);
+        QCOMPARE(reading.resultCount(), 0);
+        TShowForm *again = openSheet(1, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(again->loaded(), 60000);
+        QCOMPARE(again->model().rowCount(), 200000);
     }
 
     // Names as an archive made on Windows unpacks them: a region and a maker
