@@ -1,5 +1,6 @@
 #include "viewer/core/CatalogueQuery.h"
 
+#include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/HeapRelease.h"
 
 #include <new>
@@ -105,6 +106,12 @@ QString CatalogueQuery::cell(int row, int column) const
     if (row < 0 || row >= m_shown)
         return {};
     return m_rows.cell(row, column).toString();
+}
+
+QString CatalogueQuery::vehicle(int row) const
+{
+    // DirName, FileName, CarModel, Year_rate.
+    return FlasherHandOff::vehicleText(cell(row, 1), cell(row, 2), cell(row, 4), cell(row, 5));
 }
 
 int CatalogueQuery::rowCount(const QModelIndex &parent) const

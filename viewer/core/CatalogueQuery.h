@@ -36,6 +36,8 @@ public:
     // The current text of a cell; an integer column gives its digits.
     QString cell(int row, int column) const;
     QString partNumber(int row) const { return cell(row, 6); }
+    // The row's vehicle as Burnix is handed it (FlasherHandOff::vehicleText).
+    QString vehicle(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

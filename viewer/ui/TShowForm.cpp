@@ -287,7 +287,7 @@ void TShowForm::CreateFlashPopupMenu()
 void TShowForm::PopItemClick(const QString &caption)
 {
     if (const QString name = FlasherHandOff::popupName(caption); !name.isEmpty())
-        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name, vehicleOf(m_selRow));
 }
 
 void TShowForm::RzGReadListDblClick(const QModelIndex &index)
@@ -299,7 +299,14 @@ void TShowForm::RzGReadListDblClick(const QModelIndex &index)
         return;
     if (const QString name = FlasherHandOff::doubleClickName(m_model->cell(kFirmwareColumn, row));
         !name.isEmpty())
-        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name, vehicleOf(row));
+}
+
+QString TShowForm::vehicleOf(int row) const
+{
+    // Columns 1 and 2: the car model, the years and radio frequency.
+    return FlasherHandOff::vehicleText(FlasherHandOff::sheetRegion(m_sheet.WindowsName, m_sheet.FileName),
+                                       m_sheet.FileName, m_model->cell(1, row), m_model->cell(2, row));
 }
 
 void TShowForm::FormCloseQuery()
