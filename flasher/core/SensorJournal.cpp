@@ -27,15 +27,24 @@ QByteArray localTime(const QDateTime &when)
 
 SensorJournal::SensorJournal(const QString &path) : m_path(path) {}
 
+const QStringList &SensorJournal::columns()
+{
+    static const QStringList names{QStringLiteral("time"),       QStringLiteral("firmware"),
+                                   QStringLiteral("check_code"), QStringLiteral("id"),
+                                   QStringLiteral("result"),     QStringLiteral("vehicle")};
+    return names;
+}
+
 QByteArray SensorJournal::headerLine()
 {
-    return QByteArrayLiteral("time,firmware,check_code,id,result\n");
+    return columns().join(u',').toUtf8() + '\n';
 }
 
 QByteArray SensorJournal::csvLine(const Entry &entry)
 {
     return field(localTime(entry.when)) + ',' + field(entry.firmware.toUtf8()) + ',' +
-           field(entry.checkCode) + ',' + field(entry.idHex) + ',' + field(entry.result.toUtf8()) + '\n';
+           field(entry.checkCode) + ',' + field(entry.idHex) + ',' + field(entry.result.toUtf8()) + ',' +
+           field(entry.vehicle.toUtf8()) + '\n';
 }
 
 bool SensorJournal::append(const Entry &entry, QString *error) const
