@@ -202,10 +202,9 @@ bool read(const QString &path, const std::function<void(const Record &)> &record
         if (fields.size() >= 2 && fields.at(0) == "time" && fields.at(1) == "firmware")
             continue;
         if (fields.size() != columns && fields.size() != columns - 1) {
-            passedOver(number, QStringLiteral("%1 fields, not %2 or %3")
-                                   .arg(fields.size())
-                                   .arg(columns - 1)
-                                   .arg(columns));
+            passedOver(
+                number,
+                QStringLiteral("%1 fields, not %2 or %3").arg(fields.size()).arg(columns - 1).arg(columns));
             continue;
         }
         Record r;

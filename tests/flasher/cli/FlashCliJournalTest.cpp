@@ -21,21 +21,22 @@ using TestSupport::writeFile;
 // then lines of both kinds, quotes and commas, a line end inside a quoted
 // field, a line ended CR LF, and two broken lines.
 const QByteArray kJournal =
-    "time,firmware,check_code,id,result\n"                                             // 1
-    "2026-12-14T09:00:00+08:00,OLD.tphe,CFFF,00000001,ok\n"                           // 2
+    "time,firmware,check_code,id,result\n"                  // 1
+    "2026-12-14T09:00:00+08:00,OLD.tphe,CFFF,00000001,ok\n" // 2
     "2026-12-15T10:00:00+08:00,\"odd, \"\"name\"\".tphe\",CFFF,00000002,"
     "\xe5\x88\xb7\xe6\x9c\xba\xe5\xa4\xb1\xe8\xb4\xa5,\"Europe / Audi / A3, S3 / 2013\"\n" // 3
-    "2026-12-15T11:00:00+08:00,A.tphe,CFFF,00000003\n"                                // 4: 4 fields
-    "2026-12-16T08:00:00+08:00,\"two\nlines.tphe\",CFFF,00000004,ok,\n"               // 5-6
-    "2026-12-16T09:00:00+08:00,\"never closed,CFFF,00000005,ok,\n"                    // 7: broken
-    "2026-12-16T10:00:00+08:00,B.tphe,CFFF,00000006,ok,\"T \x1b]0;x\x07\"\r\n";       // 8
+    "2026-12-15T11:00:00+08:00,A.tphe,CFFF,00000003\n"                                     // 4: 4 fields
+    "2026-12-16T08:00:00+08:00,\"two\nlines.tphe\",CFFF,00000004,ok,\n"                    // 5-6
+    "2026-12-16T09:00:00+08:00,\"never closed,CFFF,00000005,ok,\n"                         // 7: broken
+    "2026-12-16T10:00:00+08:00,B.tphe,CFFF,00000006,ok,\"T \x1b]0;x\x07\"\r\n";            // 8
 
 const QString kHeader = QStringLiteral("time\tfirmware\tcheck_code\tid\tresult\tvehicle");
 const QString kLine2 = QStringLiteral("2026-12-14T09:00:00+08:00\tOLD.tphe\tCFFF\t00000001\tok\t");
 const QString kLine3 = QStringLiteral(
     "2026-12-15T10:00:00+08:00\todd, \"name\".tphe\tCFFF\t00000002\t刷机失败\tEurope / Audi / A3, S3 / 2013");
 const QString kLine5 = QStringLiteral("2026-12-16T08:00:00+08:00\ttwo\\nlines.tphe\tCFFF\t00000004\tok\t");
-const QString kLine8 = QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\tT \\x1b]0;x\\x07");
+const QString kLine8 =
+    QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\tT \\x1b]0;x\\x07");
 
 class FlashCliJournalRead : public FlashCli
 {
@@ -68,8 +69,9 @@ TEST_F(FlashCliJournalRead, printsEveryRecordAndNamesTheBrokenLines)
     EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
     EXPECT_EQ(TestSupport::outLines(run), (QStringList{kHeader, kLine2, kLine3, kLine5, kLine8}))
         << describe(run).toStdString();
-    EXPECT_EQ(run.err.split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{passedOver(4, "4 fields, not 5 or 6"), passedOver(7, "a quoted field is not closed")}))
+    EXPECT_EQ(
+        run.err.split(u'\n', Qt::SkipEmptyParts),
+        (QStringList{passedOver(4, "4 fields, not 5 or 6"), passedOver(7, "a quoted field is not closed")}))
         << describe(run).toStdString();
 }
 
@@ -99,7 +101,8 @@ TEST_P(FlashCliJournalSince, keepsTheLinesOfThatDayAndLater)
     EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
     EXPECT_EQ(TestSupport::outLines(run), QStringList{kHeader} + c.lines) << describe(run).toStdString();
 
-    const ToolRun json = journal({QStringLiteral("--json"), QStringLiteral("--since"), QLatin1String(c.since)});
+    const ToolRun json =
+        journal({QStringLiteral("--json"), QStringLiteral("--since"), QLatin1String(c.since)});
     ASSERT_TRUE(json.finished);
     EXPECT_EQ(json.exitCode, 0) << describe(json).toStdString();
     QJsonParseError error{};
@@ -185,46 +188,55 @@ TEST_P(FlashCliJournalFiles, endWithAReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, FlashCliJournalFiles,
-    ::testing::Values(
-        FileCase{"missing", [](const QString &) { return QStringLiteral("none.csv"); }, 1,
-                 QStringLiteral("cannot read the journal")},
-        FileCase{"folder",
-                 [](const QString &folder) { return QDir(folder).mkdir(QStringLiteral("j")) ? QStringLiteral("j") : QString(); },
-                 1, QStringLiteral("cannot read the journal")},
-        FileCase{"fifo",
-                 [](const QString &folder) {
-                     return TestSupport::makeFifo(QDir(folder).filePath(QStringLiteral("fifo.csv")))
-                                ? QStringLiteral("fifo.csv")
-                                : QString();
-                 },
-                 1, QStringLiteral("cannot read the journal")},
-        FileCase{"empty", [](const QString &folder) {
-                     return writeFile(QDir(folder).filePath(QStringLiteral("e.csv")), {}) ? QStringLiteral("e.csv") : QString();
-                 },
-                 0, QString()},
-        // A megabyte of noise: line ends, quotes, NULs and bytes that are no UTF-8.
-        FileCase{"binary",
-                 [](const QString &folder) {
-                     QByteArray noise(1 << 20, '\0');
-                     QRandomGenerator random(7);
-                     for (char &b : noise)
-                         b = char(random.bounded(256));
-                     return writeFile(QDir(folder).filePath(QStringLiteral("b.csv")), noise) ? QStringLiteral("b.csv")
-                                                                                           : QString();
-                 },
-                 0, QStringLiteral("passed over")}),
+    ::testing::Values(FileCase{"missing", [](const QString &) { return QStringLiteral("none.csv"); }, 1,
+                               QStringLiteral("cannot read the journal")},
+                      FileCase{"folder",
+                               [](const QString &folder) {
+                                   return QDir(folder).mkdir(QStringLiteral("j")) ? QStringLiteral("j")
+                                                                                  : QString();
+                               },
+                               1, QStringLiteral("cannot read the journal")},
+                      FileCase{"fifo",
+                               [](const QString &folder) {
+                                   return TestSupport::makeFifo(
+                                              QDir(folder).filePath(QStringLiteral("fifo.csv")))
+                                              ? QStringLiteral("fifo.csv")
+                                              : QString();
+                               },
+                               1, QStringLiteral("cannot read the journal")},
+                      FileCase{"empty",
+                               [](const QString &folder) {
+                                   return writeFile(QDir(folder).filePath(QStringLiteral("e.csv")), {})
+                                              ? QStringLiteral("e.csv")
+                                              : QString();
+                               },
+                               0, QString()},
+                      // A megabyte of noise: line ends, quotes, NULs and bytes that are no UTF-8.
+                      FileCase{"binary",
+                               [](const QString &folder) {
+                                   QByteArray noise(1 << 20, '\0');
+                                   QRandomGenerator random(7);
+                                   for (char &b : noise)
+                                       b = char(random.bounded(256));
+                                   return writeFile(QDir(folder).filePath(QStringLiteral("b.csv")), noise)
+                                              ? QStringLiteral("b.csv")
+                                              : QString();
+                               },
+                               0, QStringLiteral("passed over")}),
     [](const ::testing::TestParamInfo<FileCase> &info) { return std::string(info.param.name); });
 
 // A line of 3 MB, all quotes: neither held nor taken for a field that goes on.
 TEST_F(FlashCliJournalRead, aHugeLineIsPassedOverAndTheNextOneRead)
 {
-    ASSERT_TRUE(writeFile(path(QStringLiteral("journal.csv")),
-                          QByteArray(3 << 20, '"') + "\n2026-12-16T10:00:00+08:00,B.tphe,CFFF,00000006,ok,\n"));
+    ASSERT_TRUE(
+        writeFile(path(QStringLiteral("journal.csv")),
+                  QByteArray(3 << 20, '"') + "\n2026-12-16T10:00:00+08:00,B.tphe,CFFF,00000006,ok,\n"));
     const ToolRun run = journal();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
-    EXPECT_EQ(TestSupport::outLines(run),
-              (QStringList{kHeader, QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\t")}));
+    EXPECT_EQ(
+        TestSupport::outLines(run),
+        (QStringList{kHeader, QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\t")}));
     EXPECT_EQ(run.err.trimmed(), passedOver(1, "longer than 65536 bytes"));
 }
 
@@ -236,7 +248,8 @@ TEST_F(FlashCliJournalRead, withoutAJournalItSaysHowToNameOne)
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 1) << describe(run).toStdString();
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("tpms-flash: no journal"))) << describe(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("tpms-flash: no journal")))
+            << describe(run).toStdString();
     }
 }
 
