@@ -5,6 +5,7 @@
 #include "flasher/ui/Glyphs.h"
 #include "flasher/ui/StatusLine.h"
 #include "widgets/CaptionWalk.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
 
@@ -188,11 +189,11 @@ QFrame *TMainForm::buildWorkArea()
                             static_cast<QWidget *>(RL_FileName)})
         hidden->hide();
     // The vehicle the firmware was handed over for, above it: text from the
-    // catalogue, shown as it is and never read as markup.
-    LabVehicle = new QLabel(GBSelectFir);
+    // catalogue, shown as it is and never read as markup; a long one ends in
+    // "…" and its tooltip holds it whole.
+    LabVehicle = new ElidedLabel(GBSelectFir);
     LabVehicle->setObjectName(QStringLiteral("LabVehicle"));
     LabVehicle->setTextFormat(Qt::PlainText);
-    LabVehicle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LabVehicle->hide();
     auto *fwColumn = new QVBoxLayout(GBSelectFir);
     groupLayout(fwColumn);
@@ -352,8 +353,7 @@ void TMainForm::refresh()
     RL_FirmwareFile->setEnabled(f.FirmwareLoaded()); // greyed: nothing loaded
     RL_FileName->setText(f.fileNameLabel());
     const QString vehicle = f.vehicleLabel();
-    LabVehicle->setText(vehicle);
-    LabVehicle->setToolTip(vehicle);
+    LabVehicle->setFullText(vehicle);
     LabVehicle->setVisible(!vehicle.isEmpty());
 
     RE_OLDUID->setText(f.oldUidText());

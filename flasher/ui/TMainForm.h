@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class ElidedLabel;
 class Flasher;
 struct BurnixSettings;
 class QCheckBox;
@@ -82,7 +83,7 @@ private:
     QLabel *LabEMail = nullptr;
     QLabel *LabTitle = nullptr;
     QGroupBox *GBSelectFir = nullptr;
-    QLabel *LabVehicle = nullptr;
+    ElidedLabel *LabVehicle = nullptr;
     QLabel *RL_FirmwareFile = nullptr;
     QPushButton *RBB_SelectFirmware = nullptr;
     QLineEdit *RE_FirmwareParam = nullptr;

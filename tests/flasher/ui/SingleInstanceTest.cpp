@@ -224,6 +224,7 @@ private slots:
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
         QLabel *car = label("LabVehicle");
         QCOMPARE(car->text(), QStringLiteral("车型：") + shown);
+        QCOMPARE(car->toolTip(), car->text());
         QCOMPARE(car->textFormat(), Qt::PlainText);
         QVERIFY(car->isVisible());
         QCOMPARE(m_form->flasher().vehicle(), shown);
@@ -234,6 +235,12 @@ private slots:
         // The same firmware for another car: not loaded again, the car changes.
         QVERIFY(forwardFromSecondStart(QStringLiteral("A1"), QStringLiteral("Europe / BMW")));
         QCOMPARE(car->text(), QStringLiteral("车型：Europe / BMW"));
+        // One too long for the window ends in "…"; its tooltip holds it whole.
+        const QString longer = QStringLiteral("North America / Ford / ") + QString(200, u'F');
+        QVERIFY(forwardFromSecondStart(QStringLiteral("A1"), longer));
+        QCOMPARE(car->toolTip(), QStringLiteral("车型：") + longer);
+        QVERIFY(car->text().endsWith(QStringLiteral("…")));
+        QVERIFY(car->width() <= car->parentWidget()->width());
         // A hand-off without a vehicle has none.
         QVERIFY(forwardFromSecondStart(m_b));
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("5A6B7C8D"));
