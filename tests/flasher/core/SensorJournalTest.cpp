@@ -107,3 +107,16 @@ TEST(SensorJournal, AnOlderHeaderIsNeverRewritten)
     ASSERT_TRUE(SensorJournal(fresh).append(e));
     EXPECT_EQ(readAll(fresh), "time,firmware,check_code,id,result,vehicle\n" + SensorJournal::csvLine(e));
 }
+
+// A line cut short by a program that ended while writing it stays as it is;
+// the next line starts on a line of its own.
+TEST(SensorJournal, ALastLineCutShortIsNotJoinedToTheNext)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal.csv");
+    const QByteArray cut = "time,firmware,check_code,id,result,vehicle\n2026-12-14T09:00:00+08:00,OLD.tp";
+    ASSERT_TRUE(TestSupport::writeFile(path, cut));
+    const SensorJournal::Entry e = entry("A.tphe", "ok");
+    ASSERT_TRUE(SensorJournal(path).append(e));
+    EXPECT_EQ(readAll(path), cut + "\n" + SensorJournal::csvLine(e));
+}
