@@ -21,9 +21,8 @@ struct FileLine
     bool tooLong = false;
 };
 
-// The lines of the first `size` bytes of a device: a line feed ends each (a
-// carriage return before it is dropped), and bytes after the last one make one
-// more. A line longer than kMaxLineBytes comes as `tooLong`, with no bytes.
+// The lines of the first `size` bytes of a device: a line feed ends each, and
+// bytes after the last one make one more. A line longer than kMaxLineBytes comes as `tooLong`, with no bytes.
 class FileLines
 {
 public:
@@ -67,8 +66,6 @@ private:
         out.number = ++m_number;
         out.tooLong = m_skipping || end - m_pos > kMaxLineBytes;
         out.bytes = out.tooLong ? QByteArray() : m_buffer.mid(m_pos, end - m_pos);
-        if (out.bytes.endsWith('\r'))
-            out.bytes.chop(1);
         m_skipping = false;
     }
 
@@ -110,8 +107,12 @@ enum class Split {
 // with one is kept as it is; after a closing quote only a comma or the end may
 // follow, which keeps a quote left open by a broken line from joining the lines
 // after it into one record.
-Split splitRecord(const QByteArray &text, QList<QByteArray> &fields)
+Split splitRecord(QByteArrayView text, QList<QByteArray> &fields)
 {
+    // A record ends at a line feed or at CR LF; a CR before a line feed inside
+    // a quoted field is the field's.
+    if (text.endsWith('\r'))
+        text.chop(1);
     fields.clear();
     QByteArray field;
     bool inQuotes = false;

@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NewLine", "T,F,C,I,ok,V\n", {"1: T|F|C|I|ok|V"}},
         Case{"LastLineWithoutItsEnd", "T,F,C,I,ok,V", {"1: T|F|C|I|ok|V"}},
         Case{"CrLf", "T,F,C,I,ok,V\r\nT2,F,C,I,ok,\r\n", {"1: T|F|C|I|ok|V", "2: T2|F|C|I|ok|"}},
+        Case{"CrLfInsideAQuotedField", "T,\"a\r\nb\",C,I,ok,\r\n", {"1: T|a\r\nb|C|I|ok|"}},
         Case{"QuotesAndCommas", "T,\"a, \"\"b\"\"\",C,I,ok,\"x,y\"\n", {"1: T|a, \"b\"|C|I|ok|x,y"}},
         Case{"LineEndInAQuotedField",
              "T,\"two\nlines\",C,I,ok,\nT2,F,C,I,ok,\n",
