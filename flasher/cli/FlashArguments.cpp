@@ -56,7 +56,7 @@ const ToolSpec &tool()
              "0 a device answered, 1 none did, 2 usage error"},
             {"flash",
              "tpms-flash flash [--dir D] --firmware NAME-OR-PATH [--port P]... [--id ID] [--decimal]\n"
-             "                        [--count N] [--journal FILE]",
+             "                        [--count N] [--journal FILE] [--vehicle TEXT]",
              "program sensors",
              "Loads the firmware, finds the device and runs Burnix's automatic chain (download, check,\n"
              "programming) for each sensor in turn. Prints each status message on its own line, then for\n"
@@ -87,9 +87,32 @@ const ToolSpec &tool()
               {"journal", "FILE",
                "append a line per programming attempt to FILE (relative to the current\n"
                "folder) in place of the Journal setting of Burnix.ini; '' for none.\n"
-               "A journal that cannot be written is reported and changes nothing else"}},
+               "A journal that cannot be written is reported and changes nothing else"},
+              {"vehicle", "TEXT",
+               "the vehicle the firmware is for, kept in the journal's vehicle column\n"
+               "as Burnix keeps the vehicle of a hand-off from Carvio (default: none)"}},
              "0 every sensor programmed, 1 failure (an identifier that cannot be sent, no\n"
              "firmware, no device, a failed sensor), 2 usage error"},
+            {"journal",
+             "tpms-flash journal [--dir D] [--journal FILE] [--since DATE] [--json]",
+             "print the journal of programmed sensors",
+             "Prints the lines of the journal of programmed sensors (the Journal setting of Burnix.ini)\n"
+             "in file order: a header line with the column names, then one line per programming\n"
+             "attempt, fields tab-separated, with a backslash, tab, line end and any other control\n"
+             "character written as an escape (\\\\, \\t, \\n, \\r, \\xNN). Columns: time, firmware,\n"
+             "check_code, id, result, vehicle (empty on a line written before vehicles were kept).\n"
+             "A line that holds no record (too few or too many fields, a quote never closed) is\n"
+             "named on standard error and passed over.",
+             {{"journal", "FILE",
+               "read FILE (relative to the current folder) in place of the Journal\n"
+               "setting of Burnix.ini"},
+              {"since", "DATE",
+               "only the lines of DATE (YYYY-MM-DD) and later, by the date their time\n"
+               "is written with (the shop's local date)"},
+              {"json", nullptr,
+               "print one JSON array of objects, one a line, with the column names as\n"
+               "keys and the fields as they are"}},
+             "0 the journal was read, 1 there is none or it cannot be read, 2 usage error"},
         }};
     return toolSpec;
 }
@@ -107,6 +130,16 @@ std::optional<QString> countError(const QString &text, int *count)
     if (*count < 1)
         return QStringLiteral("--count needs a number of sensors (1 or more), not '%1'").arg(text);
     return std::nullopt;
+}
+
+// --since: a day of the calendar, written YYYY-MM-DD.
+std::optional<QDate> sinceDate(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 FlashRequest usageError(const QString &reason, const CommandSpec *command)
@@ -149,6 +182,19 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
         if (o.ports.contains(QString()))
             return usageError(QStringLiteral("--port needs a port name, not an empty one"), commandSpec);
     }
+    if (command == QLatin1String("journal")) {
+        o.json = shared.isSet("json");
+        if (shared.isSet("journal"))
+            o.journal = shared.value("journal");
+        if (shared.isSet("since")) {
+            o.since = sinceDate(shared.value("since"));
+            if (!o.since)
+                return usageError(QStringLiteral("--since needs a date written YYYY-MM-DD, not '%1'")
+                                      .arg(shared.value("since")),
+                                  commandSpec);
+        }
+        return r;
+    }
     if (command != QLatin1String("flash"))
         return r;
 
@@ -165,6 +211,7 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
     }
     if (shared.isSet("journal"))
         o.journal = shared.value("journal");
+    o.vehicle = shared.value("vehicle");
     return r;
 }
 

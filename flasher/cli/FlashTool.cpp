@@ -1,9 +1,14 @@
 #include "flasher/cli/FlashTool.h"
 
+#include "common/DirListing.h"
+#include "common/PlainText.h"
 #include "common/Terminal.h"
 #include "flasher/cli/FlashSession.h"
 #include "flasher/core/Flasher.h"
+#include "flasher/core/JournalReader.h"
+#include "flasher/core/SensorJournal.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,6 +114,7 @@ int flash(const FlashOptions &options)
         return 1;
 
     Flasher &f = s.flasher();
+    f.setVehicle(options.vehicle);
     f.setUidHex(!options.decimal);
     if (options.id)
         f.setUidText(*options.id);
@@ -154,6 +160,85 @@ int flash(const FlashOptions &options)
         s.out << QStringLiteral("; ") << stop;
     s.out << Qt::endl;
     return programmed == options.count ? 0 : 1;
+}
+
+int journal(const FlashOptions &options)
+{
+    FlashSession s(options);
+    const QString path = s.flasher().settings().Journal;
+    if (path.isEmpty()) {
+        s.err << (options.journal ? QStringLiteral("tpms-flash: no journal named")
+                                  : QStringLiteral("tpms-flash: no journal: Burnix.ini sets no Journal "
+                                                   "(name one with --journal FILE)"))
+              << Qt::endl;
+        return 1;
+    }
+    const QString shownPath = DirListing::printable(QDir::toNativeSeparators(path));
+    const QStringList &columns = SensorJournal::columns();
+    const QString separator = QStringLiteral("\t");
+
+    // Nothing is printed before the file could be opened: a journal that cannot
+    // be read prints no header and no array.
+    bool started = false;
+    bool first = true;
+    const auto start = [&] {
+        if (started)
+            return;
+        started = true;
+        if (options.json)
+            s.out << '[';
+        else
+            s.out << columns.join(separator) << '\n';
+    };
+    const auto print = [&](const JournalReader::Record &record) {
+        start();
+        if (options.since) {
+            // The day as the line writes it: the shop's own date at that time.
+            const QDate day =
+                QDate::fromString(record.fields.constFirst().left(10), QStringLiteral("yyyy-MM-dd"));
+            if (!day.isValid()) {
+                s.err << QStringLiteral("tpms-flash: '%1' line %2 passed over: its time holds no date")
+                             .arg(shownPath)
+                             .arg(record.line)
+                      << Qt::endl;
+                return;
+            }
+            if (day < *options.since)
+                return;
+        }
+        if (options.json) {
+            QJsonObject o;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                o.insert(columns.at(i), record.fields.at(i));
+            s.out << (first ? "\n" : ",\n") << QJsonDocument(o).toJson(QJsonDocument::Compact);
+        } else {
+            QStringList cells;
+            for (const QString &field : record.fields)
+                cells << PlainText::escaped(field);
+            s.out << cells.join(separator) << '\n';
+        }
+        first = false;
+    };
+    const auto passedOver = [&](qint64 line, const QString &reason) {
+        start();
+        s.out.flush();
+        s.err
+            << QStringLiteral("tpms-flash: '%1' line %2 passed over: %3").arg(shownPath).arg(line).arg(reason)
+            << Qt::endl;
+    };
+    QString error;
+    const bool read = JournalReader::read(path, print, passedOver, &error);
+    if (read)
+        start();
+    if (started && options.json)
+        s.out << (first ? "]\n" : "\n]\n");
+    s.out.flush();
+    if (!read) {
+        s.err << QStringLiteral("tpms-flash: cannot read the journal '%1': %2").arg(shownPath, error)
+              << Qt::endl;
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace FlashTool

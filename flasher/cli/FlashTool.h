@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,9 @@ struct FlashOptions
     std::optional<QString> id;      // flash: --id, as given
     bool decimal = false;           // flash: --decimal
     int count = 1;                  // flash: --count
-    std::optional<QString> journal; // flash: --journal, as given (empty: no journal)
+    std::optional<QString> journal; // flash, journal: --journal, as given (empty: no journal)
+    QString vehicle;                // flash: --vehicle
+    std::optional<QDate> since;     // journal: --since
 };
 
 namespace FlashTool {
@@ -25,5 +28,6 @@ int inspect(const FlashOptions &options);
 int ports(const FlashOptions &options);
 int connect(const FlashOptions &options);
 int flash(const FlashOptions &options);
+int journal(const FlashOptions &options);
 
 } // namespace FlashTool

@@ -31,5 +31,7 @@ int main(int argc, char *argv[])
         return FlashTool::ports(o);
     if (request.command == QLatin1String("connect"))
         return FlashTool::connect(o);
+    if (request.command == QLatin1String("journal"))
+        return FlashTool::journal(o);
     return FlashTool::flash(o);
 }

@@ -37,6 +37,7 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::PortNoAnswer,    "Burnix", "PortNoAnswer",    u"无应答",                        u"无应答"},
     {T::PortBadAnswer,   "Burnix", "PortBadAnswer",   u"应答错误",                      u"应答错误"},
     {T::NextSensor,      "Burnix", "NextSensor",      u"[%s/%s] 按回车刷下一个传感器",  u"[%s/%s] 按回车刷下一个传感器"},
+    {T::VehicleTxt,      "Burnix", "VehicleTxt",      u"车型：",                        u"车型："},
     SharedTexts::codePageTxt(T::CodePageTxt),
 }};
 

@@ -41,6 +41,8 @@ enum class BurnixText {
     PortNoAnswer,
     PortBadAnswer,
     NextSensor,
+    // Above the firmware: the vehicle it was handed over for.
+    VehicleTxt,
     // The settings name an unknown code page.
     CodePageTxt,
     Count

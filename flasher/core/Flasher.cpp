@@ -1,5 +1,6 @@
 #include "flasher/core/Flasher.h"
 
+#include "common/HandOffArguments.h"
 #include "flasher/core/FirmwareLookup.h"
 #include "flasher/core/ShownText.h"
 
@@ -72,6 +73,34 @@ void Flasher::setFirmwareParam(const QString &text)
     m_firmwareParam = text;
     emit changed();
     setFirmwareFile(text);
+}
+
+void Flasher::handOff(const QString &firmware, const QString &vehicle)
+{
+    if (!m_busy)
+        setVehicle(vehicle);
+    setFirmwareParam(firmware);
+}
+
+void Flasher::chooseFirmware(const QString &path)
+{
+    if (!m_busy)
+        setVehicle({});
+    setFirmwareFile(path);
+}
+
+void Flasher::setVehicle(const QString &vehicle)
+{
+    const QString line = HandOffArguments::oneLine(vehicle);
+    if (line == m_vehicle)
+        return;
+    m_vehicle = line;
+    emit changed();
+}
+
+QString Flasher::vehicleLabel() const
+{
+    return m_vehicle.isEmpty() ? QString() : m_texts[BurnixText::VehicleTxt] + m_vehicle;
 }
 
 void Flasher::setFirmwareFile(const QString &text)

@@ -53,6 +53,21 @@ public:
     const QString &firmwareParam() const { return m_firmwareParam; }
     const QString &firmwareFile() const { return m_firmwareFile; }
 
+    // A hand-off from the catalogue (the command line, a second start): the
+    // vehicle that came with the firmware (empty: none) takes the place of the
+    // one before, then the firmware goes into the received-path field. During a
+    // run the firmware is refused and the vehicle stays that of the run.
+    void handOff(const QString &firmware, const QString &vehicle);
+    // A firmware chosen by hand (the file dialog): no vehicle goes with it.
+    void chooseFirmware(const QString &path);
+    // The vehicle the firmware was handed over for, one line of plain text
+    // (HandOffArguments::oneLine); each journal line keeps it. Empty: none.
+    const QString &vehicle() const { return m_vehicle; }
+    void setVehicle(const QString &vehicle);
+    // What the window shows above the firmware: "车型：" and the vehicle; empty
+    // while there is none.
+    QString vehicleLabel() const;
+
     // What the firmware group shows.
     // The loaded firmware's path, shortened; a placeholder while none is loaded.
     QString firmwareLabel() const;
@@ -169,6 +184,7 @@ private:
     QString m_lastSensor;
     QString m_firmwareParam;
     QString m_firmwareFile;
+    QString m_vehicle;
     QString m_firmwareLabel;
     QString m_firmwareHint;
     QString m_fileNameLabel;

@@ -269,8 +269,9 @@ void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
         // The journal never changes the outcome: a line that cannot be written
         // is only said beside it.
         QString error;
-        const SensorJournal::Entry entry{now, QFileInfo(m_loadedPath).fileName(), m_firmware.LibCheckCode(),
-                                         outcome.idHex, result};
+        const SensorJournal::Entry entry{
+            now,      QFileInfo(m_loadedPath).fileName(), m_firmware.LibCheckCode(), outcome.idHex, result,
+            m_vehicle};
         if (!m_journal.append(entry, &error))
             m_note = m_texts[BurnixText::JournalFail] + error;
     }

@@ -27,15 +27,24 @@ QByteArray localTime(const QDateTime &when)
 
 SensorJournal::SensorJournal(const QString &path) : m_path(path) {}
 
+const QStringList &SensorJournal::columns()
+{
+    static const QStringList names{QStringLiteral("time"),       QStringLiteral("firmware"),
+                                   QStringLiteral("check_code"), QStringLiteral("id"),
+                                   QStringLiteral("result"),     QStringLiteral("vehicle")};
+    return names;
+}
+
 QByteArray SensorJournal::headerLine()
 {
-    return QByteArrayLiteral("time,firmware,check_code,id,result\n");
+    return columns().join(u',').toUtf8() + '\n';
 }
 
 QByteArray SensorJournal::csvLine(const Entry &entry)
 {
     return field(localTime(entry.when)) + ',' + field(entry.firmware.toUtf8()) + ',' +
-           field(entry.checkCode) + ',' + field(entry.idHex) + ',' + field(entry.result.toUtf8()) + '\n';
+           field(entry.checkCode) + ',' + field(entry.idHex) + ',' + field(entry.result.toUtf8()) + ',' +
+           field(entry.vehicle.toUtf8()) + '\n';
 }
 
 bool SensorJournal::append(const Entry &entry, QString *error) const
@@ -50,14 +59,26 @@ bool SensorJournal::append(const Entry &entry, QString *error) const
         return false;
     }
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Read as well, for its last byte; a file that may only be written is still written.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append) &&
+        !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
         return false;
     }
+    // A last line cut short (a program that ended while writing it) keeps the
+    // new line from being joined to it: the new one starts on a line of its own.
+    QByteArray lead;
+    if (const qint64 size = file.size(); size == 0) {
+        lead = headerLine();
+    } else {
+        char last = '\n';
+        if (file.seek(size - 1) && file.getChar(&last) && last != '\n')
+            lead = "\n";
+    }
     // One write per line: with the file opened for appending, a line written by
     // another program at the same time never lands in the middle of this one.
-    const QByteArray text = (file.size() == 0 ? headerLine() : QByteArray()) + csvLine(entry);
+    const QByteArray text = lead + csvLine(entry);
     if (file.write(text) != text.size() || !file.flush()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());

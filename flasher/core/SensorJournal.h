@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The journal of programmed sensors: one CSV line (UTF-8) per programming
 // attempt that reached the device, appended to a file that grows for good.
-// Which identifier went on which sensor, with which firmware, and how it ended.
+// Which identifier went on which sensor, with which firmware, for which
+// vehicle, and how it ended.
 class SensorJournal
 {
 public:
@@ -17,7 +19,13 @@ public:
         QByteArray checkCode; // the firmware's check code
         QByteArray idHex;     // the identifier sent, in hex
         QString result;       // "ok", or the failure text shown
+        QString vehicle;      // the vehicle the firmware was handed over for; empty: none
     };
+
+    // The columns of a line, as the header of a new file names them. A file
+    // begun before `vehicle` was kept has a header without it; its new lines
+    // carry the field all the same, and its header is never rewritten.
+    static const QStringList &columns();
 
     // An empty path: no journal, and append() does nothing.
     explicit SensorJournal(const QString &path = {});

@@ -16,17 +16,22 @@
 
 namespace {
 
-// Request layout: a 32-bit size, then a flag byte (1 = an argument follows) and
-// the argument as UTF-16 text; the running instance answers with one byte.
+// Request layout: a 32-bit size, then a flag byte (1 = an argument follows),
+// the argument as UTF-16 text and, when there is one, the vehicle as UTF-16
+// text; the running instance answers with one byte. An instance that knows no
+// vehicle reads the argument and leaves the rest, and a request without the
+// vehicle has none.
 constexpr quint32 kMaxRequest = 1u << 20; // far beyond any path
 constexpr int kRequestTimeoutMs = 5000;   // a peer that says nothing is dropped
 constexpr int kWatchIntervalMs = 1000;
 
-QByteArray encodeRequest(const std::optional<QString> &argument)
+QByteArray encodeRequest(const std::optional<QString> &argument, const QString &vehicle)
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out << quint8(argument ? 1 : 0) << (argument ? *argument : QString());
+    if (argument && !vehicle.isEmpty())
+        out << vehicle;
     QByteArray framed;
     QDataStream(&framed, QIODevice::WriteOnly) << quint32(data.size());
     return framed + data;
@@ -98,6 +103,12 @@ QString SingleInstance::serverName(const QString &key)
 
 bool SingleInstance::forward(const QString &key, const std::optional<QString> &argument, int timeoutMs)
 {
+    return forward(key, argument, QString(), timeoutMs);
+}
+
+bool SingleInstance::forward(const QString &key, const std::optional<QString> &argument,
+                             const QString &vehicle, int timeoutMs)
+{
     const QString name = serverName(key);
     if (name.isEmpty())
         return false;
@@ -110,7 +121,7 @@ bool SingleInstance::forward(const QString &key, const std::optional<QString> &a
         socket.abort();
         return false;
     }
-    socket.write(encodeRequest(argument));
+    socket.write(encodeRequest(argument, vehicle));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1";
@@ -187,7 +198,10 @@ void SingleInstance::readRequest(QLocalSocket *socket)
     QDataStream in(socket->read(size));
     quint8 hasArgument = 0;
     QString argument;
+    QString vehicle;
     in >> hasArgument >> argument;
+    if (!in.atEnd())
+        in >> vehicle;
     if (in.status() != QDataStream::Ok) {
         socket->abort();
         return;
@@ -198,6 +212,8 @@ void SingleInstance::readRequest(QLocalSocket *socket)
     socket->flush();
     socket->disconnectFromServer();
     const std::optional<QString> request = hasArgument ? std::optional<QString>(argument) : std::nullopt;
+    if (!request)
+        vehicle.clear();
     QMetaObject::invokeMethod(
-        this, [this, request] { emit activationRequested(request); }, Qt::QueuedConnection);
+        this, [this, request, vehicle] { emit activationRequested(request, vehicle); }, Qt::QueuedConnection);
 }

@@ -33,6 +33,10 @@ public:
     // Hands the request to a running instance; true when one took it (then this
     // process should end). Waits up to `timeoutMs` for the instance to answer.
     static bool forward(const QString &key, const std::optional<QString> &argument, int timeoutMs = 3000);
+    // The same with the vehicle that came with the argument (sent only with an
+    // argument, and only when not empty).
+    static bool forward(const QString &key, const std::optional<QString> &argument, const QString &vehicle,
+                        int timeoutMs = 3000);
 
     // Becomes the running instance; false when the channel cannot be opened
     // (the program then runs without forwarding). Once listening, it keeps
@@ -42,8 +46,9 @@ public:
     bool isListening() const;
 
 signals:
-    // A second start asked this instance to come to the front, with its argument if it had one.
-    void activationRequested(const std::optional<QString> &argument);
+    // A second start asked this instance to come to the front, with its
+    // argument if it had one and the vehicle that came with it (empty: none).
+    void activationRequested(const std::optional<QString> &argument, const QString &vehicle);
 
 private:
     bool openChannel();

@@ -5,6 +5,7 @@
 #include "flasher/ui/Glyphs.h"
 #include "flasher/ui/StatusLine.h"
 #include "widgets/CaptionWalk.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
 
@@ -187,10 +188,21 @@ QFrame *TMainForm::buildWorkArea()
     for (QWidget *hidden : {static_cast<QWidget *>(RE_FirmwareParam), static_cast<QWidget *>(RE_FirmwareFile),
                             static_cast<QWidget *>(RL_FileName)})
         hidden->hide();
-    auto *fwRow = new QHBoxLayout(GBSelectFir);
-    groupLayout(fwRow);
+    // The vehicle the firmware was handed over for, above it: text from the
+    // catalogue, shown as it is and never read as markup; a long one ends in
+    // "…" and its tooltip holds it whole.
+    LabVehicle = new ElidedLabel(GBSelectFir);
+    LabVehicle->setObjectName(QStringLiteral("LabVehicle"));
+    LabVehicle->setTextFormat(Qt::PlainText);
+    LabVehicle->hide();
+    auto *fwColumn = new QVBoxLayout(GBSelectFir);
+    groupLayout(fwColumn);
+    auto *fwRow = new QHBoxLayout;
+    fwRow->setSpacing(3);
     fwRow->addWidget(RL_FirmwareFile, 1);
     fwRow->addWidget(RBB_SelectFirmware);
+    fwColumn->addWidget(LabVehicle);
+    fwColumn->addLayout(fwRow);
     column->addWidget(GBSelectFir);
 
     // 2. Device identifier.
@@ -340,6 +352,9 @@ void TMainForm::refresh()
     RL_FirmwareFile->setToolTip(f.firmwareHint());
     RL_FirmwareFile->setEnabled(f.FirmwareLoaded()); // greyed: nothing loaded
     RL_FileName->setText(f.fileNameLabel());
+    const QString vehicle = f.vehicleLabel();
+    LabVehicle->setFullText(vehicle);
+    LabVehicle->setVisible(!vehicle.isEmpty());
 
     RE_OLDUID->setText(f.oldUidText());
     if (RE_UID->text() != f.uidText())
@@ -387,7 +402,7 @@ void TMainForm::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     if (!m_startArgument.isEmpty())
-        RE_FirmwareParam->setText(m_startArgument);
+        ErrorBox::guarded(this, [&] { m_flasher->handOff(m_startArgument, m_startVehicle); });
     const bool admin = m_flasher->settings().Admin;
     for (QPushButton *b : {RBB_Write32B, RBB_CheckLib, RBB_Program})
         b->setVisible(admin);
@@ -403,7 +418,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TMainForm::MyMessage(const std::optional<QString> &argument)
+void TMainForm::MyMessage(const std::optional<QString> &argument, const QString &vehicle)
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
@@ -415,7 +430,7 @@ void TMainForm::MyMessage(const std::optional<QString> &argument)
         modal->activateWindow();
     }
     if (argument)
-        RE_FirmwareParam->setText(*argument);
+        ErrorBox::guarded(this, [&] { m_flasher->handOff(*argument, vehicle); });
 }
 
 void TMainForm::RE_FirmwareParamChange(const QString &text)
@@ -491,7 +506,7 @@ void TMainForm::RBB_SelectFirmwareClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
-    ErrorBox::guarded(this, [&] { m_flasher->setFirmwareFile(path); });
+    ErrorBox::guarded(this, [&] { m_flasher->chooseFirmware(path); });
 }
 
 void TMainForm::LanguageSearch()

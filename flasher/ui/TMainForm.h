@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class ElidedLabel;
 class Flasher;
 struct BurnixSettings;
 class QCheckBox;
@@ -30,11 +31,17 @@ public:
 
     Flasher &flasher() { return *m_flasher; }
 
-    // The command-line argument, handed over when the window is first shown.
-    void setStartArgument(const QString &argument) { m_startArgument = argument; }
+    // The command-line argument with the vehicle that came with it, handed
+    // over when the window is first shown.
+    void setStartArgument(const QString &argument, const QString &vehicle = {})
+    {
+        m_startArgument = argument;
+        m_startVehicle = vehicle;
+    }
     // A second start's request: restore, come to the front, and take the
-    // argument when there is one, as the received-path field's new text.
-    void MyMessage(const std::optional<QString> &argument);
+    // argument when there is one, as the received-path field's new text, with
+    // its vehicle (empty: none).
+    void MyMessage(const std::optional<QString> &argument, const QString &vehicle = {});
 
     // How links are opened (tests watch it instead of a browser starting).
     void setUrlOpener(std::function<void(const QUrl &)> opener) { m_openUrl = std::move(opener); }
@@ -67,6 +74,7 @@ private:
     QString m_programFolder;
     QString m_settingsPath;
     QString m_startArgument;
+    QString m_startVehicle;
     bool m_shownOnce = false;
     std::function<void(const QUrl &)> m_openUrl;
     std::unique_ptr<Flasher> m_flasher;
@@ -75,6 +83,7 @@ private:
     QLabel *LabEMail = nullptr;
     QLabel *LabTitle = nullptr;
     QGroupBox *GBSelectFir = nullptr;
+    ElidedLabel *LabVehicle = nullptr;
     QLabel *RL_FirmwareFile = nullptr;
     QPushButton *RBB_SelectFirmware = nullptr;
     QLineEdit *RE_FirmwareParam = nullptr;

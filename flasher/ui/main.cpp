@@ -1,3 +1,4 @@
+#include "common/HandOffArguments.h"
 #include "common/ProgramSettings.h"
 #include "flasher/core/BurnixSettings.h"
 #include "flasher/core/BurnixTexts.h"
@@ -19,10 +20,11 @@ int main(int argc, char *argv[])
     GuardedApplication app(argc, argv, QStringLiteral("Burnix"), QString::fromLatin1(kBurnixVersion));
     // One optional argument, a firmware name or path, whatever it looks like: a
     // name that starts with "-" is a name like any other (the toolkit has taken
-    // no option from the command line). Further arguments are not used.
-    const QStringList &args = app.programArguments();
-    std::optional<QString> argument =
-        args.isEmpty() ? std::nullopt : std::optional<QString>(args.constFirst());
+    // no option from the command line). The catalogue row's vehicle may follow
+    // it, marked (HandOffArguments); further arguments are not used.
+    const HandOffArguments::Request request = HandOffArguments::parse(app.programArguments());
+    std::optional<QString> argument = request.firmware;
+    const QString &vehicle = request.vehicle;
     // A relative path names a file from this process's folder; the running
     // window, started elsewhere, gets it as a full path.
     if (argument && QDir::isRelativePath(*argument) && argument->contains(u'/') &&
@@ -31,23 +33,28 @@ int main(int argc, char *argv[])
 
     QuitOnSignal::install();
     // A window already runs: it restores itself and takes the argument, this process ends.
-    if (SingleInstance::forward(QStringLiteral("Burnix"), argument))
+    if (SingleInstance::forward(QStringLiteral("Burnix"), argument, vehicle))
         return 0;
 
     // Listen before the window exists: a second start during a start-up message
     // box must still be handed over, not open a second window. Two starts at the
     // same moment: the one that loses the channel forwards to the other.
     SingleInstance instance(QStringLiteral("Burnix"));
-    if (!instance.listen() && SingleInstance::forward(QStringLiteral("Burnix"), argument))
+    if (!instance.listen() && SingleInstance::forward(QStringLiteral("Burnix"), argument, vehicle))
         return 0;
     TMainForm *window = nullptr;
-    std::optional<std::optional<QString>> pending;
+    struct Pending
+    {
+        std::optional<QString> argument;
+        QString vehicle;
+    };
+    std::optional<Pending> pending;
     QObject::connect(&instance, &SingleInstance::activationRequested, &app,
-                     [&window, &pending](const std::optional<QString> &arg) {
+                     [&window, &pending](const std::optional<QString> &arg, const QString &car) {
                          if (window)
-                             window->MyMessage(arg);
+                             window->MyMessage(arg, car);
                          else
-                             pending = arg;
+                             pending = Pending{arg, car};
                      });
 
     const QString folder = ProgramSettings::programFolder();
@@ -59,7 +66,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(Glyphs::appIcon());
     TMainForm form(folder, settingsPath);
     if (argument)
-        form.setStartArgument(*argument);
+        form.setStartArgument(*argument, vehicle);
     form.show();
     // Said once, over the window, in the language in force.
     if (!codePage.unknown.isEmpty())
@@ -68,6 +75,6 @@ int main(int argc, char *argv[])
                                   QStringList{codePage.unknown, QString::fromLatin1(codePage.inForce)}));
     window = &form;
     if (pending)
-        form.MyMessage(*pending);
+        form.MyMessage(pending->argument, pending->vehicle);
     return QuitOnSignal::exec();
 }

@@ -1,8 +1,8 @@
 #include "viewer/cli/CatalogSession.h"
 
 #include "common/CodePage.h"
+#include "common/PlainText.h"
 #include "common/ProgramSettings.h"
-#include "viewer/cli/PlainText.h"
 #include "viewer/core/TDM.h"
 
 #include <QDir>

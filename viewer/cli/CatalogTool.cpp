@@ -1,10 +1,10 @@
 #include "viewer/cli/CatalogTool.h"
 
 #include "common/IniFile.h"
+#include "common/PlainText.h"
 #include "common/ProgressLine.h"
 #include "common/Terminal.h"
 #include "viewer/cli/CatalogSession.h"
-#include "viewer/cli/PlainText.h"
 #include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/SearchSettings.h"

@@ -104,12 +104,13 @@ QString handOffMessage(const CarvioTexts &texts, const QString &program, const Q
 
 BurnixLauncher::BurnixLauncher(QObject *parent) : QObject(parent) {}
 
-bool BurnixLauncher::LoadBurnix(const QString &ExePathFileName, const QString &FirmwareFilename)
+bool BurnixLauncher::LoadBurnix(const QString &ExePathFileName, const QString &FirmwareFilename,
+                                const QString &vehicle)
 {
     if (ExePathFileName.isEmpty())
         return false;
     const QString folder = QDir::toNativeSeparators(QFileInfo(ExePathFileName).absolutePath());
-    const QStringList arguments = FlasherHandOff::commandLine(FirmwareFilename);
+    const QStringList arguments = FlasherHandOff::commandLine(FirmwareFilename, vehicle);
     if (const FlasherHandOff::Starter &replaced = FlasherHandOff::starter())
         return replaced(ExePathFileName, arguments, folder);
 

@@ -46,11 +46,13 @@ public:
     void setWatchTime(int ms) { m_watchMs = ms; }
 
     // Starts Burnix (`ExePathFileName`, in its own folder) with
-    // `FirmwareFilename`. False, with nothing started, when there is no
+    // `FirmwareFilename` and the row's `vehicle` (FlasherHandOff::vehicleText;
+    // empty: none). False, with nothing started, when there is no
     // executable; otherwise the outcome follows as handedOver or handOffFailed.
     // A start that tests replaced (FlasherHandOff::setStarter) reports its own
     // result here and signals nothing.
-    bool LoadBurnix(const QString &ExePathFileName, const QString &FirmwareFilename);
+    bool LoadBurnix(const QString &ExePathFileName, const QString &FirmwareFilename,
+                    const QString &vehicle = {});
 
 signals:
     // Burnix runs, or handed the name to the running window.

@@ -1,5 +1,6 @@
 #include "viewer/core/CatalogueQuery.h"
 
+#include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/HeapRelease.h"
 
 #include <new>
@@ -80,6 +81,13 @@ QString CatalogueQuery::cell(int row, int column) const
     if (row < 0 || row >= m_shown)
         return {};
     return m_rows.cell(row, column).toString();
+}
+
+QString CatalogueQuery::vehicle(int row) const
+{
+    using enum CatalogueColumn;
+    return FlasherHandOff::vehicleText(cell(row, DirName), cell(row, FileName), cell(row, CarModel),
+                                       cell(row, Year_rate));
 }
 
 int CatalogueQuery::rowCount(const QModelIndex &parent) const

@@ -33,6 +33,8 @@ public:
     QString cell(int row, int column) const;
     QString cell(int row, CatalogueColumn column) const { return cell(row, CatalogueColumns::index(column)); }
     QString partNumber(int row) const { return cell(row, CatalogueColumns::kPartNumber); }
+    // The row's vehicle as Burnix is handed it (FlasherHandOff::vehicleText).
+    QString vehicle(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

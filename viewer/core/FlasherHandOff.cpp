@@ -2,6 +2,7 @@
 
 #include "common/DataMath.h"
 #include "common/DirListing.h"
+#include "common/HandOffArguments.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,9 +76,26 @@ bool BurnixIsExist(const QString &Path, const QString &ExeName, const QString &p
     return true;
 }
 
-QStringList commandLine(const QString &FirmwareFilename)
+QString vehicleText(const QString &region, const QString &maker, const QString &model, const QString &years)
 {
-    return {FirmwareFilename};
+    QStringList pieces;
+    for (const QString &piece : {region, maker, model, years}) {
+        if (const QString line = HandOffArguments::oneLine(piece); !line.isEmpty())
+            pieces << line;
+    }
+    return HandOffArguments::oneLine(pieces.join(QStringLiteral(" / ")));
+}
+
+QString sheetRegion(const QString &windowsName, const QString &maker)
+{
+    if (!windowsName.endsWith(u'|' + maker))
+        return {};
+    return windowsName.chopped(maker.size() + 1);
+}
+
+QStringList commandLine(const QString &FirmwareFilename, const QString &vehicle)
+{
+    return HandOffArguments::make(FirmwareFilename, vehicle);
 }
 
 void setStarter(Starter starter)

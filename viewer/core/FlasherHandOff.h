@@ -29,10 +29,21 @@ QString doubleClickName(const QString &partNumbers);
 bool BurnixIsExist(const QString &Path, const QString &ExeName, const QString &programFolder,
                    QString *ExePathFileName);
 
-// The arguments Burnix receives for `FirmwareFilename`: the name as one
-// argument, whatever it holds (blanks, quotes, a leading "-"). Nothing splits
-// or quotes it, and no shell sees it.
-QStringList commandLine(const QString &FirmwareFilename);
+// The vehicle of a catalogue row as Burnix shows it and its journal keeps it:
+// the market region, the car maker, the model and the years (with the radio
+// frequency), each made one line (HandOffArguments::oneLine) and joined by
+// " / "; a piece that is empty is left out. Empty when all are.
+QString vehicleText(const QString &region, const QString &maker, const QString &model, const QString &years);
+
+// The region of a sheet window's "region|maker" name; empty when the name does
+// not end in "|" + `maker`.
+QString sheetRegion(const QString &windowsName, const QString &maker);
+
+// The arguments Burnix receives for `FirmwareFilename` (HandOffArguments): the
+// name as the first argument, whatever it holds (blanks, quotes, a leading
+// "-"), then the vehicle, marked, when there is one. Nothing splits or quotes
+// them, and no shell sees them.
+QStringList commandLine(const QString &FirmwareFilename, const QString &vehicle = {});
 
 // Tests put their own start of Burnix in place of the real one (see
 // BurnixLauncher); nullptr restores the real one. The replacement's result is

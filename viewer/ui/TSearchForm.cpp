@@ -428,7 +428,8 @@ void TSearchForm::CreateFlashPopupMenu()
 void TSearchForm::PopItemClick(const QString &caption)
 {
     if (const QString name = FlasherHandOff::popupName(caption); !name.isEmpty())
-        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name,
+                                       m_context.dm->FDQuery1()->vehicle(DBGrid1->currentIndex().row()));
 }
 
 void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
@@ -437,7 +438,8 @@ void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
         return;
     const QString partNumber = m_context.dm->FDQuery1()->partNumber(index.row());
     if (const QString name = FlasherHandOff::doubleClickName(partNumber); !name.isEmpty())
-        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name,
+                                       m_context.dm->FDQuery1()->vehicle(index.row()));
 }
 
 // --- Closing --------------------------------------------------------------------

@@ -31,6 +31,8 @@
 namespace {
 
 static_assert(SheetSettings::kColumns == SheetFile::kColumns);
+constexpr int kModelColumn = 1;
+constexpr int kYearsColumn = 2; // the years, and the radio frequency after them
 constexpr int kFirmwareColumn = 3;
 
 // The running number ends 5 pixels from the cell's right edge.
@@ -286,7 +288,7 @@ void TShowForm::CreateFlashPopupMenu()
 void TShowForm::PopItemClick(const QString &caption)
 {
     if (const QString name = FlasherHandOff::popupName(caption); !name.isEmpty())
-        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name, vehicleOf(m_selRow));
 }
 
 void TShowForm::RzGReadListDblClick(const QModelIndex &index)
@@ -298,7 +300,14 @@ void TShowForm::RzGReadListDblClick(const QModelIndex &index)
         return;
     if (const QString name = FlasherHandOff::doubleClickName(m_model->cell(row, kFirmwareColumn));
         !name.isEmpty())
-        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name);
+        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name, vehicleOf(row));
+}
+
+QString TShowForm::vehicleOf(int row) const
+{
+    return FlasherHandOff::vehicleText(FlasherHandOff::sheetRegion(m_sheet.WindowsName, m_sheet.FileName),
+                                       m_sheet.FileName, m_model->cell(row, kModelColumn),
+                                       m_model->cell(row, kYearsColumn));
 }
 
 void TShowForm::FormCloseQuery()

@@ -87,6 +87,8 @@ private:
     void RzGReadListSelectCell(const QModelIndex &current);
     void RzGReadListDblClick(const QModelIndex &index);
     void PopItemClick(const QString &caption);
+    // The vehicle of a grid row (row 0 the header), as Burnix is handed it.
+    QString vehicleOf(int row) const;
     void FormCloseQuery();
 
     Sheet m_sheet;

@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <functional>
@@ -188,6 +192,7 @@ struct JournalCase
     int count;
     QString journal;         // where the lines land, relative to the Burnix folder; empty: nowhere
     bool unwritable = false; // a red message, and the run goes on
+    QString vehicle = {};    // --vehicle; empty: not given
 };
 
 void PrintTo(const JournalCase &c, std::ostream *os)
@@ -221,6 +226,8 @@ TEST_P(FlashCliJournal, recordsEachSensorWhereTheOptionSays)
                      QString::number(c.count)};
     if (c.option)
         args << QStringLiteral("--journal") << *c.option;
+    if (!c.vehicle.isEmpty())
+        args << QStringLiteral("--vehicle") << c.vehicle;
 
     const ToolRun run = runFlash(withDir(args), path(QStringLiteral("work")));
     ASSERT_TRUE(run.finished);
@@ -243,18 +250,23 @@ TEST_P(FlashCliJournal, recordsEachSensorWhereTheOptionSays)
         return;
     QFile file(path(c.journal));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.journal.toStdString();
-    const QStringList journal =
-        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(file.readLine().startsWith("time,firmware,check_code,id,result,vehicle\n"));
     const QList<QByteArray> programs = device.frames(QStringLiteral("AT+ProgramOne"));
     ASSERT_EQ(programs.size(), c.count);
-    ASSERT_EQ(journal.size(), 1 + c.count) << file.fileName().toStdString();
-    EXPECT_EQ(journal[0], QStringLiteral("time,firmware,check_code,id,result"));
+    // Read back as a script reads it.
+    const ToolRun read = runFlash(withDir(
+        {QStringLiteral("journal"), QStringLiteral("--journal"), path(c.journal), QStringLiteral("--json")}));
+    ASSERT_TRUE(read.finished);
+    EXPECT_EQ(read.exitCode, 0) << describe(read).toStdString();
+    const QJsonArray journal = QJsonDocument::fromJson(read.out.toUtf8()).array();
+    ASSERT_EQ(journal.size(), c.count) << read.out.toStdString();
     for (int i = 0; i < c.count; ++i) {
-        const QStringList fields = journal[1 + i].split(QLatin1Char(','));
-        ASSERT_EQ(fields.size(), 5) << journal[1 + i].toStdString();
-        EXPECT_EQ(fields[2], checkCode(makeImage()));
-        EXPECT_EQ(fields[3], QString::fromLatin1(programs[i].mid(15, 4).toHex().toUpper()));
-        EXPECT_EQ(fields[4], QStringLiteral("ok"));
+        const QJsonObject line = journal[i].toObject();
+        EXPECT_EQ(line.value("firmware").toString(), QFileInfo(firmware).fileName());
+        EXPECT_EQ(line.value("check_code").toString(), checkCode(makeImage()));
+        EXPECT_EQ(line.value("id").toString(), QString::fromLatin1(programs[i].mid(15, 4).toHex().toUpper()));
+        EXPECT_EQ(line.value("result").toString(), QStringLiteral("ok"));
+        EXPECT_EQ(line.value("vehicle").toString(), c.vehicle);
     }
 }
 
@@ -262,6 +274,10 @@ INSTANTIATE_TEST_SUITE_P(
     Files, FlashCliJournal,
     ::testing::Values(JournalCase{"optionRelativeToTheCurrentFolder", QStringLiteral("journal.csv"), 2,
                                   QStringLiteral("work/journal.csv")},
+                      // The vehicle goes into every line, commas and quotes kept.
+                      JournalCase{"vehicle", QStringLiteral("journal.csv"), 2,
+                                  QStringLiteral("work/journal.csv"), false,
+                                  QStringLiteral("中国 / 比亚迪 / 唐, \"DM\" / 2018-2023 433MHz")},
                       JournalCase{"optionIntoASubfolder", QStringLiteral("logs/journal.csv"), 1,
                                   QStringLiteral("work/logs/journal.csv")},
                       JournalCase{"settingWithoutTheOption", std::nullopt, 1, QStringLiteral("setting.csv")},

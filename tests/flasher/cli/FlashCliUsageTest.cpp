@@ -56,6 +56,7 @@ const QStringList kToolHelp{"usage: tpms-flash COMMAND",
                             "ports",
                             "connect",
                             "flash",
+                            "journal",
                             "--version",
                             "--dir D",
                             "-h, --help"};
@@ -67,27 +68,30 @@ const QStringList kFlashHelp{"usage: tpms-flash flash",
                              "--count N",
                              "(default: 1)",
                              "--journal FILE",
+                             "--vehicle TEXT",
                              "--dir D",
                              "-h, --help",
                              "sensors programmed: N of M"};
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FlashCliHelp,
-    ::testing::Values(HelpCase{"longOption", {"--help"}, kToolHelp},
-                      HelpCase{"shortOption", {"-h"}, kToolHelp},
-                      HelpCase{"helpCommand", {"help"}, kToolHelp},
-                      HelpCase{"helpFlash", {"help", "flash"}, kFlashHelp},
-                      HelpCase{"flashHelp", {"flash", "--help"}, kFlashHelp},
-                      // Asking for help wins over a mistake on the same line.
-                      HelpCase{"flashHelpAfterAMistake", {"flash", "--count", "x", "-h"}, kFlashHelp},
-                      HelpCase{"inspectHelp", {"inspect", "--help"}, {"usage: tpms-flash inspect", "--json"}},
-                      HelpCase{"portsHelp", {"help", "ports"}, {"usage: tpms-flash ports", "--dir D"}},
-                      HelpCase{"connectHelp", {"connect", "-h"}, {"usage: tpms-flash connect", "--port P"}}),
+    ::testing::Values(
+        HelpCase{"longOption", {"--help"}, kToolHelp}, HelpCase{"shortOption", {"-h"}, kToolHelp},
+        HelpCase{"helpCommand", {"help"}, kToolHelp}, HelpCase{"helpFlash", {"help", "flash"}, kFlashHelp},
+        HelpCase{"flashHelp", {"flash", "--help"}, kFlashHelp},
+        // Asking for help wins over a mistake on the same line.
+        HelpCase{"flashHelpAfterAMistake", {"flash", "--count", "x", "-h"}, kFlashHelp},
+        HelpCase{"inspectHelp", {"inspect", "--help"}, {"usage: tpms-flash inspect", "--json"}},
+        HelpCase{"portsHelp", {"help", "ports"}, {"usage: tpms-flash ports", "--dir D"}},
+        HelpCase{"connectHelp", {"connect", "-h"}, {"usage: tpms-flash connect", "--port P"}},
+        HelpCase{"journalHelp",
+                 {"journal", "--help"},
+                 {"usage: tpms-flash journal", "--since DATE", "YYYY-MM-DD", "--json", "--journal FILE"}}),
     [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.name); });
 
 TEST(FlashCliHelpText, isTheSameAskedEitherWay)
 {
-    for (const char *command : {"inspect", "ports", "connect", "flash"}) {
+    for (const char *command : {"inspect", "ports", "connect", "flash", "journal"}) {
         const ToolRun viaHelp = runFlash({QStringLiteral("help"), QLatin1String(command)});
         const ToolRun viaOption = runFlash({QLatin1String(command), QStringLiteral("--help")});
         EXPECT_FALSE(viaHelp.out.isEmpty()) << command;
@@ -163,6 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"inspectWithoutFile", {"inspect", "--json"}, "inspect needs a firmware file or name"},
         UsageCase{"inspectTwoFiles", {"inspect", "a", "b"}, "unexpected argument 'b'"},
         UsageCase{"portsWithAnArgument", {"ports", "x"}, "unexpected argument 'x'"},
+        UsageCase{"journalWithAnArgument", {"journal", "journal.csv"}, "unexpected argument 'journal.csv'"},
+        UsageCase{"sinceTwice",
+                  {"journal", "--since", "2026-12-15", "--since", "2026-12-16"},
+                  "--since given twice"},
+        UsageCase{"sinceWithoutADate", {"journal", "--since"}, "missing value after '--since'"},
+        UsageCase{"vehicleTwice",
+                  {"flash", "--firmware", "fw", "--vehicle", "a", "--vehicle", "b"},
+                  "--vehicle given twice"},
+        UsageCase{"vehicleOfAnotherCommand",
+                  {"journal", "--vehicle", "a"},
+                  "--vehicle is not an option of journal"},
         UsageCase{"emptyPort", {"connect", "--port", ""}, "--port needs a port name"},
         UsageCase{"dirThatDoesNotExist", {"ports", "--dir", "%D/missing"}, "does not exist"},
         UsageCase{"dirThatIsAFile", {"connect", "--dir", "%D/Burnix.ini"}, "is not a folder"},

@@ -544,14 +544,15 @@ TEST_P(FlasherJournal, recordsEachSensorThatTheCommandReached)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3); // header, one line, and the last line's end
-    EXPECT_EQ(lines[0], "time,firmware,check_code,id,result");
+    EXPECT_EQ(lines[0], "time,firmware,check_code,id,result,vehicle");
     const QList<QByteArray> fields = lines[1].split(',');
-    ASSERT_EQ(fields.size(), 5);
+    ASSERT_EQ(fields.size(), 6);
     EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODate).isValid());
     EXPECT_EQ(fields[1], "fw.tphe");
     EXPECT_EQ(fields[2], bench.flasher->firmware().LibCheckCode());
     EXPECT_EQ(fields[3], sentId);
     EXPECT_EQ(QString::fromUtf8(fields[4]), c.result);
+    EXPECT_EQ(fields[5], ""); // no vehicle was handed over
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -195,3 +195,41 @@ TEST_F(FlasherSelection, TheReceivedPathIsPassedOnOnlyWhenItChanges)
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(f.firmwareFile(), dir.filePath("Firmware/BAD.tphe"));
 }
+
+// A hand-off brings its vehicle (one line of plain text) and replaces the one
+// before, even with the same firmware, which is not loaded again; a firmware
+// chosen by hand has none. During a run the vehicle stays that of the run.
+TEST_F(FlasherSelection, TheVehicleComesWithAHandOffAndGoesWithAFirmwareChosenByHand)
+{
+    TestFlasher f(settings);
+    int loads = 0;
+    QObject::connect(&f, &Flasher::message,
+                     [&](const QString &m, bool) { loads += m.startsWith("打开固件") ? 1 : 0; });
+    EXPECT_EQ(f.vehicle(), QString());
+    EXPECT_EQ(f.vehicleLabel(), QString());
+
+    f.handOff("ABC", "Europe / Audi / A3 / 2013-2018 433MHz");
+    EXPECT_EQ(f.vehicle(), "Europe / Audi / A3 / 2013-2018 433MHz");
+    EXPECT_EQ(f.vehicleLabel(), "车型：Europe / Audi / A3 / 2013-2018 433MHz");
+    EXPECT_EQ(loads, 1);
+    f.handOff("ABC", " 中国\r\n比亚迪\t/ 唐\u2028\x1b[2J ");
+    EXPECT_EQ(f.vehicle(), "中国 比亚迪 / 唐 [2J");
+    EXPECT_EQ(loads, 1);
+    f.handOff("ABC", QString());
+    EXPECT_EQ(f.vehicleLabel(), QString());
+
+    f.handOff("ABC", "Europe / Audi");
+    f.chooseFirmware(dir.filePath("Firmware/ABC123.tphe"));
+    EXPECT_EQ(f.vehicle(), QString());
+    EXPECT_TRUE(f.FirmwareLoaded());
+
+    f.handOff("XYZ", "Europe / Audi");
+    EXPECT_FALSE(f.FirmwareLoaded());
+    EXPECT_EQ(f.vehicle(), "Europe / Audi"); // what was asked for, found or not
+    f.handOff("ABC", "Europe / Audi");
+    f.setBusy(true);
+    f.handOff("BAD", "North America / Ford");
+    f.chooseFirmware(dir.filePath("Firmware/BAD.tphe"));
+    EXPECT_EQ(f.vehicle(), "Europe / Audi");
+    EXPECT_TRUE(f.FirmwareLoaded());
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -16,8 +18,12 @@ QByteArray readAll(const QString &path)
 
 SensorJournal::Entry entry(const QString &firmware, const QString &result)
 {
-    return {QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), Qt::OffsetFromUTC, 8 * 3600), firmware, "CFFF",
-            "1A2B3C4D", result};
+    return {QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), Qt::OffsetFromUTC, 8 * 3600),
+            firmware,
+            "CFFF",
+            "1A2B3C4D",
+            result,
+            QString()};
 }
 
 } // namespace
@@ -32,11 +38,11 @@ TEST(SensorJournal, AppendsBehindWhatIsThereAndQuotesWhereCsvNeedsIt)
     const QByteArray written = readAll(path);
     const QList<QByteArray> lines = written.split('\n');
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], "time,firmware,check_code,id,result");
+    EXPECT_EQ(lines[0], "time,firmware,check_code,id,result,vehicle");
     EXPECT_EQ(lines[1], SensorJournal::csvLine(entry("TPS315A1.tphe", "ok")).chopped(1));
-    EXPECT_TRUE(lines[1].endsWith(",TPS315A1.tphe,CFFF,1A2B3C4D,ok")) << lines[1].constData();
+    EXPECT_TRUE(lines[1].endsWith(",TPS315A1.tphe,CFFF,1A2B3C4D,ok,")) << lines[1].constData();
     EXPECT_TRUE(lines[2].contains(",\"odd, \"\"name\"\".tphe\",")) << lines[2].constData();
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("刷机故障！故障代码：258").toUtf8()));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("刷机故障！故障代码：258,").toUtf8()));
 
     // A later run (another program, say) adds behind the lines already there.
     ASSERT_TRUE(SensorJournal(path).append(entry("B.tphe", "ok")));
@@ -60,4 +66,57 @@ TEST(SensorJournal, ReportsWhatCannotBeWritten)
     }
     EXPECT_FALSE(SensorJournal().enabled());
     EXPECT_TRUE(SensorJournal().append(entry("A.tphe", "ok")));
+}
+
+// The vehicle is the last field of every line, quoted where CSV needs it.
+TEST(SensorJournal, TheVehicleIsTheLastField)
+{
+    struct Case
+    {
+        QString vehicle;
+        QByteArray ending;
+    };
+    const std::vector<Case> cases{
+        {QString(), ",ok,\n"},
+        {QStringLiteral("Europe / Audi / A3 / 2013-2018 433MHz"),
+         ",ok,Europe / Audi / A3 / 2013-2018 433MHz\n"},
+        {QStringLiteral("中国 / 比亚迪 / 唐, \"DM\""), ",ok,\"中国 / 比亚迪 / 唐, \"\"DM\"\"\"\n"},
+    };
+    for (const Case &c : cases) {
+        SensorJournal::Entry e = entry("A.tphe", "ok");
+        e.vehicle = c.vehicle;
+        EXPECT_TRUE(SensorJournal::csvLine(e).endsWith(c.ending)) << SensorJournal::csvLine(e).constData();
+    }
+}
+
+// A journal begun before the vehicle was kept keeps its header and its lines:
+// new lines carry the vehicle all the same, and only a new file gets the new header.
+TEST(SensorJournal, AnOlderHeaderIsNeverRewritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal.csv");
+    const QByteArray old = "time,firmware,check_code,id,result\n"
+                           "2026-12-14T09:00:00+08:00,OLD.tphe,CFFF,00000001,ok\n";
+    ASSERT_TRUE(TestSupport::writeFile(path, old));
+    SensorJournal::Entry e = entry("A.tphe", "ok");
+    e.vehicle = QStringLiteral("Europe / Audi");
+    ASSERT_TRUE(SensorJournal(path).append(e));
+    EXPECT_EQ(readAll(path), old + SensorJournal::csvLine(e));
+
+    const QString fresh = dir.filePath("new.csv");
+    ASSERT_TRUE(SensorJournal(fresh).append(e));
+    EXPECT_EQ(readAll(fresh), "time,firmware,check_code,id,result,vehicle\n" + SensorJournal::csvLine(e));
+}
+
+// A line cut short by a program that ended while writing it stays as it is;
+// the next line starts on a line of its own.
+TEST(SensorJournal, ALastLineCutShortIsNotJoinedToTheNext)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal.csv");
+    const QByteArray cut = "time,firmware,check_code,id,result,vehicle\n2026-12-14T09:00:00+08:00,OLD.tp";
+    ASSERT_TRUE(TestSupport::writeFile(path, cut));
+    const SensorJournal::Entry e = entry("A.tphe", "ok");
+    ASSERT_TRUE(SensorJournal(path).append(e));
+    EXPECT_EQ(readAll(path), cut + "\n" + SensorJournal::csvLine(e));
 }

@@ -86,19 +86,29 @@ bool BurnixStartTest::answers()
 void BurnixStartTest::argumentsAreNoToolkitOptions_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("vehicle"); // what arrives with the name
 
     // Each would have been an option of the toolkit: one that loads a plugin
     // from a folder of the cell's choosing, one that serves the window on the
     // network, one that hides it, one that aborts the start, one that mirrors
     // the window, one that waits for a debugger.
-    QTest::newRow("plugin path") << QStringList{"-platformpluginpath", "Inject", "-platform", "evil"};
-    QTest::newRow("platform vnc") << QStringList{"-platform", "vnc"};
-    QTest::newRow("platform offscreen") << QStringList{"-platform", "offscreen", "TPS433B2"};
-    QTest::newRow("platform nosuch") << QStringList{"-platform", "nosuch"};
-    QTest::newRow("reverse") << QStringList{"-reverse"};
-    QTest::newRow("debugger") << QStringList{"-qmljsdebugger=port:5555,block"};
-    // What Carvio hands over: a cell as one argument.
-    QTest::newRow("one argument") << QStringList{"-platform nosuch"};
+    QTest::newRow("plugin path") << QStringList{"-platformpluginpath", "Inject", "-platform", "evil"}
+                                 << QString();
+    QTest::newRow("platform vnc") << QStringList{"-platform", "vnc"} << QString();
+    QTest::newRow("platform offscreen") << QStringList{"-platform", "offscreen", "TPS433B2"} << QString();
+    QTest::newRow("platform nosuch") << QStringList{"-platform", "nosuch"} << QString();
+    QTest::newRow("reverse") << QStringList{"-reverse"} << QString();
+    QTest::newRow("debugger") << QStringList{"-qmljsdebugger=port:5555,block"} << QString();
+    // What Carvio hands over: a cell as one argument, the row's vehicle marked after it.
+    QTest::newRow("one argument") << QStringList{"-platform nosuch"} << QString();
+    QTest::newRow("with vehicle") << QStringList{"-x", "--vehicle=Europe / Audi / A3"}
+                                  << QStringLiteral("Europe / Audi / A3");
+    QTest::newRow("vehicle with line ends and quotes")
+        << QStringList{"TPS433B2", QStringLiteral("--vehicle=中国\n比亚迪, \"唐\"")}
+        << QStringLiteral("中国 比亚迪, \"唐\"");
+    QTest::newRow("marker first is the name")
+        << QStringList{"--vehicle=A", "--vehicle=B"} << QStringLiteral("B");
+    QTest::newRow("unmarked second") << QStringList{"TPS433B2", "Europe"} << QString();
 }
 
 // Whatever comes first on Burnix's command line is its firmware name: the
@@ -107,19 +117,23 @@ void BurnixStartTest::argumentsAreNoToolkitOptions_data()
 void BurnixStartTest::argumentsAreNoToolkitOptions()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, vehicle);
     SingleInstance running(kKey);
     QVERIFY(running.listen());
     std::optional<QString> received;
+    QString receivedVehicle;
     int requests = 0;
     connect(&running, &SingleInstance::activationRequested, this,
-            [&](const std::optional<QString> &argument) {
+            [&](const std::optional<QString> &argument, const QString &car) {
                 received = argument;
+                receivedVehicle = car;
                 ++requests;
             });
 
     start(arguments);
     QTRY_COMPARE_WITH_TIMEOUT(requests, 1, kWait);
     QCOMPARE(received, std::optional<QString>(arguments.constFirst()));
+    QCOMPARE(receivedVehicle, vehicle);
     QTRY_COMPARE_WITH_TIMEOUT(m_burnix->state(), QProcess::NotRunning, kWait);
     QCOMPARE(m_burnix->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_burnix->exitCode(), 0);

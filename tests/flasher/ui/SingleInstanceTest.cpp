@@ -12,6 +12,7 @@
 #include "widgets/ErrorBox.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,10 +46,10 @@ const QString kKey = QStringLiteral("BurnixWindowTest");
 // SingleInstance::forward blocks until the running instance answered, and the
 // instance answers on this thread: run it aside and keep the event loop going,
 // then let the window act on the request it answered.
-bool forwardFromSecondStart(const std::optional<QString> &argument)
+bool forwardFromSecondStart(const std::optional<QString> &argument, const QString &vehicle = {})
 {
     std::atomic<int> result{-1};
-    std::thread second([&] { result = SingleInstance::forward(kKey, argument, 10000) ? 1 : 0; });
+    std::thread second([&] { result = SingleInstance::forward(kKey, argument, vehicle, 10000) ? 1 : 0; });
     const bool answered = QTest::qWaitFor([&] { return result != -1; }, 20000);
     second.join();
     QCoreApplication::processEvents();
@@ -198,6 +199,70 @@ private slots:
         QCOMPARE(edit("RE_FirmwareParam")->text(), QString());
         QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件未发现："));
         QVERIFY(isRed(label("RSP_Msg")));
+    }
+
+    // The vehicle travels with the argument and shows above the firmware, as
+    // plain text on one line, until the next hand-off.
+    void vehicleTravelsWithTheArgument_data()
+    {
+        QTest::addColumn<QString>("vehicle");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("Europe / Audi / A3 / 2013-2018 433MHz")
+                               << QStringLiteral("Europe / Audi / A3 / 2013-2018 433MHz");
+        QTest::newRow("commas and quotes") << QStringLiteral("中国 / 比亚迪 / 唐, \"DM\", 'EV'")
+                                           << QStringLiteral("中国 / 比亚迪 / 唐, \"DM\", 'EV'");
+        QTest::newRow("line ends") << QStringLiteral("North\nAmerica / Ford\r\n/ F-150")
+                                   << QStringLiteral("North America / Ford / F-150");
+        QTest::newRow("markup") << QStringLiteral("<b>Audi</b> <img src=x>")
+                                << QStringLiteral("<b>Audi</b> <img src=x>");
+    }
+    void vehicleTravelsWithTheArgument()
+    {
+        QFETCH(QString, vehicle);
+        QFETCH(QString, shown);
+        QVERIFY(forwardFromSecondStart(QStringLiteral("A1"), vehicle));
+        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
+        QLabel *car = label("LabVehicle");
+        QCOMPARE(car->text(), QStringLiteral("车型：") + shown);
+        QCOMPARE(car->toolTip(), car->text());
+        QCOMPARE(car->textFormat(), Qt::PlainText);
+        QVERIFY(car->isVisible());
+        QCOMPARE(m_form->flasher().vehicle(), shown);
+
+        // A start without an argument only raises the window: the vehicle stays.
+        QVERIFY(forwardFromSecondStart(std::nullopt, QStringLiteral("ignored")));
+        QCOMPARE(car->text(), QStringLiteral("车型：") + shown);
+        // The same firmware for another car: not loaded again, the car changes.
+        QVERIFY(forwardFromSecondStart(QStringLiteral("A1"), QStringLiteral("Europe / BMW")));
+        QCOMPARE(car->text(), QStringLiteral("车型：Europe / BMW"));
+        // One too long for the window ends in "…"; its tooltip holds it whole.
+        const QString longer = QStringLiteral("North America / Ford / ") + QString(200, u'F');
+        QVERIFY(forwardFromSecondStart(QStringLiteral("A1"), longer));
+        QCOMPARE(car->toolTip(), QStringLiteral("车型：") + longer);
+        QVERIFY(car->text().endsWith(QStringLiteral("…")));
+        QVERIFY(car->width() <= car->parentWidget()->width());
+        // A hand-off without a vehicle has none.
+        QVERIFY(forwardFromSecondStart(m_b));
+        QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("5A6B7C8D"));
+        QVERIFY(!car->isVisible());
+        QCOMPARE(m_form->flasher().vehicle(), QString());
+    }
+
+    // A request laid out without the vehicle, as a start of an older Burnix
+    // sends it, still hands its argument over.
+    void requestWithoutTheVehicle()
+    {
+        QVERIFY(forwardFromSecondStart(m_a, QStringLiteral("Europe / Audi")));
+        QByteArray body;
+        QDataStream(&body, QIODevice::WriteOnly) << quint8(1) << QStringLiteral("B1");
+        QByteArray request;
+        QDataStream(&request, QIODevice::WriteOnly) << quint32(body.size());
+        RawPeer older;
+        QVERIFY(older.isConnected());
+        QVERIFY(older.write(request + body));
+        QTRY_COMPARE_WITH_TIMEOUT(label("RE_OLDUID")->text(), QStringLiteral("5A6B7C8D"), 20000);
+        QCOMPARE(m_form->flasher().vehicle(), QString());
+        QVERIFY(!label("LabVehicle")->isVisible());
     }
 
     void nobodyListening()

@@ -185,7 +185,7 @@ TEST_F(BurnixFolder, LoadBurnixStartsTheProgramInItsFolder)
     BurnixLauncher launcher;
     EXPECT_TRUE(launcher.LoadBurnix(burnix(), QStringLiteral(" TPS 315A1 ")));
     result = false;
-    EXPECT_FALSE(launcher.LoadBurnix(burnix(), QStringLiteral("TPS315A1")));
+    EXPECT_FALSE(launcher.LoadBurnix(burnix(), QStringLiteral("TPS315A1"), QStringLiteral("Europe / Audi")));
     // Without Burnix nothing starts.
     EXPECT_FALSE(launcher.LoadBurnix(QString(), QStringLiteral("TPS315A1")));
     FlasherHandOff::setStarter(nullptr);
@@ -194,7 +194,46 @@ TEST_F(BurnixFolder, LoadBurnixStartsTheProgramInItsFolder)
     EXPECT_EQ(starts[0].program, burnix());
     EXPECT_EQ(utf8(starts[0].arguments), (Strings{" TPS 315A1 "}));
     EXPECT_EQ(starts[0].folder, QDir::toNativeSeparators(burnixFolder()));
-    EXPECT_EQ(utf8(starts[1].arguments), (Strings{"TPS315A1"}));
+    EXPECT_EQ(utf8(starts[1].arguments), (Strings{"TPS315A1", "--vehicle=Europe / Audi"}));
+}
+
+struct VehicleCase
+{
+    const char *name;
+    const char *region, *maker, *model, *years;
+    const char *vehicle;
+};
+
+class Vehicles : public testing::TestWithParam<VehicleCase>
+{
+};
+
+TEST_P(Vehicles, ARowsVehicleIsOneLineOfItsFourCells)
+{
+    const VehicleCase &c = GetParam();
+    EXPECT_EQ(FlasherHandOff::vehicleText(QString::fromUtf8(c.region), QString::fromUtf8(c.maker),
+                                          QString::fromUtf8(c.model), QString::fromUtf8(c.years))
+                  .toStdString(),
+              c.vehicle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOff, Vehicles,
+    testing::Values(VehicleCase{"AllFour", "Europe", "Audi", "A3", "2013-2018 433MHz",
+                                "Europe / Audi / A3 / 2013-2018 433MHz"},
+                    VehicleCase{"EmptyCellsLeftOut", "中国", "比亚迪", "", " ", "中国 / 比亚迪"},
+                    VehicleCase{"None", "", "", "", "", ""},
+                    VehicleCase{"CommasAndQuotes", "Europe", "Audi", "A3, \"S3\"", "2013",
+                                "Europe / Audi / A3, \"S3\" / 2013"},
+                    VehicleCase{"LineEndsAndControls", "North\nAmerica", "Ford", "F-150\r\n\x1b[31mXL",
+                                "2015-\t2020", "North America / Ford / F-150 [31mXL / 2015- 2020"}),
+    [](const testing::TestParamInfo<VehicleCase> &info) { return std::string(info.param.name); });
+
+TEST(FlasherHandOff, TheRegionOfASheetWindowsName)
+{
+    EXPECT_EQ(FlasherHandOff::sheetRegion(QStringLiteral("Europe|Audi"), QStringLiteral("Audi")), "Europe");
+    EXPECT_EQ(FlasherHandOff::sheetRegion(QStringLiteral("A|B|C"), QStringLiteral("C")), "A|B");
+    EXPECT_EQ(FlasherHandOff::sheetRegion(QStringLiteral("Europe|Audi"), QStringLiteral("BMW")), "");
 }
 
 // The real start of Burnix, with scripts standing in for it.
@@ -222,7 +261,7 @@ protected:
         QString firmware;
         HandOffFailure failure;
     };
-    Outcome launch(const QString &program, const QString &firmware)
+    Outcome launch(const QString &program, const QString &firmware, const QString &vehicle = {})
     {
         Outcome outcome;
         bool told = false;
@@ -237,7 +276,7 @@ protected:
                                  outcome = {false, p, f, failure};
                                  told = true;
                              });
-        EXPECT_TRUE(m_launcher.LoadBurnix(program, firmware));
+        EXPECT_TRUE(m_launcher.LoadBurnix(program, firmware, vehicle));
         EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, kWait)) << firmware.toStdString();
         QObject::disconnect(ok);
         QObject::disconnect(failed);
@@ -275,6 +314,30 @@ TEST_F(BurnixRuns, TheNameArrivesWholeAsTheOneArgument)
         EXPECT_EQ(lines[0], QStringLiteral("1")) << name.toStdString();
         EXPECT_EQ(QDir(lines[1]).canonicalPath(), QDir(m_dir.path()).canonicalPath());
         EXPECT_NE(lines[2].toLongLong(), qint64(::getsid(0)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("pwned")));
+}
+
+// The vehicle follows the name as one more argument, marked, whatever either holds.
+TEST_F(BurnixRuns, TheVehicleArrivesAsTheMarkedSecondArgument)
+{
+    const QString burnix = program("Burnix", "#!/bin/sh\n"
+                                             "printf '%s' \"$#\" > count\n"
+                                             "printf '%s' \"$1\" > name\n"
+                                             "printf '%s' \"$2\" > vehicle\n");
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("-x"), QStringLiteral("Europe / Audi / A3 / 2013-2018 433MHz")},
+        {QStringLiteral("--vehicle"), QStringLiteral("中国 / 比亚迪 / 唐, \"DM\" / 2018")},
+        {QStringLiteral("--vehicle=X"), QStringLiteral("$(touch pwned) `touch pwned`; 'a' \"b\"")},
+        {QStringLiteral("a b"), QStringLiteral("North America / Ford")},
+    };
+    for (const auto &[name, vehicle] : cases) {
+        const Outcome outcome = launch(burnix, name, vehicle);
+        EXPECT_TRUE(outcome.handedOver) << name.toStdString();
+        EXPECT_EQ(TestSupport::readFile(path("count")), "2") << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(TestSupport::readFile(path("name"))), name);
+        EXPECT_EQ(QString::fromUtf8(TestSupport::readFile(path("vehicle"))),
+                  QStringLiteral("--vehicle=") + vehicle);
     }
     EXPECT_FALSE(QFileInfo::exists(path("pwned")));
 }

@@ -30,6 +30,12 @@ public:
         QString folder;
     };
 
+    // What Burnix is started with for a firmware name and its row's vehicle.
+    static QStringList handOff(const char *firmware, const char *vehicle)
+    {
+        return {QString::fromUtf8(firmware), QStringLiteral("--vehicle=") + QString::fromUtf8(vehicle)};
+    }
+
     // A sheet as the catalogue holds it: plain titles, hex-coded cells.
     static QByteArray sheetFile(const QStringList &titles, const QList<QStringList> &rows)
     {

@@ -274,7 +274,7 @@ private slots:
         form->popupMenu()->actions().at(0)->trigger();
         QCOMPARE(m_starts.size(), 1);
         QCOMPARE(m_starts[0].program, burnix);
-        QCOMPARE(m_starts[0].arguments, QStringList{"TPS433B2"});
+        QCOMPARE(m_starts[0].arguments, handOff("TPS433B2", "中国 / Audi / A6L / 2018 433MHz"));
 
         // Two names, each of one character: listed, but only a double-click hands one over.
         select(form, "A4");
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(m_starts.size(), 1);
         emit grid(form)->doubleClicked(current(form));
         QCOMPARE(m_starts.size(), 2);
-        QCOMPARE(m_starts[1].arguments, QStringList{"A"});
+        QCOMPARE(m_starts[1].arguments, handOff("A", "Europe / Audi / A4 / 2016 433MHz"));
 
         // An empty part number: one entry that does nothing, and no double-click.
         select(form, "Q5");
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(m_starts.size(), 2);
         emit grid(form)->doubleClicked(current(form));
         QCOMPARE(m_starts.size(), 3);
-        QCOMPARE(m_starts[2].arguments, QStringList{"X"});
+        QCOMPARE(m_starts[2].arguments, handOff("X", "Europe / BMW / X3 / 2018 433MHz"));
     }
 
     // The grid by the mouse and the keys: a right-click selects the row under
@@ -340,7 +340,7 @@ private slots:
         menu->hide();
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(m_starts.size(), 1);
-        QCOMPARE(m_starts[0].arguments, QStringList{"TPS433B2"});
+        QCOMPARE(m_starts[0].arguments, handOff("TPS433B2", "中国 / Audi / A6L / 2018 433MHz"));
         QCOMPARE(rows(form).size(), all.size()); // no search ran
 
         auto *edit = form->findChild<QLineEdit *>(QStringLiteral("RE_Search"));
@@ -435,8 +435,8 @@ private slots:
         form->popupMenu()->actions().at(1)->trigger();
         emit grid(form)->doubleClicked(current(form));
         QCOMPARE(m_starts.size(), 2);
-        QCOMPARE(m_starts[0].arguments, QStringList{"1.50"});
-        QCOMPARE(m_starts[1].arguments, QStringList{"0123"});
+        QCOMPARE(m_starts[0].arguments, handOff("1.50", "Europe / Numbers / 7 / 2.0"));
+        QCOMPARE(m_starts[1].arguments, handOff("0123", "Europe / Numbers / 7 / 2.0"));
     }
 
     // A rebuild that fails on a real storage limit (no file of this process may

@@ -282,15 +282,15 @@ private slots:
         form->popupMenu()->actions().at(2)->trigger(); // the empty last name does nothing
         QCOMPARE(m_starts.size(), 1);
         QCOMPARE(m_starts[0].program, QDir::toNativeSeparators(m_dir->filePath(burnixFile())));
-        QCOMPARE(m_starts[0].arguments, QStringList{"TPS315A1"});
+        QCOMPARE(m_starts[0].arguments, handOff("TPS315A1", "Europe / Audi / A4 2016 / 2016-2020 433MHz"));
         QCOMPARE(QDir(m_starts[0].folder), QDir(m_dir->path()));
 
         // A double-click hands over the first name, even a one-character one.
         emit grid->doubleClicked(form->model().index(0, 1));
         emit grid->doubleClicked(form->model().index(1, 1));
         QCOMPARE(m_starts.size(), 3);
-        QCOMPARE(m_starts[1].arguments, QStringList{"TPS433B2"});
-        QCOMPARE(m_starts[2].arguments, QStringList{"T"});
+        QCOMPARE(m_starts[1].arguments, handOff("TPS433B2", "Europe / Audi / A4 2016 / 2016-2020 433MHz"));
+        QCOMPARE(m_starts[2].arguments, handOff("T", "Europe / Audi / Q5 / 2017 315MHz"));
     }
 
     // The keyboard reaches the hand-off: the context-menu key and Shift+F10
@@ -325,7 +325,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key(key), modifiers);
         if (!popup) {
             QCOMPARE(m_starts.size(), 1);
-            QCOMPARE(m_starts[0].arguments, QStringList{"T"});
+            QCOMPARE(m_starts[0].arguments, handOff("T", "Europe / Audi / Q5 / 2017 315MHz"));
             QVERIFY(!form->popupMenu()->isVisible());
             return;
         }
@@ -367,7 +367,7 @@ private slots:
         QAction *second = popup->actions().at(1);
         QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(second).center());
         QTRY_COMPARE(m_starts.size(), 1);
-        QCOMPARE(m_starts[0].arguments, QStringList{"TPS315A1"});
+        QCOMPARE(m_starts[0].arguments, handOff("TPS315A1", "Europe / Audi / A4 2016 / 2016-2020 433MHz"));
         QTRY_VERIFY(!popup->isVisible());
 
         const QPoint below(cellCentre(grid, 1, 3) + QPoint(0, grid->rowHeight(1) * 2));
@@ -380,7 +380,7 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1, 5));
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1, 5));
         QCOMPARE(m_starts.size(), 2);
-        QCOMPARE(m_starts[1].arguments, QStringList{"T"});
+        QCOMPARE(m_starts[1].arguments, handOff("T", "Europe / Audi / Q5 / 2017 315MHz"));
     }
 
     // The numbering column stays while the grid scrolls right; rows can be
@@ -522,10 +522,10 @@ private slots:
             a->trigger();
         emit grid->doubleClicked(form->model().index(0, 1));
         QCOMPARE(m_starts.size(), 4);
-        QCOMPARE(m_starts[0].arguments, QStringList{"-platform nosuch"});
-        QCOMPARE(m_starts[1].arguments, QStringList{"-reverse"});
-        QCOMPARE(m_starts[2].arguments, QStringList{"TPS 433B2"});
-        QCOMPARE(m_starts[3].arguments, QStringList{"-platform nosuch"});
+        QCOMPARE(m_starts[0].arguments, handOff("-platform nosuch", "Europe / Evil / Evil / 2020"));
+        QCOMPARE(m_starts[1].arguments, handOff("-reverse", "Europe / Evil / Evil / 2020"));
+        QCOMPARE(m_starts[2].arguments, handOff("TPS 433B2", "Europe / Evil / Evil / 2020"));
+        QCOMPARE(m_starts[3].arguments, handOff("-platform nosuch", "Europe / Evil / Evil / 2020"));
     }
 
     // The real start, a script standing in for Burnix (on Windows the stand-in

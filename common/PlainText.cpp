@@ -1,4 +1,4 @@
-#include "viewer/cli/PlainText.h"
+#include "common/PlainText.h"
 
 namespace PlainText {
 

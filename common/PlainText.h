@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Text from the catalogue on a terminal or in a script's pipe: nothing in it may
-// end a line or a cell early, or reach the terminal as a control sequence (a
+// Text from outside (a catalogue, a journal) on a terminal or in a script's
+// pipe: nothing in it may end a line or a cell early, or reach the terminal as a control sequence (a
 // cell that retitles the terminal, a region name that prints as two regions).
 namespace PlainText {
 

@@ -1,0 +1,227 @@
+#include "flasher/core/JournalReader.h"
+
+#include "common/DirListing.h"
+#include "flasher/core/SensorJournal.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <deque>
+
+namespace JournalReader {
+
+namespace {
+
+constexpr qint64 kChunk = 64 * 1024;
+
+struct FileLine
+{
+    qint64 number = 0;
+    QByteArray bytes; // without its line end
+    bool tooLong = false;
+};
+
+// The lines of the first `size` bytes of a device: a line feed ends each, and
+// bytes after the last one make one more. A line longer than kMaxLineBytes comes as `tooLong`, with no bytes.
+class FileLines
+{
+public:
+    FileLines(QIODevice &device, qint64 size) : m_device(device), m_left(size) {}
+
+    // False at the end, or after a read error (`error` then says it).
+    bool next(FileLine &out)
+    {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\n', m_scanned);
+            if (end >= 0) {
+                take(out, end);
+                m_pos = end + 1;
+                m_scanned = m_pos;
+                return true;
+            }
+            m_scanned = m_buffer.size();
+            if (m_buffer.size() - m_pos > kMaxLineBytes) {
+                // Nothing of a line this long is kept: only where it ends matters.
+                m_skipping = true;
+                m_buffer.clear();
+                m_pos = m_scanned = 0;
+            }
+            if (m_left <= 0 || !m_error.isEmpty()) {
+                if (m_pos >= m_buffer.size() && !m_skipping)
+                    return false;
+                take(out, m_buffer.size());
+                m_buffer.clear();
+                m_pos = m_scanned = 0;
+                return true;
+            }
+            fill();
+        }
+    }
+
+    const QString &error() const { return m_error; }
+
+private:
+    void take(FileLine &out, qsizetype end)
+    {
+        out.number = ++m_number;
+        out.tooLong = m_skipping || end - m_pos > kMaxLineBytes;
+        out.bytes = out.tooLong ? QByteArray() : m_buffer.mid(m_pos, end - m_pos);
+        m_skipping = false;
+    }
+
+    void fill()
+    {
+        m_buffer.remove(0, m_pos);
+        m_scanned -= m_pos;
+        m_pos = 0;
+        const qsizetype held = m_buffer.size();
+        const qint64 want = std::min(kChunk, m_left);
+        m_buffer.resize(held + want);
+        const qint64 n = m_device.read(m_buffer.data() + held, want);
+        m_buffer.resize(held + std::max<qint64>(n, 0));
+        if (n < 0)
+            m_error = m_device.errorString();
+        else if (n == 0)
+            m_left = 0; // the file became shorter since it was opened
+        else
+            m_left -= n;
+    }
+
+    QIODevice &m_device;
+    qint64 m_left;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;     // where the next line begins
+    qsizetype m_scanned = 0; // up to here the buffer holds no line end after m_pos
+    qint64 m_number = 0;
+    bool m_skipping = false;
+    QString m_error;
+};
+
+enum class Split {
+    Complete,
+    Open,      // a quoted field is still open at the end of the text
+    Malformed, // something other than a comma follows a closing quote
+};
+
+// The fields of one record's text. A quote inside a field that does not begin
+// with one is kept as it is; after a closing quote only a comma or the end may
+// follow, which keeps a quote left open by a broken line from joining the lines
+// after it into one record.
+Split splitRecord(QByteArrayView text, QList<QByteArray> &fields)
+{
+    // A record ends at a line feed or at CR LF; a CR before a line feed inside
+    // a quoted field is the field's.
+    if (text.endsWith('\r'))
+        text.chop(1);
+    fields.clear();
+    QByteArray field;
+    bool inQuotes = false;
+    bool closed = false; // a quoted field has just closed
+    bool atStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inQuotes) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text.at(i + 1) == '"') {
+                field += text.at(++i);
+            } else {
+                inQuotes = false;
+                closed = true;
+            }
+            continue;
+        }
+        if (c == ',') {
+            fields << field;
+            field.clear();
+            atStart = true;
+            closed = false;
+            continue;
+        }
+        if (closed)
+            return Split::Malformed;
+        if (c == '"' && atStart)
+            inQuotes = true;
+        else
+            field += c;
+        atStart = false;
+    }
+    fields << field;
+    return inQuotes ? Split::Open : Split::Complete;
+}
+
+} // namespace
+
+bool read(const QString &path, const std::function<void(const Record &)> &record,
+          const std::function<void(qint64, const QString &)> &passedOver, QString *error)
+{
+    QFile file;
+    qint64 size = 0;
+    if (!DirListing::openOrdinaryFile(path, file, &size, error))
+        return false;
+    const qsizetype columns = SensorJournal::columns().size();
+    FileLines lines(file, size);
+    std::deque<FileLine> pending;
+    const auto have = [&](size_t count) {
+        while (pending.size() < count) {
+            FileLine line;
+            if (!lines.next(line))
+                return false;
+            pending.push_back(std::move(line));
+        }
+        return true;
+    };
+    QList<QByteArray> fields;
+    while (have(1)) {
+        const FileLine &first = pending.front();
+        if (first.tooLong) {
+            passedOver(first.number, QStringLiteral("longer than %1 bytes").arg(kMaxLineBytes));
+            pending.pop_front();
+            continue;
+        }
+        // A quoted field may hold line ends: the record goes on over the next lines.
+        QByteArray text = first.bytes;
+        size_t used = 1;
+        Split split = splitRecord(text, fields);
+        while (split == Split::Open && used < size_t(kMaxRecordLines) && have(used + 1) &&
+               !pending[used].tooLong) {
+            text += '\n' + pending[used].bytes;
+            ++used;
+            split = splitRecord(text, fields);
+        }
+        const qint64 number = first.number;
+        if (split != Split::Complete) {
+            passedOver(number, used == 1 && split == Split::Malformed
+                                   ? QStringLiteral("text follows a closing quote")
+                                   : QStringLiteral("a quoted field is not closed"));
+            pending.pop_front();
+            continue;
+        }
+        pending.erase(pending.begin(), pending.begin() + qsizetype(used));
+        if (fields.size() == 1 && fields.constFirst().isEmpty())
+            continue;
+        if (fields.size() >= 2 && fields.at(0) == "time" && fields.at(1) == "firmware")
+            continue;
+        if (fields.size() != columns && fields.size() != columns - 1) {
+            passedOver(
+                number,
+                QStringLiteral("%1 fields, not %2 or %3").arg(fields.size()).arg(columns - 1).arg(columns));
+            continue;
+        }
+        Record r;
+        r.line = number;
+        for (const QByteArray &f : std::as_const(fields))
+            r.fields << QString::fromUtf8(f);
+        // A line written before the vehicle was kept.
+        if (r.fields.size() < columns)
+            r.fields << QString();
+        record(r);
+    }
+    if (!lines.error().isEmpty()) {
+        *error = lines.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace JournalReader

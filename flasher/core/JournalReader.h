@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The journal of programmed sensors read back (SensorJournal writes it): CSV as
+// it was written, a field in double quotes holding commas, doubled quotes and
+// line ends. Whatever the file holds, the reading ends, in a time and memory
+// that grow with the file's size only as far as needed for one line:
+// - only an ordinary file is read (a FIFO, device or folder is refused at once,
+//   never waited on), and only as far as its size when opened;
+// - a line of more than kMaxLineBytes bytes is passed over, without being held;
+// - a quoted field that is still open after kMaxRecordLines lines, or at the
+//   end of the file, makes its first line a broken one: it is passed over and
+//   the reading goes on with the next line;
+// - a record of another number of fields than the journal's columns (or those
+//   of a journal from before `vehicle`) is passed over;
+// - a header line (one that begins "time,firmware") and an empty line are not
+//   records. Bytes that are no UTF-8 read as U+FFFD.
+namespace JournalReader {
+
+inline constexpr int kMaxLineBytes = 64 * 1024;
+inline constexpr int kMaxRecordLines = 8;
+
+struct Record
+{
+    qint64 line = 0;    // the file's line the record begins on, from 1
+    QStringList fields; // SensorJournal::columns(), in order; an older line's vehicle is empty
+};
+
+// Reads `path`: `record` for every record in file order, `passedOver` for every
+// line that holds none, with the reason. False, with the reason in `error`,
+// when the file cannot be opened or read (what was read before a read error
+// has been handed on).
+bool read(const QString &path, const std::function<void(const Record &)> &record,
+          const std::function<void(qint64 line, const QString &reason)> &passedOver, QString *error);
+
+} // namespace JournalReader
