@@ -5,10 +5,12 @@
 #include "common/DirListing.h"
 #include "common/IniFile.h"
 #include "viewer/core/BurnixLauncher.h"
+#include "viewer/core/CarvioTexts.h"
 #include "viewer/core/Catalogue.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetModel.h"
 #include "viewer/core/SheetSettings.h"
+#include "viewer/ui/LanguageMenu.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/TitlePanel.h"
 
@@ -89,6 +91,10 @@ TShowForm::TShowForm(const Sheet &sheet, const Context &context, QWidget *parent
 {
     setObjectName(QStringLiteral("ShowForm"));
     FormCreate();
+    if (const LanguageMenu *languages = m_context.languages) {
+        connect(languages, &LanguageMenu::languageApplied, this,
+                [this, languages] { setIdText(languages->texts()[CarvioText::IDTxt]); });
+    }
 }
 
 TShowForm::~TShowForm()
@@ -316,6 +322,6 @@ void TShowForm::FormCloseQuery()
 void TShowForm::closeEvent(QCloseEvent *event)
 {
     FormCloseQuery();
-    emit closing(m_sheet.GroupTag, m_sheet.ItemTag);
+    emit closing();
     event->accept();
 }

@@ -419,7 +419,7 @@ private slots:
         const QString path = m_dir->filePath(QStringLiteral("Europe/Made.csv"));
         if (!content.isNull())
             write(QStringLiteral("Europe/Made.csv"), content);
-        TShowForm form({1, 1, QStringLiteral("Europe|Made"), path, QStringLiteral("Made")}, sheetContext());
+        TShowForm form({QStringLiteral("Europe|Made"), path, QStringLiteral("Made")}, sheetContext());
         QCOMPARE(form.model().rowCount(), TShowForm::kBlankRows);
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(form.loaded(), 30000);
@@ -611,7 +611,7 @@ private slots:
             const QString link = m_dir->filePath(QStringLiteral("Europe/Link.csv"));
             QFile::remove(link);
             QVERIFY(TestSupport::makeSymlink(link, target));
-            TShowForm form({1, 1, QStringLiteral("Europe|Link"), link, QStringLiteral("Link")},
+            TShowForm form({QStringLiteral("Europe|Link"), link, QStringLiteral("Link")},
                            {m_dir->path(), settingsPath(), QStringLiteral("序号"), QStringLiteral("写入"),
                             QStringLiteral("文件打开加载数据"), QStringLiteral("表数据加载中..."), QString(),
                             nullptr});
