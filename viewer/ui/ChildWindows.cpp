@@ -13,9 +13,7 @@ const char *const kMaker = "sheetMaker";
 
 } // namespace
 
-ChildWindows::ChildWindows(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area)
-{
-}
+ChildWindows::ChildWindows(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area) {}
 
 QMdiSubWindow *ChildWindows::add(QWidget *child)
 {

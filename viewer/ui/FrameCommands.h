@@ -14,11 +14,11 @@ namespace FrameCommands {
 
 struct Built
 {
-    QMenu *menuLng = nullptr;  // the language entries go here
-    QMenu *menuWin = nullptr;  // the window menu: the open windows follow its entries
+    QMenu *menuLng = nullptr;   // the language entries go here
+    QMenu *menuWin = nullptr;   // the window menu: the open windows follow its entries
     QAction *menuTop = nullptr; // keep on top, checkable
     QToolBar *toolbar = nullptr;
-    QLabel *logo = nullptr;    // ImageLogo, on the toolbar
+    QLabel *logo = nullptr; // ImageLogo, on the toolbar
 };
 
 // Builds the actions on `window` (shortcuts work wherever its focus is), then
@@ -29,7 +29,7 @@ Built build(QMainWindow *window);
 QAction *action(const QMainWindow *window, const char *name);
 
 // The actions of the window menu, enabled while a child window is open.
-inline constexpr const char *kWindowActions[] = {"WindowCascade1",     "WindowTileHorizontal1",
+inline constexpr const char *kWindowActions[] = {"WindowCascade1",      "WindowTileHorizontal1",
                                                  "WindowTileVertical1", "WindowMinimizeAll1",
                                                  "WindowArrange1",      "WindowClose1"};
 

@@ -191,12 +191,12 @@ QWidget *TMDIForm::buildClientArea()
     // A page that finishes loading behind an open child waits for the last one to close.
     m_welcome->setOpenChildren([this] { return childCount(); });
     // The web engine where it can start here, else the rich-text browser.
-    WebBrowser1 = WelcomeBrowser::make(*m_welcome, &m_webEngine);
+    QWidget *browser = WelcomeBrowser::make(*m_welcome, &m_webEngine);
     auto *client = new QWidget;
     auto *stack = new QGridLayout(client);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(m_mdi, 0, 0);
-    stack->addWidget(WebBrowser1, 0, 0);
+    stack->addWidget(browser, 0, 0);
     return client;
 }
 

@@ -130,7 +130,6 @@ private:
     LanguageMenu *m_languages = nullptr;
     DatabaseBuild *m_build = nullptr;
     WelcomePage *m_welcome = nullptr;
-    QWidget *WebBrowser1 = nullptr;      // the welcome page's browser, whichever this build and process have
     WebEngineCheck::Verdict m_webEngine; // why the welcome page's web engine was passed over, if it was
     QMdiArea *m_mdi = nullptr;
     ChildWindows *m_children = nullptr;

@@ -2,8 +2,8 @@
 // key whatever their captions, the windows tiled and their icons arranged,
 // and the window menu's list of them.
 
-#include "tests/support/widgets/WindowTests.h"
 #include "viewer/ui/ChildWindows.h"
+#include "tests/support/widgets/WindowTests.h"
 
 #include <QAction>
 #include <QApplication>
