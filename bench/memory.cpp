@@ -271,7 +271,6 @@ void BM_FiftySheetWindows(benchmark::State &state)
         int loaded = 0;
         for (int i = 0; i < kSheets; ++i) {
             TShowForm::Sheet sheet;
-            sheet.ItemTag = i;
             sheet.WindowsName = QStringLiteral("Bench|Sheet");
             sheet.PathFilename = stage.path;
             sheet.FileName = QStringLiteral("Sheet");

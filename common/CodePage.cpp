@@ -64,12 +64,12 @@ UINT windowsCodePage(const QByteArray &name)
     return 0;
 }
 
-// Windows gives characters to bytes that the converters of Linux (and the
-// standards) leave without one: the private use area stands for a code page's
-// user-defined and unassigned codes, a C1 control for an unassigned single
-// byte. Both count as invalid, as do surrogates that pair with nothing.
-// Code page 932 keeps its user-defined codes in the private use area on Linux
-// too, and 950 its byte 0x80 as U+0080.
+// A byte without a character in its code page is invalid, on every system
+// alike. The system's converter gives such bytes stand-ins instead: a
+// private-use character for a code page's user-defined and unassigned codes, a
+// C1 control for an unassigned single byte. Both count as invalid here, as do
+// surrogates that pair with nothing. Code page 932's user-defined codes and
+// byte 0x80 of code page 950 (U+0080) are characters of their own.
 bool isPlaceholder(UINT cp, char16_t c)
 {
     if (cp == CP_UTF8)
@@ -340,8 +340,8 @@ DecodedText decodeText(const QByteArray &bytes, const QByteArray &codePage)
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return {QString::fromUtf8(bytes.mid(3)), TextEncoding::Utf8Bom};
-    // Plain ASCII reads the same either way; call it the code page so that a file
-    // written back stays in the form Windows tools expect.
+    // Plain ASCII reads the same either way; it counts as the code page, so that
+    // text written into it later is in the code page, as a file without a mark is.
     bool ascii = true;
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) {

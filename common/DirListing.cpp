@@ -218,8 +218,8 @@ std::vector<RawEntry> rawEntries(const QString &folder)
 bool lessThan(const QString &a, const QString &b)
 {
     const int c = QString::compare(a.toUpper(), b.toUpper(), Qt::CaseSensitive);
-    // Names equal after upper-casing cannot share an NTFS folder, but can share
-    // a Linux one: keep their order stable all the same.
+    // Names equal after upper-casing share a folder where names are
+    // case-sensitive: their own code units decide, so that the order is total.
     return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
@@ -252,8 +252,8 @@ QFileInfoList entries(const QString &folder, Kind kind)
         break;
     }
     const QFileInfoList found = QDir(folder).entryInfoList(filters, QDir::NoSort);
-    // Special entries are listed whatever kind is asked for, as the Windows
-    // attributes need: keep only what the kind says.
+    // QDir::System lists special entries whatever kind is asked for: keep only
+    // what the kind says.
     for (const QFileInfo &entry : found) {
         if ((kind == Kind::Files && !entry.isFile()) || (kind == Kind::Folders && !entry.isDir()))
             continue;

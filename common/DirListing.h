@@ -8,8 +8,8 @@
 #include <vector>
 
 // Folder listings in one deterministic order on every system: names compared
-// code unit by code unit after upper-casing, the order the shop's NTFS folders
-// give. Every scan of a folder goes through here.
+// code unit by code unit after upper-casing, and names equal so by their own
+// code units. Every scan of a folder goes through here.
 //
 // Only regular files of a file system that stores them count as files: a FIFO,
 // socket or device, and the kernel's own files under /proc or /sys (which are
@@ -32,8 +32,8 @@ struct Name
     // its own bytes. Equal to `shown` for every UTF-8 name.
     QString name;
     // The name as a person reads it: the name itself when it is UTF-8,
-    // otherwise its bytes read in the code page (as an archive made on Windows
-    // unpacks them); empty when they read in neither.
+    // otherwise its bytes read in the code page in force; empty when they read
+    // in neither.
     QString shown;
 };
 
@@ -45,9 +45,9 @@ std::vector<Name> names(const QString &folder, Kind kind, const QByteArray &code
 bool lessThan(const QString &a, const QString &b);
 
 // The path of the regular file `name` in `folder`: the exact name when it
-// exists, otherwise the first file whose name matches without regard to case,
-// as Windows finds it. Empty when neither exists (a folder, FIFO or device of
-// that name does not count).
+// exists, otherwise the first file in listing order whose name matches without
+// regard to case. Empty when neither exists (a folder, FIFO or device of that
+// name does not count).
 QString findFile(const QString &folder, const QString &name);
 
 // A regular file (after links) of a file system that stores files: not a

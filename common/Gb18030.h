@@ -4,11 +4,11 @@
 #include <QString>
 #include <QStringView>
 
-// GB18030 without the system's converter, which wine lacks (it knows no code
-// page 54936) and whose edition Windows keeps to itself: the two-byte codes are
+// GB18030 read and written here, not by the system's converter, which may lack
+// code page 54936 or follow another edition of it: the two-byte codes are
 // those of code page 936 with GB18030's own changes, the four-byte codes count
-// through the rest of Unicode in order. Conversion follows the converters of
-// Linux: a byte that starts no valid character becomes U+FFFD and reading goes
+// through the rest of Unicode in order. Conversion follows one rule on every
+// system: a byte that starts no valid character becomes U+FFFD and reading goes
 // on at the next byte; a character without a code becomes "?" (a surrogate
 // pair two of them).
 namespace Gb18030 {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// An INI file read and written the way the shop's Windows tools do: sections and
+// An INI file as the programs read and write their settings: sections and
 // keys without regard to letter case, the first of repeated keys wins, matching
 // quotes around a value are removed, a NUL byte is read as nothing. Reads
 // UTF-16LE with its mark, UTF-8 with or without it, or the code page; a write

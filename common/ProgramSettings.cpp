@@ -24,8 +24,8 @@ QString programFolder()
 
 QString settingsPathFor(const QString &executablePath)
 {
-    // Found in any letter case, as on the shop's Windows machines; a file that is
-    // not there yet is made under the exact name.
+    // Found in any letter case; a file that is not there yet is made under the
+    // exact name.
     const QFileInfo exe(executablePath);
     const QString name = exe.completeBaseName() + QStringLiteral(".ini");
     const QString found = DirListing::findFile(exe.path(), name);

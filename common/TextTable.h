@@ -117,8 +117,8 @@ struct LanguageResult
 // version warning needs it), the version check against `version` in `section`,
 // then the title and every other text in table order, a missing key giving its
 // default. FileMissing leaves `texts` as they were. A file that exists but cannot
-// be read applies like an empty one: defaults everywhere and the version warning,
-// as the Windows profile reader behaves.
+// be read applies like an empty one: defaults everywhere and the version
+// warning.
 template <typename Id>
 LanguageResult applyLanguage(const QString &folder, const QString &language, const QString &section,
                              const QString &version, TextTable<Id> &texts, Id title, Id resFileInva)

@@ -8,7 +8,7 @@ class QWidget;
 
 // How a language file reaches a window's controls: panels, status bars and
 // status panes carry their kind, and the walk visits exactly the controls that
-// the language files name, the way the shop's Windows programs laid them out.
+// the language files name (see apply()).
 namespace CaptionWalk {
 
 enum class Kind { Panel, StatusBar, StatusPane };

@@ -73,6 +73,11 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::ReadRestTxt, "Carvio", "ReadRestTxt", u"正在读取其余的查询结果：已读 %s 行",
                                               u"正在读取其余的查询结果：已读 %s 行"},
     {T::CancelTxt,   "Carvio", "CancelTxt",   u"取消", u"取消"},
+    // The About window's caption; a Carvio.dat that is no readable PNG: its
+    // path and the reader's words.
+    {T::AboutTitleTxt,   "Carvio", "AboutTitleTxt",   u"关于 Carvio", u"关于 Carvio"},
+    {T::AboutPictureTxt, "Carvio", "AboutPictureTxt", u"“%s” 不是可读的 PNG 图片：%s",
+                                                      u"“%s” 不是可读的 PNG 图片：%s"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -46,6 +46,9 @@ enum class CarvioText {
     // Reading the rest of a search result before going to its last row.
     ReadRestTxt,
     CancelTxt,
+    // The About window: its caption, and a picture that cannot be read.
+    AboutTitleTxt,
+    AboutPictureTxt,
     Count
 };
 

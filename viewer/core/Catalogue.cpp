@@ -2,23 +2,12 @@
 
 #include "common/CodePage.h"
 #include "common/DirListing.h"
+#include "viewer/core/IconIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-// Windows upper-cases file names for these comparisons in ASCII only; a
-// locale-aware upper-casing would also turn "ſ" into "S" or "ı" into "I" and
-// find files that the shop's Windows never saw.
-QString asciiUpper(QStringView text)
-{
-    QString out(text.size(), Qt::Uninitialized);
-    QChar *to = out.data();
-    for (QChar c : text)
-        *to++ = (c >= u'a' && c <= u'z') ? QChar(c.unicode() - (u'a' - u'A')) : c;
-    return out;
-}
 
 // The folder with exactly one native separator at its end, as the region paths
 // are built by appending names to it.
@@ -40,7 +29,7 @@ QStringView extensionOf(const QString &name)
 bool isMakerFile(const QString &name, const QStringList &extensions)
 {
     const QStringView ext = extensionOf(name);
-    if (ext.isEmpty() || !CatalogueNames::ExtIsInclude(asciiUpper(ext), extensions))
+    if (ext.isEmpty() || !CatalogueNames::ExtIsInclude(CatalogueNames::asciiUpper(ext), extensions))
         return false;
     const QString maker = CatalogueNames::ExtractFileNameNoExt(name);
     return !maker.isEmpty() && !maker.startsWith(u'~');
@@ -164,14 +153,18 @@ int PathKind(const QString &path)
     return info.isFile() ? 2 : 0;
 }
 
+QString asciiUpper(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    for (QChar c : text)
+        *to++ = (c >= u'a' && c <= u'z') ? QChar(c.unicode() - (u'a' - u'A')) : c;
+    return out;
+}
+
 QString findIcon(const QString &folder, const QString &baseName)
 {
-    const QString wanted = asciiUpper(baseName) + QLatin1String(".ICO");
-    for (const QFileInfo &entry : DirListing::entries(folder, DirListing::Kind::Files)) {
-        if (asciiUpper(entry.fileName()) == wanted)
-            return QDir::toNativeSeparators(entry.filePath());
-    }
-    return {};
+    return IconIndex(folder).find(baseName);
 }
 
 } // namespace CatalogueNames

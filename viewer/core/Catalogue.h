@@ -81,8 +81,14 @@ QString ExtractFileNameNoExt(const QString &FileName);
 // 0: nothing there, 1: a folder, 2: a (regular) file.
 int PathKind(const QString &path);
 
-// The icon "<baseName>.ico" in `folder`, names compared after upper-casing the
-// ASCII letters only; the first in listing order. Empty when there is none.
+// `text` with its ASCII letters in upper case and every other character as it
+// stands. Catalogue file names are compared in this form: a locale-aware
+// upper-casing would also turn "ſ" into "S" or "ı" into "I" and match names
+// that differ.
+QString asciiUpper(QStringView text);
+
+// The icon "<baseName>.ico" in `folder`, as IconIndex finds it; the folder is
+// listed for this one name. Empty when there is none.
 QString findIcon(const QString &folder, const QString &baseName);
 
 } // namespace CatalogueNames

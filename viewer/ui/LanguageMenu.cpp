@@ -1,31 +1,25 @@
 #include "viewer/ui/LanguageMenu.h"
 
+#include "common/AccessKeys.h"
 #include "common/LanguageFile.h"
 #include "common/ProgramSettings.h"
 #include "viewer/core/CarvioContext.h"
 #include "viewer/core/CarvioLanguage.h"
 #include "viewer/core/CarvioTexts.h"
-#include "viewer/ui/TSearchForm.h"
-#include "viewer/ui/TShowForm.h"
 #include "widgets/ErrorBox.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <memory>
 
 namespace {
-
-const QString kSearchFormName = QStringLiteral("SearchForm");
 
 // The captions of a menu's own items (those with a component name that are
 // shown), given access keys where they have none.
@@ -107,7 +101,6 @@ void LanguageMenu::LanguageClick(QAction *entry, bool atStart)
     entry->setChecked(true);
     m_frame.menuLng->setDefaultAction(entry);
     m_inForce = entry;
-    applyChildren();
     emit languageApplied();
 
     if (atStart)
@@ -157,17 +150,9 @@ void LanguageMenu::applyToolbar(const LanguageResult &language)
     }
 }
 
-void LanguageMenu::applyChildren()
+const CarvioTexts &LanguageMenu::texts() const
 {
-    const QString idText = m_frame.context->texts()[CarvioText::IDTxt];
-    for (QMdiSubWindow *child : m_frame.clientArea->subWindowList()) {
-        QWidget *widget = child->widget();
-        if (auto *search = qobject_cast<TSearchForm *>(widget);
-            search && search->objectName() == kSearchFormName)
-            search->ChangLanguage();
-        else if (auto *sheet = qobject_cast<TShowForm *>(widget))
-            sheet->setIdText(idText);
-    }
+    return m_frame.context->texts();
 }
 
 QList<QAction *> LanguageMenu::entries() const
@@ -196,47 +181,3 @@ LanguageResult LanguageMenu::openLanguageInForce() const
     result.file = std::make_shared<LanguageFile>(path);
     return result;
 }
-
-namespace AccessKeys {
-
-QChar marked(const QString &caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != u'&')
-            continue;
-        if (caption[i + 1] != u'&')
-            return caption[i + 1].toUpper();
-        ++i; // "&&": a plain ampersand
-    }
-    return {};
-}
-
-QStringList assign(const QStringList &captions)
-{
-    QSet<QChar> used;
-    for (const QString &caption : captions) {
-        if (const QChar key = marked(caption); !key.isNull())
-            used.insert(key);
-    }
-    QStringList keyed = captions;
-    for (QString &caption : keyed) {
-        if (caption.isEmpty() || !marked(caption).isNull())
-            continue;
-        for (qsizetype i = 0; i < caption.size(); ++i) {
-            const QChar c = caption[i];
-            if (c == u'&') {
-                ++i; // the second half of a plain "&&"
-                continue;
-            }
-            const bool letterOrDigit = c.unicode() < 0x80 && c.isLetterOrNumber();
-            if (letterOrDigit && !used.contains(c.toUpper())) {
-                used.insert(c.toUpper());
-                caption.insert(i, u'&');
-                break;
-            }
-        }
-    }
-    return keyed;
-}
-
-} // namespace AccessKeys

@@ -9,19 +9,20 @@
 #include <QStringList>
 
 class CarvioContext;
+class CarvioTexts;
 class QAction;
 class QActionGroup;
 class QLabel;
 class QMainWindow;
-class QMdiArea;
 class QMenu;
 class QMenuBar;
 class QToolBar;
 
 // Carvio's language menu: one entry per language file beside the program under
-// MenuLng, and what choosing one does to the frame and its child windows. The
-// message texts and the file's reading are the viewer core's; this class puts
-// the captions on the widgets, found by their component names.
+// MenuLng, and what choosing one does to the frame. The message texts and the
+// file's reading are the viewer core's; this class puts the captions on the
+// frame's widgets, found by their component names, and announces the language
+// applied: every other window puts its own captions on at that signal.
 class LanguageMenu : public QObject
 {
     Q_OBJECT
@@ -34,7 +35,6 @@ public:
         QMenu *menuLng;            // gets the entries
         QToolBar *toolbar;         // tMToolbar: its named buttons take captions and hints
         QLabel *marketClassSelect; // LabMarketClassSelect
-        QMdiArea *clientArea;      // the search window and the sheets
         CarvioContext *context;    // the .lng files, the message texts, Carvio.ini's Language
     };
 
@@ -55,31 +55,19 @@ public:
     // The file of the language in force, for the child windows' captions:
     // NoneChosen while none is, FileMissing when its file went away.
     LanguageResult openLanguageInForce() const;
+    // The message texts in force.
+    const CarvioTexts &texts() const;
 
 signals:
-    // A language was applied: the texts in force changed.
+    // A language was applied: the texts in force changed, and
+    // openLanguageInForce() reads the new file.
     void languageApplied();
 
 private:
     void applyMainMenu(const LanguageResult &language);
     void applyToolbar(const LanguageResult &language);
-    void applyChildren();
 
     Frame m_frame;
     QActionGroup *m_group = nullptr;
     QPointer<QAction> m_inForce; // checked entry the last language that applied
 };
-
-namespace AccessKeys {
-
-// Gives each caption that has no access key (no "&" before a character other
-// than "&") the first of its letters or digits (ASCII) that no other caption of
-// the menu uses yet, case-insensitively; a caption without a free one stays as
-// it is. Empty captions (separators) are passed over.
-QStringList assign(const QStringList &captions);
-
-// Whether `caption` holds an access-key marker, and which key it marks (upper
-// case); a "&&" is a plain ampersand.
-QChar marked(const QString &caption);
-
-} // namespace AccessKeys

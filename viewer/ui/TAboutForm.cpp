@@ -1,6 +1,7 @@
 #include "viewer/ui/TAboutForm.h"
 
 #include "common/DirListing.h"
+#include "viewer/core/CarvioTexts.h"
 #include "widgets/ErrorBox.h"
 
 #include <QDir>
@@ -8,10 +9,11 @@
 #include <QImageReader>
 #include <QLabel>
 
-TAboutForm::TAboutForm(const QString &programFolder, QWidget *parent) : QDialog(parent)
+TAboutForm::TAboutForm(const QString &programFolder, const CarvioTexts &texts, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("关于 Carvio"));
+    setWindowTitle(texts[CarvioText::AboutTitleTxt]);
     // A fixed dialog whose title bar offers nothing but closing it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -33,7 +35,7 @@ TAboutForm::TAboutForm(const QString &programFolder, QWidget *parent) : QDialog(
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->resize(kDesignSize);
-    FormCreate(programFolder);
+    FormCreate(programFolder, texts);
     // Fitted here already so that the dialog centres itself over its parent with
     // the size it will have.
     FormShow();
@@ -45,7 +47,7 @@ void TAboutForm::showEvent(QShowEvent *event)
     FormShow();
 }
 
-void TAboutForm::FormCreate(const QString &programFolder)
+void TAboutForm::FormCreate(const QString &programFolder, const CarvioTexts &texts)
 {
     const QString path = DirListing::findFile(programFolder, QStringLiteral("Carvio.dat"));
     if (!path.isEmpty()) {
@@ -54,9 +56,9 @@ void TAboutForm::FormCreate(const QString &programFolder)
         reader.setAutoDetectImageFormat(false);
         const QImage picture = reader.read();
         if (picture.isNull()) {
-            ErrorBox::show(parentWidget(), QStringLiteral("“%1” 不是可读的 PNG 图片。\n"
-                                                          "\"%1\" is not a readable PNG picture: %2")
-                                               .arg(QDir::toNativeSeparators(path), reader.errorString()));
+            ErrorBox::show(parentWidget(),
+                           texts.format(CarvioText::AboutPictureTxt,
+                                        QStringList{QDir::toNativeSeparators(path), reader.errorString()}));
         } else {
             Image1->setPixmap(QPixmap::fromImage(picture));
             Image1->resize(picture.size());

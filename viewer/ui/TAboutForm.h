@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class CarvioTexts;
 class QLabel;
 
 // The About window (component name AboutForm): the picture Carvio.dat (a PNG)
@@ -14,7 +15,8 @@ class TAboutForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TAboutForm(const QString &programFolder, QWidget *parent = nullptr);
+    // `texts`: the caption and the words for a picture that cannot be read.
+    TAboutForm(const QString &programFolder, const CarvioTexts &texts, QWidget *parent = nullptr);
 
     static constexpr int kFrame = 10;
     // The image area when there is no picture to show.
@@ -24,7 +26,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormCreate(const QString &programFolder);
+    void FormCreate(const QString &programFolder, const CarvioTexts &texts);
     void FormShow();
 
     QLabel *Image1 = nullptr;

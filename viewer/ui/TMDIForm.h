@@ -3,27 +3,23 @@
 #include "viewer/core/CarvioSettings.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/Catalogue.h"
+#include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/WebEngineCheck.h"
 
 #include <QMainWindow>
-#include <QPointer>
-
-#include <functional>
 
 class BurnixLauncher;
 class CarvioContext;
+class ChildWindows;
 class DatabaseBuild;
-class ElidedLabel;
+class FrameStatus;
 class GroupBar;
 class LanguageMenu;
+class Navigator;
 class QAction;
-class QComboBox;
-class QFrame;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class QMenu;
-class QProgressBar;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -51,7 +47,7 @@ public:
     int childCount() const;
 
     const Catalogue &catalogue() const { return m_catalogue; }
-    GroupBar *groupBar() const { return RzGroupBar1; }
+    GroupBar *groupBar() const;
     // A click on a maker item: opens its sheet, or brings the open one forward.
     void GroupItemsClick(int groupTag, int itemTag);
 
@@ -94,19 +90,16 @@ protected:
 
 private:
     void FormCreate();
+    QWidget *buildClientArea();
+    void connectActions();
+    void loadLogo(QLabel *logo) const;
     void FormShow();
     void Timer1Timer();
     void SearDirCreat(const QString &root);
-    void cbxDirNameChange(int index);
-    QIcon LoadNavigatorIcon(const QString &baseName) const;
-
-    void buildActions();
-    void buildMenu();
-    void buildToolbar();
-    QWidget *buildNavigator();
-    void buildStatusBars();
+    void sayPassedOver(const QStringList &unread);
 
     void ZB_CreatDataBaseExecute();
+    void databaseBuildEnded(const CatalogueBuild::Result &result);
     void setInputLocked(bool locked);
     void TpmsSearchExecute();
     void CarvioExecute();
@@ -114,11 +107,8 @@ private:
     void BZ_AboutExecute();
     void MenuTopClick();
     void WindowClose1Execute();
-    void tileChildren(Qt::Orientation orientation);
-    void arrangeIcons();
+    void watchChild(QMdiSubWindow *child);
     void updateWindowActions();
-    void rebuildWindowList();
-    void updateKeyLamps();
     void showWebEngineVerdict();
 
     void restorePlacement();
@@ -141,39 +131,20 @@ private:
     bool m_searchFormOpen = false;
     bool m_closeAfterBuild = false;
     QList<std::pair<QAction *, bool>> m_lockedActions;
-    int GroupTag = -1;
-    int ItemTag = -1;
 
     TDM *m_dm = nullptr;
     LanguageMenu *m_languages = nullptr;
     DatabaseBuild *m_build = nullptr;
     WelcomePage *m_welcome = nullptr;
-    QWidget *WebBrowser1 = nullptr;      // the welcome page's browser, whichever this build and process have
-    WebEngineCheck::Verdict m_webEngine; // why the web engine was passed over, if it was
+    WebEngineCheck::Verdict m_webEngine; // why the welcome page's web engine was passed over, if it was
     QMdiArea *m_mdi = nullptr;
+    ChildWindows *m_children = nullptr;
     QTimer *Timer1 = nullptr;
-    QTimer *m_lampTimer = nullptr;
 
     QToolBar *tMToolbar = nullptr;
-    QLabel *ImageLogo = nullptr;
+    QAction *m_menuTop = nullptr;
     QSplitter *m_splitter = nullptr;
     int m_navigatorWidth = 185; // the navigator panel's width when shown
-    QFrame *RzSizePanel1 = nullptr;
-    QLabel *LabMarketClassSelect = nullptr;
-    QComboBox *cbxDirName = nullptr;
-    GroupBar *RzGroupBar1 = nullptr;
-    QMenu *MenuLng = nullptr;
-    QMenu *MenuWin = nullptr;
-    QList<QAction *> m_windowListItems;
-    QLabel *stsWelcome = nullptr;
-    ElidedLabel *stsWebEngine = nullptr; // why the welcome page shows without its web engine
-    QLabel *RzClockStatus1 = nullptr;
-    QLabel *RzKeyStatus1 = nullptr;
-    QLabel *RzKeyStatus2 = nullptr;
-    QLabel *RzKeyStatus3 = nullptr;
-    QLabel *RzVersionInfoStatus1 = nullptr;
-    QFrame *StatusBar = nullptr;
-    QLabel *Rsp_Txt = nullptr;
-    QLabel *Rsp_Sheet = nullptr;
-    QProgressBar *Rsp_Progress = nullptr;
+    Navigator *RzSizePanel1 = nullptr;
+    FrameStatus *m_status = nullptr;
 };

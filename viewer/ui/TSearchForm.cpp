@@ -62,6 +62,8 @@ TSearchForm::TSearchForm(const Context &context, QWidget *parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("SearchForm"));
     FormCreate();
+    if (m_context.languages)
+        connect(m_context.languages, &LanguageMenu::languageApplied, this, &TSearchForm::ChangLanguage);
 }
 
 TSearchForm::~TSearchForm() = default;
@@ -217,6 +219,7 @@ void TSearchForm::Reinit()
     const CarvioTexts &texts = *m_context.texts;
     setWindowTitle(texts[CarvioText::SearchTitle]);
     if (Conn()) {
+        m_searchable = true;
         BtnSearch->setEnabled(true);
         showTitle(CarvioText::SearchTitle, false);
         initGrid();
@@ -226,6 +229,7 @@ void TSearchForm::Reinit()
     // The catalogue comes back when a build is done: the button stays then,
     // so that the next search reads it.
     const bool running = m_context.dm->access() == CatalogueDatabase::Access::BuildRunning;
+    m_searchable = running;
     BtnSearch->setEnabled(running);
     if (running)
         initGrid();
@@ -279,7 +283,7 @@ void TSearchForm::ChangLanguage()
         // captions is ticked as box i was. Without a database the boxes show no
         // stored ticks, and the stored ones are not overwritten with them.
         IniFile ini(m_context.settingsPath);
-        if (BtnSearch->isEnabled()) {
+        if (m_searchable) {
             for (int i = 0; i < m_conditions.size(); ++i)
                 SearchSettings::writeTick(ini, i, m_conditions[i]->isChecked());
             ini.save(); // a settings file that cannot be written still carries them here
@@ -447,7 +451,7 @@ void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
 void TSearchForm::FormCloseQuery()
 {
     // Without a database the window shows nothing of its own: what is stored stays.
-    if (!BtnSearch->isEnabled())
+    if (!m_searchable)
         return;
     IniFile ini(m_context.settingsPath);
     for (int i = 0; i < CatalogueSql::kFieldCount; ++i)

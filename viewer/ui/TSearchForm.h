@@ -92,6 +92,11 @@ private:
     bool m_shownOnce = false;
     bool m_applyingWidths = false;
     bool m_readFailShown = false;
+    // The window has a catalogue to search, or waits for the one a running
+    // build makes: its ticks and widths are then the user's, to be kept. The
+    // search button shows it, but a button also reads as disabled while the
+    // frame is locked.
+    bool m_searchable = false;
     // What RzTitle shows: the search title, or why nothing can be searched.
     CarvioText m_title = CarvioText::SearchTitle;
     // The current row's part number as the pop-up was last built for it;

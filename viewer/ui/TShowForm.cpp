@@ -5,11 +5,13 @@
 #include "common/DirListing.h"
 #include "common/IniFile.h"
 #include "viewer/core/BurnixLauncher.h"
+#include "viewer/core/CarvioTexts.h"
 #include "viewer/core/Catalogue.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetModel.h"
 #include "viewer/core/SheetRead.h"
 #include "viewer/core/SheetSettings.h"
+#include "viewer/ui/LanguageMenu.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/TitlePanel.h"
 
@@ -91,6 +93,10 @@ TShowForm::TShowForm(const Sheet &sheet, const Context &context, QWidget *parent
 {
     setObjectName(QStringLiteral("ShowForm"));
     FormCreate();
+    if (const LanguageMenu *languages = m_context.languages) {
+        connect(languages, &LanguageMenu::languageApplied, this,
+                [this, languages] { setIdText(languages->texts()[CarvioText::IDTxt]); });
+    }
 }
 
 TShowForm::~TShowForm()
@@ -325,6 +331,6 @@ void TShowForm::closeEvent(QCloseEvent *event)
 {
     stopReading();
     FormCloseQuery();
-    emit closing(m_sheet.GroupTag, m_sheet.ItemTag);
+    emit closing();
     event->accept();
 }

@@ -6,6 +6,7 @@
 #include "viewer/core/SheetData.h"
 
 class BurnixLauncher;
+class LanguageMenu;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -24,8 +25,6 @@ class TShowForm : public QWidget
 public:
     struct Sheet
     {
-        int GroupTag = 0;
-        int ItemTag = 0;
         QString WindowsName;  // "region|maker"
         QString PathFilename; // the catalogue file
         QString FileName;     // the maker: the section of its column widths
@@ -40,6 +39,9 @@ public:
         QString loadDataText;               // after the file's path while its lines are read
         QString burnixExecutable;           // empty: no hand-off
         BurnixLauncher *launcher = nullptr; // starts Burnix for the hand-off
+        // The language menu: the numbering column's title follows the language
+        // it applies. None: the title stays.
+        const LanguageMenu *languages = nullptr;
     };
 
     TShowForm(const Sheet &sheet, const Context &context, QWidget *parent = nullptr);
@@ -68,7 +70,7 @@ signals:
     // read, or (empty) the reading is over.
     void statusText(const QString &text);
     // The window is closing: its maker may be opened anew.
-    void closing(int groupTag, int itemTag);
+    void closing();
 
 protected:
     void showEvent(QShowEvent *event) override;

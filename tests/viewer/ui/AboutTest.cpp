@@ -1,4 +1,5 @@
 #include "tests/support/widgets/WindowTests.h"
+#include "viewer/core/CarvioTexts.h"
 #include "viewer/ui/TAboutForm.h"
 #include "widgets/ErrorBox.h"
 
@@ -80,7 +81,7 @@ void AboutTest::fitsThePicture()
         for (QWidget *w : QApplication::topLevelWidgets())
             aboutShownAtError |= w->objectName() == QLatin1String("AboutForm") && w->isVisible();
     });
-    TAboutForm about(folder.path(), &mainWindow);
+    TAboutForm about(folder.path(), CarvioTexts(), &mainWindow);
     about.show();
     ErrorBox::setPresenter(nullptr);
 

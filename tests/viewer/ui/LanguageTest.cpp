@@ -1,8 +1,9 @@
 // Carvio's language menu: the entries offered at start and the saved language
 // applied without writing it back, a click that applies and saves, a file gone
 // or of another version, the shipped English and Chinese files over the frame,
-// the search window and a sheet, separators given captions, the automatic access
-// keys, and the search conditions of a file that lists another number of them.
+// the search window and a sheet, separators given captions (their access keys
+// given anew), and the search conditions of a file that lists another number
+// of them.
 
 #include "common/IniFile.h"
 #include "tests/support/TestFiles.h"
@@ -14,6 +15,7 @@
 #include "viewer/core/SheetFile.h"
 #include "viewer/core/TDM.h"
 #include "viewer/ui/LanguageMenu.h"
+#include "viewer/ui/TAboutForm.h"
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/TSearchForm.h"
 #include "viewer/ui/TShowForm.h"
@@ -80,30 +82,6 @@ class LanguageTest : public CarvioWindowTest
 private slots:
     void init() { setUpWindowTest(); }
     void cleanup() { tearDownWindowTest(); }
-
-    void accessKeys_data()
-    {
-        QTest::addColumn<QStringList>("captions");
-        QTest::addColumn<QStringList>("keyed");
-        QTest::newRow("first free letter")
-            << QStringList{"Open", "Options", "E&xit"} << QStringList{"&Open", "O&ptions", "E&xit"};
-        QTest::newRow("a later marker reserves its key")
-            << QStringList{"Save", "&Search"} << QStringList{"S&ave", "&Search"};
-        QTest::newRow("case does not matter")
-            << QStringList{"abc", "ABC", "cab"} << QStringList{"&abc", "A&BC", "&cab"};
-        QTest::newRow("plain ampersands are no marker")
-            << QStringList{"A&&B", "ab"} << QStringList{"&A&&B", "a&b"};
-        QTest::newRow("digits count, other scripts do not")
-            << QStringList{"整理资料", "关于 2", "Ünit"} << QStringList{"整理资料", "关于 &2", "Ü&nit"};
-        QTest::newRow("nothing left") << QStringList{"ab", "ba", "ab"} << QStringList{"&ab", "&ba", "ab"};
-        QTest::newRow("separators passed over") << QStringList{"", "x"} << QStringList{"", "&x"};
-    }
-    void accessKeys()
-    {
-        QFETCH(QStringList, captions);
-        QFETCH(QStringList, keyed);
-        QCOMPARE(AccessKeys::assign(captions), keyed);
-    }
 
     // What the start offers and applies: the entries in listing order, at most
     // twelve, the setting matched exactly, applied without writing it back.
@@ -363,6 +341,8 @@ private slots:
         // A sheet opened afterwards takes the new title as well.
         QVERIFY(openSheet(2));
         QCOMPARE(captions().value("sheet:Europe|BMW"), QStringLiteral("No."));
+        // The About window, made anew each time, in the language in force.
+        QCOMPARE(TAboutForm(m_dir->path(), m_form->texts()).windowTitle(), QStringLiteral("About Carvio"));
 
         entry("Chinese")->trigger();
         QMap<QString, QString> chinese = captions();

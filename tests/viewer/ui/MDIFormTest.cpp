@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -108,6 +110,25 @@ private slots:
         // A click on the disabled button opens nothing.
         QTest::mouseClick(button("ToolAbout"), Qt::LeftButton);
         QVERIFY(!m_form->findChild<QDialog *>(QStringLiteral("AboutForm")));
+    }
+
+    // About opens over the frame without holding up its events, and goes once
+    // it is closed.
+    void aboutOpensAndGoes()
+    {
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(m_dir->filePath(QStringLiteral("Carvio.dat")), "PNG"));
+        makeForm();
+        button("ToolAbout")->click();
+        const QPointer<QDialog> about = m_form->findChild<QDialog *>(QStringLiteral("AboutForm"));
+        QVERIFY(about);
+        QVERIFY(about->isVisible());
+        QCOMPARE(about->windowModality(), Qt::WindowModal);
+        QCOMPARE(about->size(), QSize(140, 100));
+        about->close();
+        QTRY_VERIFY(!about);
+        QVERIFY(m_spy->messages.isEmpty());
     }
 
     // A code page the system does not know: the frame says so once, naming the

@@ -430,7 +430,7 @@ private slots:
         const QString path = m_dir->filePath(QStringLiteral("Europe/Made.csv"));
         if (!content.isNull())
             write(QStringLiteral("Europe/Made.csv"), content);
-        TShowForm form({1, 1, QStringLiteral("Europe|Made"), path, QStringLiteral("Made")}, sheetContext());
+        TShowForm form({QStringLiteral("Europe|Made"), path, QStringLiteral("Made")}, sheetContext());
         QCOMPARE(form.model().rowCount(), TShowForm::kBlankRows);
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(form.loaded(), 30000);
@@ -624,7 +624,7 @@ private slots:
             const QString link = m_dir->filePath(QStringLiteral("Europe/Link.csv"));
             QFile::remove(link);
             QVERIFY(TestSupport::makeSymlink(link, target));
-            TShowForm form({1, 1, QStringLiteral("Europe|Link"), link, QStringLiteral("Link")},
+            TShowForm form({QStringLiteral("Europe|Link"), link, QStringLiteral("Link")},
                            {m_dir->path(), settingsPath(), QStringLiteral("序号"), QStringLiteral("写入"),
                             QStringLiteral("文件打开加载数据"), QStringLiteral("表数据加载中..."), QString(),
                             nullptr});
@@ -643,7 +643,7 @@ private slots:
     {
         write("Europe/Large.csv", largeSheet(200000));
         const QString path = m_dir->filePath(QStringLiteral("Europe/Large.csv"));
-        TShowForm form({1, 1, QStringLiteral("Europe|Large"), path, QStringLiteral("Large")}, sheetContext());
+        TShowForm form({QStringLiteral("Europe|Large"), path, QStringLiteral("Large")}, sheetContext());
         QSignalSpy loaded(&form, &TShowForm::sheetLoaded);
         // Closed as soon as the pane names the file: its lines are counted and
         // being read (or just read, the rows on their way).
@@ -673,8 +673,8 @@ private slots:
     // Closed before its first tick, a window reads nothing at all.
     void closingBeforeTheReadStartsReadsNothing()
     {
-        TShowForm form({1, 1, QStringLiteral("Europe|Audi"),
-                        m_dir->filePath(QStringLiteral("Europe/Audi.csv")), QStringLiteral("Audi")},
+        TShowForm form({QStringLiteral("Europe|Audi"), m_dir->filePath(QStringLiteral("Europe/Audi.csv")),
+                        QStringLiteral("Audi")},
                        sheetContext());
         QSignalSpy texts(&form, &TShowForm::statusText);
         form.show();
