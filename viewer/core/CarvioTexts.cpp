@@ -73,6 +73,11 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::ReadRestTxt, "Carvio", "ReadRestTxt", u"正在读取其余的查询结果：已读 %s 行",
                                               u"正在读取其余的查询结果：已读 %s 行"},
     {T::CancelTxt,   "Carvio", "CancelTxt",   u"取消", u"取消"},
+    // The search window while a search runs, and when it has ended: the rows
+    // found; the keyword that nothing was found for.
+    {T::SearchingTxt, "Carvio", "SearchingTxt", u"正在搜索…", u"正在搜索…"},
+    {T::FoundTxt,     "Carvio", "FoundTxt",     u"共 %s 条", u"共 %s 条"},
+    {T::NotFoundTxt,  "Carvio", "NotFoundTxt",  u"没有找到“%s”", u"没有找到“%s”"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

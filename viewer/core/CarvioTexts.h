@@ -46,6 +46,10 @@ enum class CarvioText {
     // Reading the rest of a search result before going to its last row.
     ReadRestTxt,
     CancelTxt,
+    // The search window's status: running, rows found, nothing found.
+    SearchingTxt,
+    FoundTxt,
+    NotFoundTxt,
     Count
 };
 

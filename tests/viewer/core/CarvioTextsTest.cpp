@@ -28,7 +28,8 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "BuildRunningTxt", "DbPasswordTxt",    "KeywordTooLongTxt",
                                            "HandOffFailTxt",  "HandOffExitTxt",   "HandOffCrashTxt",
                                            "CodePageTxt",     "WebEngineRootTxt", "WebEngineHelperTxt",
-                                           "ReadRestTxt",     "CancelTxt"};
+                                           "ReadRestTxt",     "CancelTxt",        "SearchingTxt",
+                                           "FoundTxt",        "NotFoundTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

@@ -333,6 +333,7 @@ TEST_F(CatalogueDatabaseTest, CellsAreStoredAsTextExactly)
 
     CatalogueQuery query(&m_db);
     ASSERT_TRUE(query.openAll());
+    query.waitForFinished();
     ASSERT_EQ(query.rowCount(), cells.size());
     for (int r = 0; r < cells.size(); ++r) {
         for (int c = 4; c < CatalogueSql::kFieldCount; ++c)
@@ -341,9 +342,11 @@ TEST_F(CatalogueDatabaseTest, CellsAreStoredAsTextExactly)
     }
     const bool part[8] = {false, false, false, false, true};
     ASSERT_TRUE(query.search(part, u"0123"_qs));
+    query.waitForFinished();
     ASSERT_EQ(query.rowCount(), 1);
     EXPECT_EQ(query.partNumber(0), u"0123"_qs);
     ASSERT_TRUE(query.search(part, u"1.50"_qs));
+    query.waitForFinished();
     EXPECT_EQ(query.rowCount(), 1);
 }
 
@@ -595,7 +598,7 @@ TEST(CatalogueBuildMessage, SaysWhatHappenedAndWhatIsLeft)
               texts[CarvioText::CreatDBTxt] + u" 原资料库保持不变，仍可查询。 Permission denied"_qs);
 }
 
-TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
+TEST_F(CatalogueDatabaseTest, QueryReadsAsAJobAndEmptiesOnDisconnect)
 {
     QByteArray sheet = header();
     for (int i = 1; i <= 600; ++i)
@@ -607,56 +610,62 @@ TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
     CatalogueQuery query(&m_db);
     EXPECT_EQ(query.headerData(6, Qt::Horizontal).toString(), u"配件号 OE Part Number"_qs);
     ASSERT_TRUE(query.openAll());
-    EXPECT_EQ(query.rowCount(), CatalogueQuery::kFetchRows);
-    EXPECT_TRUE(query.canFetchMore());
-    while (query.canFetchMore())
-        query.fetchMore();
+    EXPECT_EQ(query.state(), CatalogueQuery::State::Running);
+    EXPECT_TRUE(query.keyword().isEmpty());
+    query.waitForFinished();
+    EXPECT_EQ(query.state(), CatalogueQuery::State::Done);
+    EXPECT_FALSE(query.canFetchMore());
     EXPECT_EQ(query.rowCount(), 600);
     EXPECT_EQ(query.cell(599, 0), u"600"_qs);
     EXPECT_EQ(query.data(query.index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
               Qt::AlignRight);
 
     const bool part[8] = {false, false, false, false, true};
-    ASSERT_TRUE(query.search(part, u"hit"_qs));
+    ASSERT_TRUE(query.search(part, u" hit "_qs));
+    EXPECT_EQ(query.keyword(), u"hit"_qs);
+    query.waitForFinished();
     EXPECT_EQ(query.rowCount(), 6);
     EXPECT_FALSE(query.canFetchMore());
     EXPECT_EQ(query.partNumber(0), u"HIT100"_qs);
 
     query.openAll();
     m_db.closeConnection();
+    EXPECT_FALSE(m_db.searchRunning());
     EXPECT_EQ(query.rowCount(), 0);
     EXPECT_FALSE(query.isActive());
     EXPECT_FALSE(query.openAll());
 }
 
-// A search cancelled between two screenfuls ends quietly where it was: the
-// rows read stay, no failure is told, and the next search runs whole.
+// A search cancelled while it waits for the file ends quietly where it was:
+// no failure is told, and the next search runs whole.
 TEST_F(CatalogueDatabaseTest, ACancelledSearchEndsQuietly)
 {
     QByteArray sheet = header();
-    for (int i = 1; i <= 3 * CatalogueQuery::kFetchRows; ++i)
+    for (int i = 1; i <= 300; ++i)
         sheet += row(QString::number(i), QString::number(i));
     write("Europe/Audi.csv", sheet);
     build();
     ASSERT_TRUE(connect());
     CatalogueQuery query(&m_db);
     QSignalSpy failed(&query, &CatalogueQuery::readFailed);
-    ASSERT_TRUE(query.openAll());
-    ASSERT_TRUE(query.canFetchMore());
-
-    m_db.cancelSearch();
-    query.fetchMore();
-    // The library looks at the request every thousand or so of its steps: a
-    // few rows may come before it stops.
-    EXPECT_GE(query.rowCount(), CatalogueQuery::kFetchRows);
-    EXPECT_LT(query.rowCount(), 2 * CatalogueQuery::kFetchRows);
-    EXPECT_FALSE(query.canFetchMore());
+    {
+        // Another program writing the file: the search waits for it.
+        Database::Connection writer;
+        writer.open(path(kDbName), kPassword, false);
+        writer.exec(u"BEGIN EXCLUSIVE"_qs);
+        ASSERT_TRUE(query.openAll());
+        m_db.cancelSearch();
+        query.waitForFinished();
+        EXPECT_EQ(query.state(), CatalogueQuery::State::Stopped);
+        EXPECT_EQ(query.rowCount(), 0);
+        writer.exec(u"ROLLBACK"_qs);
+    }
     EXPECT_TRUE(failed.isEmpty());
 
     ASSERT_TRUE(query.openAll());
-    while (query.canFetchMore())
-        query.fetchMore();
-    EXPECT_EQ(query.rowCount(), 3 * CatalogueQuery::kFetchRows);
+    query.waitForFinished();
+    EXPECT_EQ(query.rowCount(), 300);
+    EXPECT_EQ(query.state(), CatalogueQuery::State::Done);
     EXPECT_TRUE(failed.isEmpty());
 }
 
