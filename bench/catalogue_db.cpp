@@ -16,13 +16,22 @@
 // Search: a database of 1,000,000 rows made once per run through the bare
 // insert; every 100th row holds the part-number fragment searched for, so the
 // result is 10,000 rows (1 %).
-//   BM_SearchFirstScreen: CatalogueQuery::search up to its first batch of rows,
-//     what a grid shows first.
-//   BM_SearchWhole: the same fetched until canFetchMore() is false, beside the
-//     sqlcipher shell running the same statement (the pattern as a literal,
-//     PRAGMA key first, rows to /dev/null). x_shell is the whole result's time
-//     over the shell's best; shell_key_ms is the shell's start and key
-//     derivation alone, part of shell_ms.
+// The search runs as a job off the window's thread; each case below starts it
+// from an event loop with a table view (offscreen) over the result, as the
+// search window does, and waits for its rows there.
+//   BM_SearchFirstScreen: CatalogueQuery::search until its first rows are in
+//     the model, what a grid shows first.
+//   BM_SearchWhole: the same until the search has ended, beside the sqlcipher
+//     shell running the same statement (the pattern as a literal, PRAGMA key
+//     first, rows to /dev/null). x_shell is the whole result's time over the
+//     shell's best; shell_key_ms is the shell's start and key derivation
+//     alone, part of shell_ms; open_ms is CatalogueDatabase::open (the key
+//     derived) in this process.
+//   BM_SearchStall/<case>: the longest time the window's thread went without
+//     a turn of its event loop (a 0 ms timer's gaps) from the click to the
+//     search's end, for a keyword found nowhere (0), the 1 % keyword (1) and
+//     every row (2, the search without a keyword). stall_ms is the longest
+//     over the runs.
 //
 // Hostile keywords: a database of 1,000 rows whose part numbers are 2,000
 // characters long ("AAAA…", every tenth ending in "B"), searched for keywords
@@ -44,13 +53,16 @@
 #include "viewer/core/Database.h"
 #include "viewer/core/SheetFile.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -353,6 +365,57 @@ SearchStage &searchStage()
 constexpr std::array<bool, CatalogueSql::kConditionCount> kPartNumber{false, false, false, false,
                                                                       true,  false, false, false};
 
+// One search as the window runs it: started from the event loop, its rows
+// shown in a table view as they come.
+struct WindowSearch
+{
+    bool started = false;
+    int rows = 0;
+    qint64 firstRowsNs = -1; // from the click to the first rows in the model
+    qint64 wholeNs = 0;      // from the click to the search's end
+    qint64 longestGapNs = 0; // between two turns of the event loop, the click's own included
+};
+
+WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword, bool allRows)
+{
+    WindowSearch run;
+    CatalogueQuery query(&database);
+    QTableView view;
+    view.resize(1000, 700);
+    view.setModel(&query);
+    view.show();
+    QCoreApplication::processEvents();
+
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        run.longestGapNs = std::max(run.longestGapNs, now - lastTurn);
+        lastTurn = now;
+    });
+    QObject::connect(&query, &QAbstractItemModel::rowsInserted, [&] {
+        if (run.firstRowsNs < 0)
+            run.firstRowsNs = clock.nsecsElapsed();
+    });
+    QObject::connect(&query, &CatalogueQuery::stateChanged, &loop, [&](CatalogueQuery::State s) {
+        if (s != CatalogueQuery::State::Running)
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit); // a search that never ends
+    turns.start();
+    clock.start();
+    run.started = allRows ? query.openAll() : query.search(kPartNumber, keyword);
+    if (run.started && query.state() == CatalogueQuery::State::Running)
+        loop.exec();
+    run.wholeNs = clock.nsecsElapsed();
+    run.longestGapNs = std::max(run.longestGapNs, run.wholeNs - lastTurn);
+    run.rows = query.rowCount();
+    return run;
+}
+
 void BM_SearchFirstScreen(benchmark::State &state)
 {
     SearchStage &stage = searchStage();
@@ -360,20 +423,45 @@ void BM_SearchFirstScreen(benchmark::State &state)
         return state.SkipWithError("cannot make the database");
     int rows = 0;
     for (auto _ : state) {
-        CatalogueQuery query(&stage.database);
-        QElapsedTimer t;
-        t.start();
-        bool started = query.search(kPartNumber, kFragment);
-        if (started && query.rowCount() == 0 && query.canFetchMore())
-            query.fetchMore();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        rows = query.rowCount();
-        if (!started || rows == 0)
+        const WindowSearch run = searchInWindow(stage.database, kFragment, false);
+        if (!run.started || run.firstRowsNs < 0)
             return state.SkipWithError("no rows");
+        state.SetIterationTime(double(run.firstRowsNs) / 1e9);
+        rows = run.rows;
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_SearchFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_SearchFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_SearchStall(benchmark::State &state)
+{
+    SearchStage &stage = searchStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot make the database");
+    const int which = int(state.range(0));
+    const int expected = which == 0 ? 0 : which == 1 ? kSearchRows / kMatchEvery : kSearchRows;
+    qint64 longest = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const WindowSearch run =
+            searchInWindow(stage.database, which == 0 ? QStringLiteral("NOWHERE42") : kFragment, which == 2);
+        if (!run.started || run.rows != expected)
+            return state.SkipWithError("the search did not find what it should");
+        state.SetIterationTime(double(run.wholeNs) / 1e9);
+        longest = std::max(longest, run.longestGapNs);
+        rows = run.rows;
+    }
+    state.counters["rows"] = rows;
+    state.counters["stall_ms"] = double(longest) / 1e6;
+    state.SetLabel(which == 0 ? "no match" : which == 1 ? "1 % match" : "every row");
+}
+BENCHMARK(BM_SearchStall)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The shell's best time for `statements` after PRAGMA key, its rows to /dev/null;
 // -1 when it could not run.
@@ -407,20 +495,21 @@ void BM_SearchWhole(benchmark::State &state)
     int rows = 0;
     qint64 totalNs = 0;
     for (auto _ : state) {
-        CatalogueQuery query(&stage.database);
-        QElapsedTimer t;
-        t.start();
-        const bool started = query.search(kPartNumber, kFragment);
-        while (query.canFetchMore())
-            query.fetchMore();
-        const qint64 ns = t.nsecsElapsed();
-        totalNs += ns;
-        state.SetIterationTime(double(ns) / 1e9);
-        rows = query.rowCount();
-        if (!started || rows != kSearchRows / kMatchEvery)
+        const WindowSearch run = searchInWindow(stage.database, kFragment, false);
+        totalNs += run.wholeNs;
+        state.SetIterationTime(double(run.wholeNs) / 1e9);
+        rows = run.rows;
+        if (!run.started || rows != kSearchRows / kMatchEvery)
             return state.SkipWithError("not every matching row was read");
     }
     state.counters["rows"] = rows;
+    {
+        CatalogueDatabase opened;
+        QElapsedTimer t;
+        t.start();
+        if (opened.open(stage.path, kPassword) == CatalogueDatabase::Access::Open)
+            state.counters["open_ms"] = double(t.nsecsElapsed()) / 1e6;
+    }
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty()) {
@@ -519,8 +608,7 @@ void BM_HostileKeyword(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const bool started = query.search(kPartNumber, keyword);
-        while (query.canFetchMore())
-            query.fetchMore();
+        query.waitForFinished();
         const qint64 ns = t.nsecsElapsed();
         totalNs += ns;
         state.SetIterationTime(double(ns) / 1e9);
@@ -552,7 +640,10 @@ BENCHMARK(BM_HostileKeyword)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv); // QProcess and QObject's signals
+    // The search cases show their rows in a table view: offscreen unless told.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // QProcess, QObject's signals, the view
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -137,8 +137,7 @@ constexpr std::array<bool, CatalogueSql::kConditionCount> kPartNumber{false, fal
 
 void readWhole(CatalogueQuery &query)
 {
-    while (query.canFetchMore())
-        query.fetchMore();
+    query.waitForFinished();
 }
 
 void BM_SearchRowsHeld(benchmark::State &state)

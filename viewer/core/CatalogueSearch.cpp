@@ -16,13 +16,14 @@ namespace {
 class Job : public QRunnable
 {
 public:
-    explicit Job(Database::Statement statement) : m_statement(std::move(statement)) {}
+    // Started from here on, so that whoever waits for its results waits from
+    // the start, not only once a thread has taken the job.
+    explicit Job(Database::Statement statement) : m_statement(std::move(statement)) { m_promise.start(); }
 
     QFuture<Batch> future() const { return m_promise.future(); }
 
     void run() override
     {
-        m_promise.start();
         CatalogueSearch::run(m_promise, std::move(m_statement));
         m_promise.finish();
     }
