@@ -31,7 +31,8 @@
 //     a turn of its event loop (a 0 ms timer's gaps) from the click to the
 //     search's end, for a keyword found nowhere (0), the 1 % keyword (1) and
 //     every row (2, the search without a keyword). stall_ms is the longest
-//     over the runs.
+//     over the runs; stall_cpu_ms the part of it the thread ran (on a busy
+//     machine the rest is time it waited for a CPU).
 //
 // Hostile keywords: a database of 1,000 rows whose part numbers are 2,000
 // characters long ("AAAA…", every tenth ending in "B"), searched for keywords
@@ -70,6 +71,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -371,10 +373,22 @@ struct WindowSearch
 {
     bool started = false;
     int rows = 0;
-    qint64 firstRowsNs = -1; // from the click to the first rows in the model
-    qint64 wholeNs = 0;      // from the click to the search's end
-    qint64 longestGapNs = 0; // between two turns of the event loop, the click's own included
+    qint64 firstRowsNs = -1;    // from the click to the first rows in the model
+    qint64 wholeNs = 0;         // from the click to the search's end
+    qint64 longestGapNs = 0;    // between two turns of the event loop, the click's own included
+    qint64 longestGapCpuNs = 0; // of it, the time the thread ran (the rest it waited for a CPU)
 };
+
+// The calling thread's own CPU time; 0 where it cannot be told.
+qint64 threadCpuNs()
+{
+#ifdef Q_OS_UNIX
+    timespec now = {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0)
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+#endif
+    return 0;
+}
 
 WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword, bool allRows)
 {
@@ -389,13 +403,20 @@ WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword,
     QEventLoop loop;
     QElapsedTimer clock;
     qint64 lastTurn = 0;
+    qint64 lastTurnCpu = 0;
+    const auto turn = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        if (now - lastTurn > run.longestGapNs) {
+            run.longestGapNs = now - lastTurn;
+            run.longestGapCpuNs = cpu - lastTurnCpu;
+        }
+        lastTurn = now;
+        lastTurnCpu = cpu;
+    };
     QTimer turns;
     turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        run.longestGapNs = std::max(run.longestGapNs, now - lastTurn);
-        lastTurn = now;
-    });
+    QObject::connect(&turns, &QTimer::timeout, turn);
     QObject::connect(&query, &QAbstractItemModel::rowsInserted, [&] {
         if (run.firstRowsNs < 0)
             run.firstRowsNs = clock.nsecsElapsed();
@@ -407,11 +428,12 @@ WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword,
     QTimer::singleShot(600000, &loop, &QEventLoop::quit); // a search that never ends
     turns.start();
     clock.start();
+    lastTurnCpu = threadCpuNs();
     run.started = allRows ? query.openAll() : query.search(kPartNumber, keyword);
     if (run.started && query.state() == CatalogueQuery::State::Running)
         loop.exec();
+    turn();
     run.wholeNs = clock.nsecsElapsed();
-    run.longestGapNs = std::max(run.longestGapNs, run.wholeNs - lastTurn);
     run.rows = query.rowCount();
     return run;
 }
@@ -441,6 +463,7 @@ void BM_SearchStall(benchmark::State &state)
     const int which = int(state.range(0));
     const int expected = which == 0 ? 0 : which == 1 ? kSearchRows / kMatchEvery : kSearchRows;
     qint64 longest = 0;
+    qint64 longestCpu = 0;
     int rows = 0;
     for (auto _ : state) {
         const WindowSearch run =
@@ -448,11 +471,15 @@ void BM_SearchStall(benchmark::State &state)
         if (!run.started || run.rows != expected)
             return state.SkipWithError("the search did not find what it should");
         state.SetIterationTime(double(run.wholeNs) / 1e9);
-        longest = std::max(longest, run.longestGapNs);
+        if (run.longestGapNs > longest) {
+            longest = run.longestGapNs;
+            longestCpu = run.longestGapCpuNs;
+        }
         rows = run.rows;
     }
     state.counters["rows"] = rows;
     state.counters["stall_ms"] = double(longest) / 1e6;
+    state.counters["stall_cpu_ms"] = double(longestCpu) / 1e6;
     state.SetLabel(which == 0 ? "no match" : which == 1 ? "1 % match" : "every row");
 }
 BENCHMARK(BM_SearchStall)

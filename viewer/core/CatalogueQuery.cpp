@@ -32,7 +32,7 @@ CatalogueQuery::~CatalogueQuery()
 {
     // The job reads through the database's connection: it is stopped here, not
     // left to the database, which may outlive this result by long.
-    if (m_state == State::Running)
+    if (m_state == State::Running && m_database)
         m_database->stopSearch();
 }
 
@@ -52,7 +52,7 @@ bool CatalogueQuery::start(const std::function<QFuture<CatalogueSearch::Batch>()
                            const QString &keyword)
 {
     // The running job first: none of its rows may come after this.
-    if (m_state == State::Running)
+    if (m_state == State::Running && m_database)
         m_database->stopSearch();
     const size_t released = m_rows.bytesReserved();
     beginResetModel();
@@ -62,7 +62,7 @@ bool CatalogueQuery::start(const std::function<QFuture<CatalogueSearch::Batch>()
     m_rows.clear();
     m_keyword = keyword;
     bool started = false;
-    if (m_database->isConnected()) {
+    if (m_database && m_database->isConnected()) {
         try {
             m_job = startJob();
             started = true;
@@ -84,7 +84,7 @@ bool CatalogueQuery::start(const std::function<QFuture<CatalogueSearch::Batch>()
 
 void CatalogueQuery::close()
 {
-    if (m_state == State::Running)
+    if (m_state == State::Running && m_database)
         m_database->stopSearch();
     const size_t released = m_rows.bytesReserved();
     beginResetModel();

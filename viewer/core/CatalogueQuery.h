@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -80,7 +81,8 @@ private:
     void takeRows();
     void setState(State state);
 
-    CatalogueDatabase *m_database;
+    // The data module may destroy the database first: it stops its own search then.
+    QPointer<CatalogueDatabase> m_database;
     QFuture<CatalogueSearch::Batch> m_job;
     QFutureWatcher<CatalogueSearch::Batch> m_watcher;
     int m_taken = 0; // the job's results appended so far
