@@ -26,7 +26,12 @@
 //     first, rows to /dev/null). x_shell is the whole result's time over the
 //     shell's best; shell_key_ms is the shell's start and key derivation
 //     alone, part of shell_ms; open_ms is CatalogueDatabase::open (the key
-//     derived) in this process.
+//     derived) in this process. x_shell_cpu compares the CPU time of the
+//     search (the window's thread, the view and the job together) with the
+//     shell's, best with best; x_shell_job_cpu the job's alone (the process's
+//     less the window thread's). x_shell_cpu compares the CPU time of the
+//     search (the window's thread, the view and the job together) with the
+//     shell's, best with best.
 //   BM_SearchStall/<case>: the longest time the window's thread went without
 //     a turn of its event loop (a 0 ms timer's gaps) from the click to the
 //     search's end, for a keyword found nowhere (0), the 1 % keyword (1) and
@@ -76,6 +81,10 @@
 #include <limits>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -390,7 +399,10 @@ qint64 threadCpuNs()
     return 0;
 }
 
-WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword, bool allRows)
+// `watchTurns`: a 0 ms timer times every turn of the loop (longestGap*); it
+// keeps the thread busy, so the other figures are taken without it.
+WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword, bool allRows,
+                            bool watchTurns = false)
 {
     WindowSearch run;
     CatalogueQuery query(&database);
@@ -426,13 +438,15 @@ WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword,
             loop.quit();
     });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit); // a search that never ends
-    turns.start();
+    if (watchTurns)
+        turns.start();
     clock.start();
     lastTurnCpu = threadCpuNs();
     run.started = allRows ? query.openAll() : query.search(kPartNumber, keyword);
     if (run.started && query.state() == CatalogueQuery::State::Running)
         loop.exec();
-    turn();
+    if (watchTurns)
+        turn();
     run.wholeNs = clock.nsecsElapsed();
     run.rows = query.rowCount();
     return run;
@@ -466,8 +480,8 @@ void BM_SearchStall(benchmark::State &state)
     qint64 longestCpu = 0;
     int rows = 0;
     for (auto _ : state) {
-        const WindowSearch run =
-            searchInWindow(stage.database, which == 0 ? QStringLiteral("NOWHERE42") : kFragment, which == 2);
+        const WindowSearch run = searchInWindow(
+            stage.database, which == 0 ? QStringLiteral("NOWHERE42") : kFragment, which == 2, true);
         if (!run.started || run.rows != expected)
             return state.SkipWithError("the search did not find what it should");
         state.SetIterationTime(double(run.wholeNs) / 1e9);
@@ -492,11 +506,31 @@ BENCHMARK(BM_SearchStall)
 
 // The shell's best time for `statements` after PRAGMA key, its rows to /dev/null;
 // -1 when it could not run.
-qint64 shellNs(const QString &shell, const QString &database, const QString &statements, int runs)
+// CPU time (user and system) of this process, or of its children that have
+// ended; 0 where it cannot be told.
+qint64 cpuNs(bool children)
+{
+#ifdef Q_OS_UNIX
+    rusage usage = {};
+    if (getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage) != 0)
+        return 0;
+    const auto ns = [](const timeval &t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+#else
+    Q_UNUSED(children);
+    return 0;
+#endif
+}
+
+qint64 shellNs(const QString &shell, const QString &database, const QString &statements, int runs,
+               qint64 *bestCpuNs = nullptr)
 {
     const QByteArray script = QStringLiteral("PRAGMA key='%1';\n%2\n").arg(kPassword, statements).toUtf8();
     qint64 best = std::numeric_limits<qint64>::max();
+    if (bestCpuNs)
+        *bestCpuNs = std::numeric_limits<qint64>::max();
     for (int i = 0; i < runs; ++i) {
+        const qint64 cpuBefore = cpuNs(true);
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer t;
@@ -510,6 +544,8 @@ qint64 shellNs(const QString &shell, const QString &database, const QString &sta
             !process.readAllStandardError().isEmpty())
             return -1;
         best = std::min(best, t.nsecsElapsed());
+        if (bestCpuNs)
+            *bestCpuNs = std::min(*bestCpuNs, cpuNs(true) - cpuBefore);
     }
     return best;
 }
@@ -521,8 +557,15 @@ void BM_SearchWhole(benchmark::State &state)
         return state.SkipWithError("cannot make the database");
     int rows = 0;
     qint64 totalNs = 0;
+    qint64 bestCpu = std::numeric_limits<qint64>::max();
+    qint64 bestJobCpu = std::numeric_limits<qint64>::max();
     for (auto _ : state) {
+        const qint64 cpuBefore = cpuNs(false);
+        const qint64 windowCpuBefore = threadCpuNs();
         const WindowSearch run = searchInWindow(stage.database, kFragment, false);
+        const qint64 cpu = cpuNs(false) - cpuBefore;
+        bestCpu = std::min(bestCpu, cpu);
+        bestJobCpu = std::min(bestJobCpu, cpu - (threadCpuNs() - windowCpuBefore));
         totalNs += run.wholeNs;
         state.SetIterationTime(double(run.wholeNs) / 1e9);
         rows = run.rows;
@@ -549,7 +592,8 @@ void BM_SearchWhole(benchmark::State &state)
         CatalogueSql::searchCondition(kPartNumber)
             .replace(QStringLiteral(":Text"), QStringLiteral("'%") + kFragment + QStringLiteral("%'")) +
         u';';
-    const qint64 whole = shellNs(shell, stage.path, statement, 3);
+    qint64 wholeCpu = 0;
+    const qint64 whole = shellNs(shell, stage.path, statement, 3, &wholeCpu);
     const qint64 keyOnly =
         shellNs(shell, stage.path, QStringLiteral("SELECT count(*) FROM sqlite_master;"), 3);
     if (whole < 0 || keyOnly < 0)
@@ -557,6 +601,12 @@ void BM_SearchWhole(benchmark::State &state)
     state.counters["shell_ms"] = double(whole) / 1e6;
     state.counters["shell_key_ms"] = double(keyOnly) / 1e6;
     state.counters["x_shell"] = double(totalNs) / double(state.iterations()) / double(whole);
+    // The same in CPU time, best against best: what a machine busy with other
+    // work does to the clock, it does not do to this.
+    if (wholeCpu > 0 && bestCpu > 0) {
+        state.counters["x_shell_cpu"] = double(bestCpu) / double(wholeCpu);
+        state.counters["x_shell_job_cpu"] = double(bestJobCpu) / double(wholeCpu);
+    }
 }
 BENCHMARK(BM_SearchWhole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

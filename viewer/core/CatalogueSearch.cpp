@@ -66,7 +66,7 @@ void run(QPromise<Batch> &promise, Database::Statement statement)
                 cells[size_t(c)] = texts[size_t(c)];
             }
             batch->appendRow(std::span(cells.data(), size_t(columns)));
-            if (batch->rowCount() >= limit || sinceSent.elapsed() >= kBatchMs)
+            if (batch->rowCount() >= limit || sinceSent.elapsed() >= (sent == 0 ? kFirstBatchMs : kBatchMs))
                 send({});
         }
     } catch (const Database::Error &error) {

@@ -30,7 +30,11 @@ namespace CatalogueSearch {
 
 constexpr int kFirstBatch = 64;
 constexpr int kLargestBatch = 16384;
-constexpr int kBatchMs = 30; // found rows wait no longer than this for more
+// Found rows wait no longer than this for more: the first ones a moment, the
+// later ones a tenth of a second, so that a grid redraws a few times a
+// second, not at every handful of rows.
+constexpr int kFirstBatchMs = 30;
+constexpr int kBatchMs = 100;
 
 struct Batch
 {
