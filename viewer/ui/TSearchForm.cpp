@@ -170,6 +170,9 @@ QWidget *TSearchForm::buildSearchPanel()
     // Whether a search still runs, and what it found.
     LabSearchStatus = new QLabel(PanSearch);
     LabSearchStatus->setObjectName(QStringLiteral("LabSearchStatus"));
+    // It takes the room the row leaves, whatever it says: a new text never
+    // moves the keyword box under the user's typing.
+    LabSearchStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *row = new QHBoxLayout(PanSearch);
     row->setContentsMargins(4, 0, 8, 2);
@@ -178,8 +181,7 @@ QWidget *TSearchForm::buildSearchPanel()
     row->addWidget(LabQueryKeywords);
     row->addWidget(RE_Search, 1);
     row->addWidget(BtnSearch);
-    row->addWidget(LabSearchStatus);
-    row->addStretch(1);
+    row->addWidget(LabSearchStatus, 1);
     return PanSearch;
 }
 
