@@ -16,13 +16,28 @@
 // Search: a database of 1,000,000 rows made once per run through the bare
 // insert; every 100th row holds the part-number fragment searched for, so the
 // result is 10,000 rows (1 %).
-//   BM_SearchFirstScreen: CatalogueQuery::search up to its first batch of rows,
-//     what a grid shows first.
-//   BM_SearchWhole: the same fetched until canFetchMore() is false, beside the
-//     sqlcipher shell running the same statement (the pattern as a literal,
-//     PRAGMA key first, rows to /dev/null). x_shell is the whole result's time
-//     over the shell's best; shell_key_ms is the shell's start and key
-//     derivation alone, part of shell_ms.
+// The search runs as a job off the window's thread; each case below starts it
+// from an event loop with a table view (offscreen) over the result, as the
+// search window does, and waits for its rows there.
+//   BM_SearchFirstScreen: CatalogueQuery::search until its first rows are in
+//     the model, what a grid shows first.
+//   BM_SearchWhole: the same until the search has ended, beside the sqlcipher
+//     shell running the same statement (the pattern as a literal, PRAGMA key
+//     first, rows to /dev/null). x_shell is the whole result's time over the
+//     shell's best; shell_key_ms is the shell's start and key derivation
+//     alone, part of shell_ms; open_ms is CatalogueDatabase::open (the key
+//     derived) in this process. x_shell_cpu compares the CPU time of the
+//     search (the window's thread, the view and the job together) with the
+//     shell's, best with best; x_shell_job_cpu the job's alone (the process's
+//     less the window thread's). x_shell_cpu compares the CPU time of the
+//     search (the window's thread, the view and the job together) with the
+//     shell's, best with best.
+//   BM_SearchStall/<case>: the longest time the window's thread went without
+//     a turn of its event loop (a 0 ms timer's gaps) from the click to the
+//     search's end, for a keyword found nowhere (0), the 1 % keyword (1) and
+//     every row (2, the search without a keyword). stall_ms is the longest
+//     over the runs; stall_cpu_ms the part of it the thread ran (on a busy
+//     machine the rest is time it waited for a CPU).
 //
 // Hostile keywords: a database of 1,000 rows whose part numbers are 2,000
 // characters long ("AAAA…", every tenth ending in "B"), searched for keywords
@@ -45,13 +60,16 @@
 #include "viewer/core/SheetFile.h"
 #include "viewer/core/SheetWriter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -59,10 +77,15 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -353,6 +376,82 @@ SearchStage &searchStage()
 // The part-number box alone, as the window ticks it by default.
 constexpr auto kPartNumber = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
 
+// One search as the window runs it: started from the event loop, its rows
+// shown in a table view as they come.
+struct WindowSearch
+{
+    bool started = false;
+    int rows = 0;
+    qint64 firstRowsNs = -1;    // from the click to the first rows in the model
+    qint64 wholeNs = 0;         // from the click to the search's end
+    qint64 longestGapNs = 0;    // between two turns of the event loop, the click's own included
+    qint64 longestGapCpuNs = 0; // of it, the time the thread ran (the rest it waited for a CPU)
+};
+
+// The calling thread's own CPU time; 0 where it cannot be told.
+qint64 threadCpuNs()
+{
+#ifdef Q_OS_UNIX
+    timespec now = {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0)
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+#endif
+    return 0;
+}
+
+// `watchTurns`: a 0 ms timer times every turn of the loop (longestGap*); it
+// keeps the thread busy, so the other figures are taken without it.
+WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword, bool allRows,
+                            bool watchTurns = false)
+{
+    WindowSearch run;
+    CatalogueQuery query(&database);
+    QTableView view;
+    view.resize(1000, 700);
+    view.setModel(&query);
+    view.show();
+    QCoreApplication::processEvents();
+
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 lastTurnCpu = 0;
+    const auto turn = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        if (now - lastTurn > run.longestGapNs) {
+            run.longestGapNs = now - lastTurn;
+            run.longestGapCpuNs = cpu - lastTurnCpu;
+        }
+        lastTurn = now;
+        lastTurnCpu = cpu;
+    };
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, turn);
+    QObject::connect(&query, &QAbstractItemModel::rowsInserted, [&] {
+        if (run.firstRowsNs < 0)
+            run.firstRowsNs = clock.nsecsElapsed();
+    });
+    QObject::connect(&query, &CatalogueQuery::stateChanged, &loop, [&](CatalogueQuery::State s) {
+        if (s != CatalogueQuery::State::Running)
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit); // a search that never ends
+    if (watchTurns)
+        turns.start();
+    clock.start();
+    lastTurnCpu = threadCpuNs();
+    run.started = allRows ? query.openAll() : query.search(kPartNumber, keyword);
+    if (run.started && query.state() == CatalogueQuery::State::Running)
+        loop.exec();
+    if (watchTurns)
+        turn();
+    run.wholeNs = clock.nsecsElapsed();
+    run.rows = query.rowCount();
+    return run;
+}
+
 void BM_SearchFirstScreen(benchmark::State &state)
 {
     SearchStage &stage = searchStage();
@@ -360,28 +459,78 @@ void BM_SearchFirstScreen(benchmark::State &state)
         return state.SkipWithError("cannot make the database");
     int rows = 0;
     for (auto _ : state) {
-        CatalogueQuery query(&stage.database);
-        QElapsedTimer t;
-        t.start();
-        bool started = query.search(kPartNumber, kFragment);
-        if (started && query.rowCount() == 0 && query.canFetchMore())
-            query.fetchMore();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        rows = query.rowCount();
-        if (!started || rows == 0)
+        const WindowSearch run = searchInWindow(stage.database, kFragment, false);
+        if (!run.started || run.firstRowsNs < 0)
             return state.SkipWithError("no rows");
+        state.SetIterationTime(double(run.firstRowsNs) / 1e9);
+        rows = run.rows;
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_SearchFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_SearchFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_SearchStall(benchmark::State &state)
+{
+    SearchStage &stage = searchStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot make the database");
+    const int which = int(state.range(0));
+    const int expected = which == 0 ? 0 : which == 1 ? kSearchRows / kMatchEvery : kSearchRows;
+    qint64 longest = 0;
+    qint64 longestCpu = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const WindowSearch run = searchInWindow(
+            stage.database, which == 0 ? QStringLiteral("NOWHERE42") : kFragment, which == 2, true);
+        if (!run.started || run.rows != expected)
+            return state.SkipWithError("the search did not find what it should");
+        state.SetIterationTime(double(run.wholeNs) / 1e9);
+        if (run.longestGapNs > longest) {
+            longest = run.longestGapNs;
+            longestCpu = run.longestGapCpuNs;
+        }
+        rows = run.rows;
+    }
+    state.counters["rows"] = rows;
+    state.counters["stall_ms"] = double(longest) / 1e6;
+    state.counters["stall_cpu_ms"] = double(longestCpu) / 1e6;
+    state.SetLabel(which == 0 ? "no match" : which == 1 ? "1 % match" : "every row");
+}
+BENCHMARK(BM_SearchStall)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The shell's best time for `statements` after PRAGMA key, its rows to /dev/null;
 // -1 when it could not run.
-qint64 shellNs(const QString &shell, const QString &database, const QString &statements, int runs)
+// CPU time (user and system) of this process, or of its children that have
+// ended; 0 where it cannot be told.
+qint64 cpuNs(bool children)
+{
+#ifdef Q_OS_UNIX
+    rusage usage = {};
+    if (getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage) != 0)
+        return 0;
+    const auto ns = [](const timeval &t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+#else
+    Q_UNUSED(children);
+    return 0;
+#endif
+}
+
+qint64 shellNs(const QString &shell, const QString &database, const QString &statements, int runs,
+               qint64 *bestCpuNs = nullptr)
 {
     const QByteArray script = QStringLiteral("PRAGMA key='%1';\n%2\n").arg(kPassword, statements).toUtf8();
     qint64 best = std::numeric_limits<qint64>::max();
+    if (bestCpuNs)
+        *bestCpuNs = std::numeric_limits<qint64>::max();
     for (int i = 0; i < runs; ++i) {
+        const qint64 cpuBefore = cpuNs(true);
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer t;
@@ -395,6 +544,8 @@ qint64 shellNs(const QString &shell, const QString &database, const QString &sta
             !process.readAllStandardError().isEmpty())
             return -1;
         best = std::min(best, t.nsecsElapsed());
+        if (bestCpuNs)
+            *bestCpuNs = std::min(*bestCpuNs, cpuNs(true) - cpuBefore);
     }
     return best;
 }
@@ -406,21 +557,29 @@ void BM_SearchWhole(benchmark::State &state)
         return state.SkipWithError("cannot make the database");
     int rows = 0;
     qint64 totalNs = 0;
+    qint64 bestCpu = std::numeric_limits<qint64>::max();
+    qint64 bestJobCpu = std::numeric_limits<qint64>::max();
     for (auto _ : state) {
-        CatalogueQuery query(&stage.database);
-        QElapsedTimer t;
-        t.start();
-        const bool started = query.search(kPartNumber, kFragment);
-        while (query.canFetchMore())
-            query.fetchMore();
-        const qint64 ns = t.nsecsElapsed();
-        totalNs += ns;
-        state.SetIterationTime(double(ns) / 1e9);
-        rows = query.rowCount();
-        if (!started || rows != kSearchRows / kMatchEvery)
+        const qint64 cpuBefore = cpuNs(false);
+        const qint64 windowCpuBefore = threadCpuNs();
+        const WindowSearch run = searchInWindow(stage.database, kFragment, false);
+        const qint64 cpu = cpuNs(false) - cpuBefore;
+        bestCpu = std::min(bestCpu, cpu);
+        bestJobCpu = std::min(bestJobCpu, cpu - (threadCpuNs() - windowCpuBefore));
+        totalNs += run.wholeNs;
+        state.SetIterationTime(double(run.wholeNs) / 1e9);
+        rows = run.rows;
+        if (!run.started || rows != kSearchRows / kMatchEvery)
             return state.SkipWithError("not every matching row was read");
     }
     state.counters["rows"] = rows;
+    {
+        CatalogueDatabase opened;
+        QElapsedTimer t;
+        t.start();
+        if (opened.open(stage.path, kPassword) == CatalogueDatabase::Access::Open)
+            state.counters["open_ms"] = double(t.nsecsElapsed()) / 1e6;
+    }
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty()) {
@@ -433,7 +592,8 @@ void BM_SearchWhole(benchmark::State &state)
         CatalogueSql::searchCondition(kPartNumber)
             .replace(QStringLiteral(":Text"), QStringLiteral("'%") + kFragment + QStringLiteral("%'")) +
         u';';
-    const qint64 whole = shellNs(shell, stage.path, statement, 3);
+    qint64 wholeCpu = 0;
+    const qint64 whole = shellNs(shell, stage.path, statement, 3, &wholeCpu);
     const qint64 keyOnly =
         shellNs(shell, stage.path, QStringLiteral("SELECT count(*) FROM sqlite_master;"), 3);
     if (whole < 0 || keyOnly < 0)
@@ -441,6 +601,12 @@ void BM_SearchWhole(benchmark::State &state)
     state.counters["shell_ms"] = double(whole) / 1e6;
     state.counters["shell_key_ms"] = double(keyOnly) / 1e6;
     state.counters["x_shell"] = double(totalNs) / double(state.iterations()) / double(whole);
+    // The same in CPU time, best against best: what a machine busy with other
+    // work does to the clock, it does not do to this.
+    if (wholeCpu > 0 && bestCpu > 0) {
+        state.counters["x_shell_cpu"] = double(bestCpu) / double(wholeCpu);
+        state.counters["x_shell_job_cpu"] = double(bestJobCpu) / double(wholeCpu);
+    }
 }
 BENCHMARK(BM_SearchWhole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -519,8 +685,7 @@ void BM_HostileKeyword(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const bool started = query.search(kPartNumber, keyword);
-        while (query.canFetchMore())
-            query.fetchMore();
+        query.waitForFinished();
         const qint64 ns = t.nsecsElapsed();
         totalNs += ns;
         state.SetIterationTime(double(ns) / 1e9);
@@ -552,7 +717,10 @@ BENCHMARK(BM_HostileKeyword)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv); // QProcess and QObject's signals
+    // The search cases show their rows in a table view: offscreen unless told.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // QProcess, QObject's signals, the view
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -136,8 +136,7 @@ constexpr auto kPartNumber = CatalogueColumns::conditionTicks({CatalogueColumns:
 
 void readWhole(CatalogueQuery &query)
 {
-    while (query.canFetchMore())
-        query.fetchMore();
+    query.waitForFinished();
 }
 
 void BM_SearchRowsHeld(benchmark::State &state)

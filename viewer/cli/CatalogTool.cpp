@@ -7,6 +7,7 @@
 #include "viewer/cli/CatalogSession.h"
 #include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueDatabase.h"
+#include "viewer/core/CatalogueSearch.h"
 #include "viewer/core/SearchSettings.h"
 #include "viewer/core/SheetFile.h"
 #include "viewer/core/TDM.h"
@@ -353,37 +354,50 @@ int search(const CatalogOptions &options)
         return 1;
     }
 
-    // Rows are printed as the statement gives them, never gathered first: a
-    // search may match every row of a large catalogue.
-    bool open = false;
+    // Rows are printed as the search job sends them, batch by batch, never
+    // gathered first: a search may match every row of a large catalogue.
+    Database::Statement rows;
     try {
-        Database::Statement rows = db.select(ticks, options.keyword);
-        if (rows.columnCount() != CatalogueSql::kFieldCount) {
-            s.err << kPrefix
-                  << QStringLiteral("the database's table has %1 columns, not %2")
-                         .arg(rows.columnCount())
-                         .arg(CatalogueSql::kFieldCount)
-                  << Qt::endl;
-            return 1;
-        }
-        if (options.json) {
-            s.out << "{\"rows\": [";
-        } else {
-            QStringList header;
-            for (const QString &label : s.displayLabels())
-                header << tsvCell(label);
-            s.out << header.join(u'\t') << '\n';
-        }
-        open = true;
-        const char *separator = "\n";
-        while (rows.step()) {
+        rows = db.select(ticks, options.keyword);
+    } catch (const Database::Error &error) {
+        s.err << kPrefix << QStringLiteral("cannot search the database: ") << QString::fromUtf8(error.what())
+              << Qt::endl;
+        return 1;
+    }
+    if (rows.columnCount() != CatalogueSql::kFieldCount) {
+        s.err << kPrefix
+              << QStringLiteral("the database's table has %1 columns, not %2")
+                     .arg(rows.columnCount())
+                     .arg(CatalogueSql::kFieldCount)
+              << Qt::endl;
+        return 1;
+    }
+    if (options.json) {
+        s.out << "{\"rows\": [";
+    } else {
+        QStringList header;
+        for (const QString &label : s.displayLabels())
+            header << tsvCell(label);
+        s.out << header.join(u'\t') << '\n';
+    }
+    const char *separator = "\n";
+    QString failure;
+    // The iterator waits for each batch in turn.
+    const QFuture<CatalogueSearch::Batch> job = CatalogueSearch::start(std::move(rows));
+    for (const CatalogueSearch::Batch &batch : job) {
+        if (!batch.failure.isEmpty())
+            failure = batch.failure;
+        if (!batch.rows)
+            continue;
+        for (qsizetype r = 0; r < batch.rows->rowCount(); ++r) {
             if (options.json) {
                 QJsonArray row;
                 for (int c = 0; c < CatalogueSql::kFieldCount; ++c) {
+                    const QStringView cell = batch.rows->cell(r, c);
                     if (CatalogueColumns::isInteger(c))
-                        row.append(rows.integer(c));
+                        row.append(cell.toLongLong());
                     else
-                        row.append(rows.text(c));
+                        row.append(cell.toString());
                 }
                 s.out << separator << QJsonDocument(row).toJson(QJsonDocument::Compact);
                 separator = ",\n";
@@ -391,22 +405,20 @@ int search(const CatalogOptions &options)
                 for (int c = 0; c < CatalogueSql::kFieldCount; ++c) {
                     if (c > 0)
                         s.out << '\t';
+                    const QStringView cell = batch.rows->cell(r, c);
                     if (CatalogueColumns::isInteger(c))
-                        s.out << rows.integer(c);
+                        s.out << cell.toLongLong();
                     else
-                        s.out << tsvCell(rows.text(c));
+                        s.out << tsvCell(cell.toString());
                 }
                 s.out << '\n';
             }
         }
-    } catch (const Database::Error &error) {
+        batch.rows->clear(); // printed: the job's future need not keep them
+    }
+    if (!failure.isEmpty()) {
         s.out.flush();
-        if (open)
-            s.err << kPrefix << QStringLiteral("the rows could not all be read: ")
-                  << QString::fromUtf8(error.what()) << Qt::endl;
-        else
-            s.err << kPrefix << QStringLiteral("cannot search the database: ")
-                  << QString::fromUtf8(error.what()) << Qt::endl;
+        s.err << kPrefix << QStringLiteral("the rows could not all be read: ") << failure << Qt::endl;
         return 1;
     }
     if (options.json)

@@ -78,6 +78,11 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::AboutTitleTxt,   "Carvio", "AboutTitleTxt",   u"关于 Carvio", u"关于 Carvio"},
     {T::AboutPictureTxt, "Carvio", "AboutPictureTxt", u"“%s” 不是可读的 PNG 图片：%s",
                                                       u"“%s” 不是可读的 PNG 图片：%s"},
+    // The search window while a search runs, and when it has ended: the rows
+    // found; the keyword that nothing was found for.
+    {T::SearchingTxt, "Carvio", "SearchingTxt", u"正在搜索…", u"正在搜索…"},
+    {T::FoundTxt,     "Carvio", "FoundTxt",     u"共 %s 条", u"共 %s 条"},
+    {T::NotFoundTxt,  "Carvio", "NotFoundTxt",  u"没有找到“%s”", u"没有找到“%s”"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

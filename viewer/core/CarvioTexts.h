@@ -49,6 +49,10 @@ enum class CarvioText {
     // The About window: its caption, and a picture that cannot be read.
     AboutTitleTxt,
     AboutPictureTxt,
+    // The search window's status: running, rows found, nothing found.
+    SearchingTxt,
+    FoundTxt,
+    NotFoundTxt,
     Count
 };
 

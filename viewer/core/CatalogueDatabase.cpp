@@ -112,9 +112,16 @@ QByteArray fileIdentity(const QString &path)
 
 } // namespace
 
-CatalogueDatabase::CatalogueDatabase(QObject *parent) : QObject(parent) {}
+CatalogueDatabase::CatalogueDatabase(QObject *parent) : QObject(parent)
+{
+    m_searchThread.setMaxThreadCount(1);
+    m_searchThread.setObjectName(QStringLiteral("CatalogueSearch"));
+}
 
-CatalogueDatabase::~CatalogueDatabase() = default;
+CatalogueDatabase::~CatalogueDatabase()
+{
+    stopSearch();
+}
 
 CatalogueDatabase::Access CatalogueDatabase::open(const QString &fullName, const QString &password)
 {
@@ -130,6 +137,7 @@ CatalogueDatabase::Access CatalogueDatabase::open(const QString &fullName, const
         const QByteArray identity = fileIdentity(fullName);
         m_connection.open(fullName, password, false);
         if (m_connection.hasTable(QStringLiteral("TpmsTable"))) {
+            m_likeLimit = m_connection.likePatternLimit();
             m_connectedPath = fullName;
             m_connectedFile = identity;
             return Access::Open;
@@ -145,6 +153,7 @@ CatalogueDatabase::Access CatalogueDatabase::open(const QString &fullName, const
 
 void CatalogueDatabase::closeConnection()
 {
+    stopSearch();
     if (!m_connection.isOpen())
         return;
     emit aboutToDisconnect();
@@ -183,7 +192,7 @@ Database::Statement CatalogueDatabase::selectAllRows()
 
 int CatalogueDatabase::keywordLimit() const
 {
-    return m_connection.likePatternLimit() - 2;
+    return (m_connection.isOpen() ? m_likeLimit : m_connection.likePatternLimit()) - 2;
 }
 
 bool CatalogueDatabase::keywordFits(std::span<const bool> ticks, const QString &keyword) const
@@ -191,4 +200,42 @@ bool CatalogueDatabase::keywordFits(std::span<const bool> ticks, const QString &
     if (CatalogueSql::searchCondition(ticks).isEmpty())
         return true;
     return CatalogueSql::searchKeyword(keyword).toUtf8().size() <= keywordLimit();
+}
+
+QFuture<CatalogueSearch::Batch> CatalogueDatabase::startSearch(std::span<const bool> ticks,
+                                                               const QString &keyword)
+{
+    stopSearch();
+    return startJob(select(ticks, keyword));
+}
+
+QFuture<CatalogueSearch::Batch> CatalogueDatabase::startAllRows()
+{
+    stopSearch();
+    return startJob(selectAllRows());
+}
+
+QFuture<CatalogueSearch::Batch> CatalogueDatabase::startJob(Database::Statement statement)
+{
+    m_search = CatalogueSearch::start(std::move(statement), &m_searchThread);
+    return m_search;
+}
+
+void CatalogueDatabase::cancelSearch()
+{
+    m_search.cancel();
+    m_connection.interrupt();
+}
+
+void CatalogueDatabase::stopSearch()
+{
+    if (m_search.isFinished())
+        return;
+    cancelSearch();
+    m_search.waitForFinished();
+}
+
+bool CatalogueDatabase::searchRunning() const
+{
+    return !m_search.isFinished();
 }

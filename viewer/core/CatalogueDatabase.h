@@ -1,11 +1,14 @@
 #pragma once
 
 #include "viewer/core/CatalogueColumns.h"
+#include "viewer/core/CatalogueSearch.h"
 #include "viewer/core/Database.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <span>
 
@@ -36,11 +39,18 @@ QString databasePath(const QString &executablePath);
 // thread that made it (the window's). The build is a job of its own
 // (CatalogueBuild) with a connection of its own; this connection is closed
 // before a build starts, since the build replaces the file under it.
+//
+// A search runs as a job (CatalogueSearch) on a thread of its own, lent this
+// connection while it runs: one search at a time, and nothing else on the
+// connection meanwhile. A new search, a close and the destructor first stop
+// the running one and wait for it to let go of the connection (a stopped step
+// ends within microseconds), so no job ever reads through a closed connection.
 class CatalogueDatabase : public QObject
 {
     Q_OBJECT
 public:
     explicit CatalogueDatabase(QObject *parent = nullptr);
+    // A search still running is stopped first.
     ~CatalogueDatabase() override;
 
     // Why a catalogue can or cannot be searched.
@@ -59,7 +69,7 @@ public:
     {
         return open(fullName, password) == Access::Open;
     }
-    void closeConnection(); // emits aboutToDisconnect first
+    void closeConnection(); // stops a running search, then emits aboutToDisconnect
     bool isConnected() const;
     Database::Connection &connection() { return m_connection; }
     // Whether the connection reads a file that is no longer the one at its path:
@@ -70,7 +80,8 @@ public:
     // The statement of a search: all rows when `keyword` (trimmed as
     // searchKeyword does) or the condition is empty; otherwise the condition
     // with ":Text" bound once to "%" + keyword + "%". Rows in import order.
-    // Throws Database::Error when not connected or the statement fails.
+    // Throws Database::Error when not connected or the statement fails. Not
+    // while a search job runs: startSearch() stops it first.
     Database::Statement select(std::span<const bool> ticks, const QString &keyword);
     Database::Statement selectAllRows();
 
@@ -81,15 +92,29 @@ public:
     // used (no box ticked, or an empty keyword).
     bool keywordFits(std::span<const bool> ticks, const QString &keyword) const;
 
-    // Stops the search statement running on the connection, from any thread
-    // (its next step fails as interrupted); the next select() clears the request.
-    void cancelSearch() { m_connection.interrupt(); }
+    // Starts the search of select() (all rows: selectAllRows()) as a job, in
+    // place of the one running, which is stopped first. Throws Database::Error
+    // as select() does.
+    QFuture<CatalogueSearch::Batch> startSearch(std::span<const bool> ticks, const QString &keyword);
+    QFuture<CatalogueSearch::Batch> startAllRows();
+    // Tells the running search to stop, without waiting: the job's future is
+    // cancelled and its step interrupted. The next select()
+    // clears the request.
+    void cancelSearch();
+    // Stops the running search and waits until it has let go of the connection.
+    void stopSearch();
+    bool searchRunning() const;
 
 signals:
     void aboutToDisconnect(); // statements on the connection must be finalized now
 
 private:
+    QFuture<CatalogueSearch::Batch> startJob(Database::Statement statement);
+
     Database::Connection m_connection;
+    int m_likeLimit = 0; // kept, so that asking for it never waits for a search's step
+    QFuture<CatalogueSearch::Batch> m_search;
+    QThreadPool m_searchThread; // one thread, after the connection: gone before it
     QString m_connectedPath;
     QByteArray m_connectedFile; // what tells the connected file from another one of its name
 };

@@ -3,7 +3,7 @@
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/HeapRelease.h"
 
-#include <new>
+#include <vector>
 
 CatalogueQuery::CatalogueQuery(CatalogueDatabase *database, QObject *parent)
     : QAbstractTableModel(parent), m_database(database)
@@ -12,73 +12,134 @@ CatalogueQuery::CatalogueQuery(CatalogueDatabase *database, QObject *parent)
     for (size_t i = 0; i < fields.size(); ++i)
         m_labels[i] = QString::fromUtf16(fields[i].label);
     connect(m_database, &CatalogueDatabase::aboutToDisconnect, this, &CatalogueQuery::close);
+    // Rows as they come, and the end of the job.
+    connect(&m_watcher, &QFutureWatcherBase::resultsReadyAt, this, &CatalogueQuery::takeRows);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &CatalogueQuery::takeRows);
+}
+
+CatalogueQuery::~CatalogueQuery()
+{
+    // The job reads through the database's connection: it is stopped here, not
+    // left to the database, which may outlive this result by long.
+    if (m_state == State::Running && m_database)
+        m_database->stopSearch();
 }
 
 bool CatalogueQuery::openAll()
 {
-    if (!m_database->isConnected()) {
-        close();
-        return false;
-    }
-    try {
-        return start(m_database->selectAllRows());
-    } catch (const Database::Error &) {
-        close();
-        return false;
-    }
+    return start([this] { return m_database->startAllRows(); }, QString());
 }
 
 bool CatalogueQuery::search(std::span<const bool> ticks, const QString &keyword)
 {
-    if (!m_database->isConnected()) {
-        close();
-        return false;
-    }
-    try {
-        return start(m_database->select(ticks, keyword));
-    } catch (const Database::Error &) {
-        close();
-        return false;
-    }
+    const QString searched =
+        CatalogueSql::searchCondition(ticks).isEmpty() ? QString() : CatalogueSql::searchKeyword(keyword);
+    return start([this, ticks, &keyword] { return m_database->startSearch(ticks, keyword); }, searched);
 }
 
-bool CatalogueQuery::start(Database::Statement statement)
+bool CatalogueQuery::start(const std::function<QFuture<CatalogueSearch::Batch>()> &startJob,
+                           const QString &keyword)
 {
+    // The running job first: none of its rows may come after this.
+    if (m_state == State::Running && m_database)
+        m_database->stopSearch();
     const size_t released = m_rows.bytesReserved();
     beginResetModel();
-    m_statement = std::move(statement);
+    m_watcher.setFuture(QFuture<CatalogueSearch::Batch>());
+    m_job = {};
+    m_taken = 0;
     m_rows.clear();
-    m_shown = 0;
-    m_more = m_statement.isValid();
+    m_keyword = keyword;
+    bool started = false;
+    if (m_database && m_database->isConnected()) {
+        try {
+            m_job = startJob();
+            started = true;
+        } catch (const Database::Error &) {
+            started = false;
+        }
+    }
     endResetModel();
     HeapRelease::afterRelease(released);
-    // The first rows at once, as a grid that opens shows them; the rest as the
-    // view asks.
-    if (m_more)
-        fetchMore();
+    if (!started) {
+        m_keyword.clear();
+        setState(State::Closed);
+        return false;
+    }
+    setState(State::Running);
+    m_watcher.setFuture(m_job);
     return true;
 }
 
 void CatalogueQuery::close()
 {
+    if (m_state == State::Running && m_database)
+        m_database->stopSearch();
     const size_t released = m_rows.bytesReserved();
     beginResetModel();
-    m_statement.finalize();
-    m_more = false;
+    m_watcher.setFuture(QFuture<CatalogueSearch::Batch>());
+    m_job = {};
+    m_taken = 0;
     m_rows.clear();
-    m_shown = 0;
+    m_keyword.clear();
     endResetModel();
     HeapRelease::afterRelease(released);
+    setState(State::Closed);
 }
 
-bool CatalogueQuery::isActive() const
+void CatalogueQuery::setState(State state)
 {
-    return m_statement.isValid();
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void CatalogueQuery::waitForFinished()
+{
+    if (m_state != State::Running)
+        return;
+    m_job.waitForFinished();
+    takeRows();
+}
+
+void CatalogueQuery::takeRows()
+{
+    if (m_state != State::Running)
+        return;
+    // Whether the job had ended is asked before its results are counted: then
+    // none can come after them.
+    const bool ended = m_job.isFinished();
+    const int ready = m_job.resultCount();
+    QString failure;
+    std::vector<std::shared_ptr<RowStore>> batches;
+    qsizetype added = 0;
+    for (; m_taken < ready; ++m_taken) {
+        const CatalogueSearch::Batch batch = m_job.resultAt(m_taken);
+        if (!batch.failure.isEmpty())
+            failure = batch.failure;
+        if (batch.rows && !batch.rows->isEmpty()) {
+            added += batch.rows->rowCount();
+            batches.push_back(batch.rows);
+        }
+    }
+    if (added > 0) {
+        const int first = int(m_rows.rowCount());
+        beginInsertRows({}, first, first + int(added) - 1);
+        for (const auto &rows : batches)
+            m_rows.append(std::move(*rows));
+        endInsertRows();
+    }
+    if (ended) {
+        setState(m_job.isCanceled() && failure.isEmpty() ? State::Stopped : State::Done);
+        if (!failure.isEmpty())
+            emit readFailed(failure);
+    }
 }
 
 QString CatalogueQuery::cell(int row, int column) const
 {
-    if (row < 0 || row >= m_shown)
+    if (row < 0 || row >= m_rows.rowCount())
         return {};
     return m_rows.cell(row, column).toString();
 }
@@ -92,7 +153,7 @@ QString CatalogueQuery::vehicle(int row) const
 
 int CatalogueQuery::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_shown;
+    return parent.isValid() ? 0 : int(m_rows.rowCount());
 }
 
 int CatalogueQuery::columnCount(const QModelIndex &parent) const
@@ -142,47 +203,11 @@ bool CatalogueQuery::setHeaderData(int section, Qt::Orientation orientation, con
 
 bool CatalogueQuery::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_more;
+    return !parent.isValid() && m_state == State::Running;
 }
 
 void CatalogueQuery::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_more)
-        return;
-    // The rows go straight into the store; the views hear of them once the
-    // batch is read.
-    std::array<QString, CatalogueSql::kFieldCount> texts;
-    std::array<QStringView, CatalogueSql::kFieldCount> cells;
-    QString failure;
-    try {
-        while (m_rows.rowCount() - m_shown < kFetchRows) {
-            if (!m_statement.step()) {
-                m_more = false;
-                break;
-            }
-            const int columns = std::min(m_statement.columnCount(), CatalogueSql::kFieldCount);
-            for (int c = 0; c < columns; ++c) {
-                texts[size_t(c)] = m_statement.text(c);
-                cells[size_t(c)] = texts[size_t(c)];
-            }
-            m_rows.appendRow(std::span(cells.data(), size_t(columns)));
-        }
-    } catch (const Database::Error &error) {
-        m_more = false;
-        // A cancelled search ends where it was, with nothing to tell.
-        if (!error.interrupted())
-            failure = QString::fromStdString(error.what());
-    } catch (const std::bad_alloc &) {
-        m_more = false;
-        failure = QStringLiteral("not enough memory for the rest of the result");
-    }
-    if (!m_more)
-        m_statement.finalize(); // the result is whole: no lock held on the file
-    if (const int added = int(m_rows.rowCount()) - m_shown; added > 0) {
-        beginInsertRows({}, m_shown, m_shown + added - 1);
-        m_shown += added;
-        endInsertRows();
-    }
-    if (!failure.isEmpty())
-        emit readFailed(failure);
+    if (!parent.isValid())
+        takeRows();
 }

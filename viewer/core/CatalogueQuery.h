@@ -4,30 +4,51 @@
 #include "viewer/core/RowStore.h"
 
 #include <QAbstractTableModel>
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
-// The rows of one catalogue statement as a table: the statement runs while the
-// view scrolls, fetching a screenful or so at a time, so that the first rows
-// show before a large result has been read. The ten columns of the table, headed
-// by their fields' display labels. Closes (and empties) itself when the database is
-// about to disconnect. The rows read are held compactly (about their text), and
-// a new statement or a close gives their memory back.
+// The rows of one catalogue statement as a table, headed by the ten columns'
+// display labels. The statement is read to its end by a job away from this
+// thread (CatalogueDatabase::startSearch): its rows are appended as its
+// batches come, the first screenful as soon as it is read, and this thread
+// never waits for the library. A new statement stops the running one first,
+// so no row of an old result lands in a new one. Closes (and empties) itself
+// when the database is about to disconnect. The rows are held compactly (about
+// their text), and a new statement or a close gives their memory back.
 class CatalogueQuery : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int kFetchRows = 256;
+    // Where the result is.
+    enum class State {
+        Closed,  // no result
+        Running, // rows are still to come
+        Done,    // read to its end, or as far as a failed step
+        Stopped, // cancelled (CatalogueDatabase::cancelSearch) before its end
+    };
+    Q_ENUM(State)
 
     explicit CatalogueQuery(CatalogueDatabase *database, QObject *parent = nullptr);
+    ~CatalogueQuery() override;
 
-    // Runs the statement in place of the current one; false (and empty) when it
-    // could not be started (the database is not connected, or the table is gone).
+    // Starts the statement in place of the current one; false (and empty) when
+    // it could not be started (the database is not connected, or the table is
+    // gone).
     bool openAll();
     bool search(std::span<const bool> ticks, const QString &keyword);
     void close();
-    bool isActive() const;
+    bool isActive() const { return m_state != State::Closed; }
+    State state() const { return m_state; }
+    // The keyword the result was searched for, as searched (trimmed); empty
+    // for all rows.
+    const QString &keyword() const { return m_keyword; }
+    // Waits until the result's job has ended and takes its rows: for a caller
+    // without an event loop (a benchmark, a test).
+    void waitForFinished();
 
     // The current text of a cell; an integer column gives its digits.
     QString cell(int row, int column) const;
@@ -44,6 +65,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
                        int role = Qt::EditRole) override;
+    // Rows are still to come while the job runs; fetchMore() takes those that
+    // have come, and never waits for more.
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
 
@@ -52,14 +75,22 @@ signals:
     // so far stay, the rest is not read. A search cancelled through the database
     // (CatalogueDatabase::cancelSearch) ends the same way, without this signal.
     void readFailed(const QString &message);
+    // The state changed: a result started, ended or was closed.
+    void stateChanged(CatalogueQuery::State state);
 
 private:
-    bool start(Database::Statement statement);
+    bool start(const std::function<QFuture<CatalogueSearch::Batch>()> &startJob, const QString &keyword);
+    // Appends the rows the job has sent so far; notices its end.
+    void takeRows();
+    void setState(State state);
 
-    CatalogueDatabase *m_database;
-    Database::Statement m_statement;
-    bool m_more = false;
+    // The data module may destroy the database first: it stops its own search then.
+    QPointer<CatalogueDatabase> m_database;
+    QFuture<CatalogueSearch::Batch> m_job;
+    QFutureWatcher<CatalogueSearch::Batch> m_watcher;
+    int m_taken = 0; // the job's results appended so far
+    State m_state = State::Closed;
+    QString m_keyword;
     RowStore m_rows;
-    int m_shown = 0; // rows of m_rows the views have been told of
     std::array<QString, CatalogueSql::kFieldCount> m_labels;
 };

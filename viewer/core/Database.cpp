@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <thread>
+
 namespace Database {
 
 namespace {
@@ -30,6 +33,20 @@ constexpr int kProgressSteps = 1000;
 int cancelRequested(void *flag)
 {
     return static_cast<const std::atomic<bool> *>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// Another program holding the file for a moment is waited for, up to five
+// seconds, in short sleeps, so that a cancel ends the wait too (the library's
+// own timed wait cannot be cut short).
+constexpr int kBusyWaitMs = 5000;
+constexpr int kBusySleepMs = 5;
+
+int waitWhileBusy(void *flag, int attempts)
+{
+    if (cancelRequested(flag) || attempts * kBusySleepMs >= kBusyWaitMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusySleepMs));
+    return 1;
 }
 
 } // namespace
@@ -161,7 +178,8 @@ void Connection::open(const QString &path, const QString &password, bool create)
     }
     // Another program reading the file holds it for a moment; wait for it
     // rather than failing at once.
-    sqlite3_busy_timeout(db, 5000);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    sqlite3_busy_handler(db, waitWhileBusy, cancel.get());
     QByteArray key = password.toUtf8();
     const int keyed = sqlite3_key(db, key.constData(), int(key.size()));
     key.fill('\0');
@@ -177,7 +195,6 @@ void Connection::open(const QString &path, const QString &password, bool create)
     // A keyword is matched in time that grows with the cell times the keyword,
     // never exponentially with its "%" signs; and a running statement can be
     // stopped from another thread.
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
     if (const int rc = LikeMatch::install(db, cancel); rc != SQLITE_OK) {
         const std::string message = sqlite3_errstr(rc);
         sqlite3_close_v2(db);

@@ -97,7 +97,8 @@ public:
 
     // Stops the statement running on this connection, from any thread, while
     // the connection stays open: its step fails with an Error that is
-    // interrupted(). The request stands, for every statement after it too,
+    // interrupted() (one waiting for another program's lock on the file fails
+    // as busy, at once). The request stands, for every statement after it too,
     // until clearInterrupt().
     void interrupt();
     void clearInterrupt();

@@ -84,7 +84,55 @@ struct Compiled
 {
     std::vector<Token> tokens;
     bool matchesNothing = false; // an escape ends the pattern
+    // A keyword search, "%" + ASCII characters + "%": the characters, in lower
+    // case, found as bytes. An ASCII byte of a text is always a character of
+    // its own (no lead byte takes it), so the bytes match where the
+    // characters do.
+    bool asciiInside = false;
+    std::string needle;
 };
+
+// "%", ASCII literals, "%": a search for the literals anywhere in the text.
+void findAsciiInside(Compiled &compiled)
+{
+    const std::vector<Token> &tokens = compiled.tokens;
+    if (tokens.size() < 3 || tokens.front().kind != Token::Any || tokens.back().kind != Token::Any)
+        return;
+    std::string needle;
+    for (size_t i = 1; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].kind != Token::Literal || tokens[i].c >= 0x80)
+            return;
+        needle += char(lowerAscii(tokens[i].c));
+    }
+    compiled.asciiInside = true;
+    compiled.needle = std::move(needle);
+}
+
+Result findInside(const Compiled &compiled, std::string_view text, const std::atomic<bool> *cancel)
+{
+    const std::string &needle = compiled.needle;
+    if (needle.size() > text.size())
+        return Result::NoMatch;
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : char(c); };
+    const size_t last = text.size() - needle.size();
+    unsigned steps = 0;
+    for (size_t i = 0; i <= last; ++i) {
+        if (cancel && ++steps == kCancelCheckSteps) {
+            steps = 0;
+            if (cancel->load(std::memory_order_relaxed))
+                return Result::Interrupted;
+        }
+        if (lower(static_cast<unsigned char>(text[i])) != needle[0])
+            continue;
+        size_t k = 1;
+        while (k < needle.size() && lower(static_cast<unsigned char>(text[i + k])) == needle[k])
+            ++k;
+        if (k == needle.size())
+            return Result::Match;
+        steps += unsigned(k);
+    }
+    return Result::NoMatch;
+}
 
 Compiled compile(std::string_view pattern, std::optional<char32_t> escape)
 {
@@ -135,6 +183,8 @@ Compiled compile(std::string_view pattern, std::optional<char32_t> escape)
             tokens.push_back({Token::Literal, c});
         }
     }
+    if (!compiled.matchesNothing)
+        findAsciiInside(compiled);
     return compiled;
 }
 
@@ -147,6 +197,8 @@ Result run(const Compiled &compiled, std::string_view text, const std::atomic<bo
     if (compiled.matchesNothing)
         return Result::NoMatch;
     text = untilNul(text);
+    if (compiled.asciiInside)
+        return findInside(compiled, text, cancel);
     const std::vector<Token> &tokens = compiled.tokens;
     const size_t count = tokens.size();
     constexpr size_t kNone = size_t(-1);

@@ -38,9 +38,17 @@ void RestReader::step(int reading)
     QElapsedTimer slice;
     slice.start();
     int fetches = 0;
+    bool waiting = false;
     while (m_running && m_model && m_model->canFetchMore({})) {
+        const int before = m_model->rowCount();
         m_model->fetchMore({});
         ++fetches;
+        // A model whose rows are read elsewhere has none ready yet: the next
+        // step comes a moment later rather than spinning the loop.
+        if (m_model && m_model->rowCount() == before) {
+            waiting = true;
+            break;
+        }
         if (slice.elapsed() >= m_sliceMs || (m_fetchesPerStep > 0 && fetches >= m_fetchesPerStep))
             break;
     }
@@ -64,7 +72,7 @@ void RestReader::step(int reading)
         end(true);
         return;
     }
-    QTimer::singleShot(0, this, [this, reading] { step(reading); });
+    QTimer::singleShot(waiting ? kWaitMs : 0, this, [this, reading] { step(reading); });
 }
 
 void RestReader::end(bool whole)

@@ -9,7 +9,9 @@ class QAbstractItemModel;
 // (canFetchMore, fetchMore), in steps on the event loop: a step fetches for a
 // slice of time, then the loop runs, so that windows repaint and a cancel can
 // come between two steps. The reading ends when the model can fetch no more,
-// when it is cancelled, or when the model is reset or goes away.
+// when it is cancelled, or when the model is reset or goes away. A model that
+// reads its rows elsewhere and has none ready at a fetch is asked again a
+// moment later.
 class RestReader : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ signals:
     void finished(bool whole);
 
 private:
+    static constexpr int kWaitMs = 20;
+
     void step(int reading);
     void end(bool whole);
 

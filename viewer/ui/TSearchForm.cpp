@@ -113,7 +113,7 @@ void TSearchForm::FormCreate()
         currentRowChanged();
     });
     connect(query, &QAbstractItemModel::rowsInserted, this, &TSearchForm::selectFirstRow);
-    connect(query, &QAbstractItemModel::dataChanged, this, &TSearchForm::currentRowChanged);
+    connect(query, &CatalogueQuery::stateChanged, this, &TSearchForm::showSearchStatus);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TSearchForm::currentRowChanged);
     connect(header, &QHeaderView::sectionResized, this,
@@ -169,6 +169,12 @@ QWidget *TSearchForm::buildSearchPanel()
     BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
     BtnSearch->setDefault(true);
     connect(BtnSearch, &QPushButton::clicked, this, &TSearchForm::BtnSearchClick);
+    // Whether a search still runs, and what it found.
+    LabSearchStatus = new QLabel(PanSearch);
+    LabSearchStatus->setObjectName(QStringLiteral("LabSearchStatus"));
+    // It takes the room the row leaves, whatever it says: a new text never
+    // moves the keyword box under the user's typing.
+    LabSearchStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *row = new QHBoxLayout(PanSearch);
     row->setContentsMargins(4, 0, 8, 2);
@@ -177,7 +183,7 @@ QWidget *TSearchForm::buildSearchPanel()
     row->addWidget(LabQueryKeywords);
     row->addWidget(RE_Search, 1);
     row->addWidget(BtnSearch);
-    row->addStretch(1);
+    row->addWidget(LabSearchStatus, 1);
     return PanSearch;
 }
 
@@ -265,6 +271,7 @@ void TSearchForm::ChangLanguage()
     setWindowTitle(texts[CarvioText::SearchTitle]);
     // Without a database the title keeps telling why, in the new language.
     RzTitle->setText(texts[m_title]);
+    showSearchStatus();
 
     const QString section = CarvioLanguage::kSearchSection;
     for (QWidget *control : PanSearch->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -377,6 +384,28 @@ void TSearchForm::BtnSearchClick()
         showQueryFailed();
 }
 
+void TSearchForm::showSearchStatus()
+{
+    const CatalogueQuery *query = m_context.dm->FDQuery1();
+    const CarvioTexts &texts = *m_context.texts;
+    QString status;
+    switch (query->state()) {
+    case CatalogueQuery::State::Running:
+        status = texts[CarvioText::SearchingTxt];
+        break;
+    case CatalogueQuery::State::Done:
+        if (query->rowCount() == 0 && !query->keyword().isEmpty())
+            status = texts.format(CarvioText::NotFoundTxt, query->keyword());
+        else
+            status = texts.format(CarvioText::FoundTxt, QString::number(query->rowCount()));
+        break;
+    case CatalogueQuery::State::Stopped: // a part of the rows: no count to tell
+    case CatalogueQuery::State::Closed:
+        break;
+    }
+    LabSearchStatus->setText(status);
+}
+
 void TSearchForm::showQueryFailed()
 {
     // The file went away or changed under the window: say so where the window
@@ -466,7 +495,6 @@ void TSearchForm::closeEvent(QCloseEvent *event)
     FormCloseQuery();
     // Nothing shows the result any more: a search still running stops, and the
     // statement lets go of the file.
-    m_context.dm->FDConnection1()->cancelSearch();
     m_context.dm->FDQuery1()->close();
     emit closing();
     event->accept();

@@ -79,6 +79,8 @@ private:
     void columnResized(int column, int newSize);
     void BtnSearchClick();
     void showQueryFailed();
+    // LabSearchStatus: a search running, the rows found, or nothing found.
+    void showSearchStatus();
     // RzTitle: the search title in the window's colour, or a hint in red.
     void showTitle(CarvioText text, bool hint);
     void selectFirstRow();
@@ -112,6 +114,7 @@ private:
     QLabel *LabQueryKeywords = nullptr;
     QLineEdit *RE_Search = nullptr;
     QPushButton *BtnSearch = nullptr;
+    QLabel *LabSearchStatus = nullptr;
     RecordGrid *DBGrid1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
 };

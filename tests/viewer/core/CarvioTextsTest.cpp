@@ -29,7 +29,8 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "HandOffFailTxt",  "HandOffExitTxt",   "HandOffCrashTxt",
                                            "CodePageTxt",     "WebEngineRootTxt", "WebEngineHelperTxt",
                                            "ReadRestTxt",     "CancelTxt",        "AboutTitleTxt",
-                                           "AboutPictureTxt"};
+                                           "AboutPictureTxt", "SearchingTxt",     "FoundTxt",
+                                           "NotFoundTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

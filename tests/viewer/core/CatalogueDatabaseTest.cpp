@@ -333,6 +333,7 @@ TEST_F(CatalogueDatabaseTest, CellsAreStoredAsTextExactly)
 
     CatalogueQuery query(&m_db);
     ASSERT_TRUE(query.openAll());
+    query.waitForFinished();
     ASSERT_EQ(query.rowCount(), cells.size());
     for (int r = 0; r < cells.size(); ++r) {
         // Every text column from CarModel on holds the sheet's cell as it stands.
@@ -342,9 +343,11 @@ TEST_F(CatalogueDatabaseTest, CellsAreStoredAsTextExactly)
     }
     const auto part = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
     ASSERT_TRUE(query.search(part, u"0123"_qs));
+    query.waitForFinished();
     ASSERT_EQ(query.rowCount(), 1);
     EXPECT_EQ(query.partNumber(0), u"0123"_qs);
     ASSERT_TRUE(query.search(part, u"1.50"_qs));
+    query.waitForFinished();
     EXPECT_EQ(query.rowCount(), 1);
 }
 
@@ -358,7 +361,7 @@ TEST_F(CatalogueDatabaseTest, HostileAndOverlongKeywords)
           header() + row(longCell, longCell) + row(longCell, longCell + u'B') + row(u"A4"_qs, u"AAB"_qs));
     ASSERT_TRUE(build().built());
     ASSERT_TRUE(connect());
-    const bool part[8] = {false, false, false, false, true};
+    const auto part = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
     const auto ids = [&](const QString &keyword) {
         std::vector<int> found;
         for (const std::string &r : rows(part, keyword))
@@ -596,7 +599,7 @@ TEST(CatalogueBuildMessage, SaysWhatHappenedAndWhatIsLeft)
               texts[CarvioText::CreatDBTxt] + u" 原资料库保持不变，仍可查询。 Permission denied"_qs);
 }
 
-TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
+TEST_F(CatalogueDatabaseTest, QueryReadsAsAJobAndEmptiesOnDisconnect)
 {
     QByteArray sheet = header();
     for (int i = 1; i <= 600; ++i)
@@ -610,10 +613,11 @@ TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
         query.headerData(CatalogueColumns::index(CatalogueColumns::kPartNumber), Qt::Horizontal).toString(),
         u"配件号 OE Part Number"_qs);
     ASSERT_TRUE(query.openAll());
-    EXPECT_EQ(query.rowCount(), CatalogueQuery::kFetchRows);
-    EXPECT_TRUE(query.canFetchMore());
-    while (query.canFetchMore())
-        query.fetchMore();
+    EXPECT_EQ(query.state(), CatalogueQuery::State::Running);
+    EXPECT_TRUE(query.keyword().isEmpty());
+    query.waitForFinished();
+    EXPECT_EQ(query.state(), CatalogueQuery::State::Done);
+    EXPECT_FALSE(query.canFetchMore());
     EXPECT_EQ(query.rowCount(), 600);
     EXPECT_EQ(query.cell(599, CatalogueColumn::ID), u"600"_qs);
     EXPECT_EQ(
@@ -623,46 +627,51 @@ TEST_F(CatalogueDatabaseTest, QueryFetchesAsTheViewAsksAndEmptiesOnDisconnect)
         Qt::AlignRight);
 
     const auto part = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
-    ASSERT_TRUE(query.search(part, u"hit"_qs));
+    ASSERT_TRUE(query.search(part, u" hit "_qs));
+    EXPECT_EQ(query.keyword(), u"hit"_qs);
+    query.waitForFinished();
     EXPECT_EQ(query.rowCount(), 6);
     EXPECT_FALSE(query.canFetchMore());
     EXPECT_EQ(query.partNumber(0), u"HIT100"_qs);
 
     query.openAll();
     m_db.closeConnection();
+    EXPECT_FALSE(m_db.searchRunning());
     EXPECT_EQ(query.rowCount(), 0);
     EXPECT_FALSE(query.isActive());
     EXPECT_FALSE(query.openAll());
 }
 
-// A search cancelled between two screenfuls ends quietly where it was: the
-// rows read stay, no failure is told, and the next search runs whole.
+// A search cancelled while it waits for the file ends quietly where it was:
+// no failure is told, and the next search runs whole.
 TEST_F(CatalogueDatabaseTest, ACancelledSearchEndsQuietly)
 {
     QByteArray sheet = header();
-    for (int i = 1; i <= 3 * CatalogueQuery::kFetchRows; ++i)
+    for (int i = 1; i <= 300; ++i)
         sheet += row(QString::number(i), QString::number(i));
     write("Europe/Audi.csv", sheet);
     build();
     ASSERT_TRUE(connect());
     CatalogueQuery query(&m_db);
     QSignalSpy failed(&query, &CatalogueQuery::readFailed);
-    ASSERT_TRUE(query.openAll());
-    ASSERT_TRUE(query.canFetchMore());
-
-    m_db.cancelSearch();
-    query.fetchMore();
-    // The library looks at the request every thousand or so of its steps: a
-    // few rows may come before it stops.
-    EXPECT_GE(query.rowCount(), CatalogueQuery::kFetchRows);
-    EXPECT_LT(query.rowCount(), 2 * CatalogueQuery::kFetchRows);
-    EXPECT_FALSE(query.canFetchMore());
+    {
+        // Another program writing the file: the search waits for it.
+        Database::Connection writer;
+        writer.open(path(kDbName), kPassword, false);
+        writer.exec(u"BEGIN EXCLUSIVE"_qs);
+        ASSERT_TRUE(query.openAll());
+        m_db.cancelSearch();
+        query.waitForFinished();
+        EXPECT_EQ(query.state(), CatalogueQuery::State::Stopped);
+        EXPECT_EQ(query.rowCount(), 0);
+        writer.exec(u"ROLLBACK"_qs);
+    }
     EXPECT_TRUE(failed.isEmpty());
 
     ASSERT_TRUE(query.openAll());
-    while (query.canFetchMore())
-        query.fetchMore();
-    EXPECT_EQ(query.rowCount(), 3 * CatalogueQuery::kFetchRows);
+    query.waitForFinished();
+    EXPECT_EQ(query.rowCount(), 300);
+    EXPECT_EQ(query.state(), CatalogueQuery::State::Done);
     EXPECT_TRUE(failed.isEmpty());
 }
 

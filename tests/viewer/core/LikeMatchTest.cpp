@@ -154,8 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"underscoreAsEscapeEscapes", "a_b", "a__b", std::string("_"), "1"},
                       RuleCase{"underscoreAsEscapeNotAny", "axb", "a__b", std::string("_"), "0"},
                       RuleCase{"underscoreAsEscapeAfterPercentIsAny", "axb", "a%_b", std::string("_"), "1"},
-                      RuleCase{"underscoreAsEscapeAfterPercentNeedsOne", "ab", "a%_b", std::string("_"),
-                               "0"}),
+                      RuleCase{"underscoreAsEscapeAfterPercentNeedsOne", "ab", "a%_b", std::string("_"), "0"},
+                      // A keyword between two "%", as the search binds it.
+                      RuleCase{"keywordInsideAnyCase", "Tps433B2/4F09", "%s433b%", {}, "1"},
+                      RuleCase{"keywordAtTheEnd", "TPS433B2", "%B2%", {}, "1"},
+                      RuleCase{"keywordLongerThanText", "B2", "%TPS433B2%", {}, "0"},
+                      RuleCase{"keywordAfterARestart", "aaab", "%aab%", {}, "1"},
+                      RuleCase{"keywordAmongChinese", "奔驰TPS中", "%tps%", {}, "1"},
+                      RuleCase{"keywordAfterNulNotFound", "ab" + nul + "TPS", "%TPS%", {}, "0"},
+                      RuleCase{"keywordNotInOtherCase", "TPSÉ", "%tpsé%", {}, "0"},
+                      RuleCase{"keywordWithEscapedPercent", "100% sure", "%0\\% s%", std::string("\\"), "1"}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
 // Random patterns and texts over characters that the rules treat apart: both

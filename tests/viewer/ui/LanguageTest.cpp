@@ -417,7 +417,7 @@ private slots:
             check(search, i)->setChecked(i == 9);
         search->findChild<QLineEdit *>(QStringLiteral("RE_Search"))->setText(QStringLiteral("X5"));
         search->findChild<QPushButton *>(QStringLiteral("BtnSearch"))->click();
-        QCOMPARE(search->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->rowCount(), 2);
+        QTRY_COMPARE(search->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->rowCount(), 2);
 
         // Both windows have one caption; the search is still found and set up
         // again from the stored ticks.

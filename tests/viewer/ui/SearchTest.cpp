@@ -10,6 +10,7 @@
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueQuery.h"
+#include "viewer/core/Database.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/RestReader.h"
 #include "viewer/core/SheetFile.h"
@@ -50,7 +51,8 @@ namespace {
 
 const QStringList kTitles{"No", "车型", "年份频率", "配件号", "印刷号", "原厂", "学习类型"};
 const QList<int> kDefaultWidths{5, 9, 6, 5, 15, 36, 21, 25, 14, 8};
-constexpr int kCarModel = 4;
+constexpr int kCarModel = 4;    // the column
+constexpr int kCarModelBox = 2; // its condition box
 constexpr int kBuildTimeoutMs = 30000;
 
 QByteArray sheet(const QList<QStringList> &rows)
@@ -165,24 +167,31 @@ private slots:
         QTest::addColumn<QList<int>>("ticked");
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QStringList>("models");
+        QTest::addColumn<QString>("status");
         const QStringList all{"A4", "A6L", "Q5", "X3", "X5"};
         QTest::newRow("blanks around the keyword")
-            << QList<int>{1} << "  udi  " << QStringList{"A4", "A6L", "Q5"};
-        QTest::newRow("only blanks: all rows") << QList<int>{4} << "   " << all;
-        QTest::newRow("no box ticked: all rows") << QList<int>{} << "Schrader" << all;
-        QTest::newRow("% is a wildcard") << QList<int>{4} << "TPS%B2" << QStringList{"A6L"};
-        QTest::newRow("_ is a wildcard") << QList<int>{4} << "TPS433_7" << QStringList{"X5"};
-        QTest::newRow("a quote is found literally") << QList<int>{6} << "O'Neil" << QStringList{"Q5"};
+            << QList<int>{1} << "  udi  " << QStringList{"A4", "A6L", "Q5"} << u"共 3 条"_qs;
+        QTest::newRow("only blanks: all rows") << QList<int>{4} << "   " << all << u"共 5 条"_qs;
+        QTest::newRow("no box ticked: all rows") << QList<int>{} << "Schrader" << all << u"共 5 条"_qs;
+        QTest::newRow("% is a wildcard") << QList<int>{4} << "TPS%B2" << QStringList{"A6L"} << u"共 1 条"_qs;
+        QTest::newRow("_ is a wildcard") << QList<int>{4} << "TPS433_7" << QStringList{"X5"} << u"共 1 条"_qs;
+        QTest::newRow("a quote is found literally")
+            << QList<int>{6} << "O'Neil" << QStringList{"Q5"} << u"共 1 条"_qs;
         QTest::newRow("a lone quote over all columns")
-            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << "'" << QStringList{"Q5"};
-        QTest::newRow("two boxes: either column") << QList<int>{2, 4} << "X" << QStringList{"X3", "X5"};
-        QTest::newRow("no row matches") << QList<int>{4} << "nothing" << QStringList{};
+            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << "'" << QStringList{"Q5"} << u"共 1 条"_qs;
+        QTest::newRow("two boxes: either column")
+            << QList<int>{2, 4} << "X" << QStringList{"X3", "X5"} << u"共 2 条"_qs;
+        QTest::newRow("no row matches: said with the keyword")
+            << QList<int>{4} << " nothing " << QStringList{} << u"没有找到“nothing”"_qs;
+        QTest::newRow("a wildcard that matches nothing")
+            << QList<int>{4} << "Z%Z" << QStringList{} << u"没有找到“Z%Z”"_qs;
     }
     void searchTable()
     {
         QFETCH(QList<int>, ticked);
         QFETCH(QString, keyword);
         QFETCH(QStringList, models);
+        QFETCH(QString, status);
         makeForm();
         build();
         TSearchForm *form = openSearch();
@@ -197,6 +206,7 @@ private slots:
             found << row.at(kCarModel);
         found.sort();
         QCOMPARE(found, models);
+        QCOMPARE(statusText(form), status);
     }
 
     // Built-in ticks and widths the first time; the user's after the window
@@ -267,8 +277,8 @@ private slots:
         TSearchForm *form = openSearch();
         const QString burnix = QDir::toNativeSeparators(m_dir->filePath(burnixFile()));
 
-        // A result has a current row from the start.
-        QCOMPARE(current(form).row(), 0);
+        // A result has a current row from its first row on.
+        QTRY_COMPARE(current(form).row(), 0);
         select(form, "A6L");
         QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:TPS433B2"});
         form->popupMenu()->actions().at(0)->trigger();
@@ -544,29 +554,23 @@ private slots:
         QCOMPARE(rows(form).size(), 5);
     }
 
-    // The file changed under a result still being read: the rows read stay, and
-    // one error box says why the rest is missing.
+    // The file changed under the window: the search cannot read it, and one
+    // error box says why; the window stays ready for the next search.
     void aFailedReadIsShownOnce()
     {
-        QList<QStringList> many;
-        for (int i = 0; i < 3 * CatalogueQuery::kFetchRows; ++i)
-            many << QStringList{QStringLiteral("Model %1").arg(i), "2020 433MHz", "P", "S", "M", "OBD"};
-        write("Europe/Many.csv", sheet(many));
+        writeManyRows();
         makeForm();
         build();
         TSearchForm *form = openSearch();
-        QAbstractItemModel *model = grid(form)->model();
-        QVERIFY(model->canFetchMore({}));
-        const int before = model->rowCount();
+        QCOMPARE(rows(form).size(), kManyRows + 5);
         QFile file(m_form->DM()->databasePath());
         QVERIFY(file.resize(0));
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-        // What was read stays; the pages still in memory may give a few rows more.
-        QVERIFY(model->rowCount() >= before);
-        QVERIFY(model->rowCount() < 5 + many.size());
+        form->findChild<QLineEdit *>(QStringLiteral("RE_Search"))->setText(QStringLiteral("Model"));
+        QTest::mouseClick(button(form), Qt::LeftButton);
+        QVERIFY(rows(form).size() < kManyRows);
         QTRY_COMPARE(m_spy->messages.size(), 1);
         m_spy->messages.clear();
+        QVERIFY(button(form)->isEnabled());
     }
 
     // Ctrl+End in a result of thousands of rows, of which a screenful is read:
@@ -579,8 +583,6 @@ private slots:
         build();
         TSearchForm *form = openSearch();
         QTableView *view = grid(form);
-        QVERIFY(view->model()->canFetchMore({}));
-        QCOMPARE(current(form).row(), 0);
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(current(form).row(), kManyRows + 4, 30000);
@@ -607,6 +609,7 @@ private slots:
         build();
         TSearchForm *form = openSearch();
         QTableView *view = grid(form);
+        QCOMPARE(rows(form).size(), kManyRows + 5);
         auto *keys = view->findChild<EndKeyReader *>(QStringLiteral("EndKeyReader"));
         QVERIFY(keys);
         keys->setShowDelay(0);
@@ -623,6 +626,11 @@ private slots:
             labels << button->text();
             QTest::mouseClick(button, Qt::LeftButton);
         });
+        // A search that waits for the file: its rows are still to come.
+        auto lock = lockCatalogue();
+        QVERIFY(lock);
+        searchFor(form, {kCarModelBox}, QStringLiteral("Model"));
+        QVERIFY(view->model()->canFetchMore({}));
         QSignalSpy finished(keys, &EndKeyReader::finished);
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
@@ -631,16 +639,102 @@ private slots:
         QCOMPARE(labels.size(), 2);
         QVERIFY2(labels[0].startsWith(u"正在读取其余的查询结果：已读 "_qs), qPrintable(labels[0]));
         QCOMPARE(labels[1], QStringLiteral("取消"));
-        QCOMPARE(current(form).row(), 0);
-        QVERIFY(view->model()->rowCount() < kManyRows + 5);
+        QVERIFY(view->model()->rowCount() < kManyRows);
         QVERIFY(view->model()->canFetchMore({}));
         QTRY_VERIFY(!m_form->findChild<QProgressDialog *>(QStringLiteral("ReadRestProgress")));
         QVERIFY(m_spy->messages.isEmpty());
 
-        // A new press reads on from there.
+        // The file free again, a new press goes to the last row found.
+        lock.reset();
         keys->reader()->setFetchesPerStep(0);
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(current(form).row(), kManyRows + 4, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(current(form).row(), kManyRows - 1, 30000);
+        QCOMPARE(statusText(form), QStringLiteral("共 %1 条").arg(kManyRows));
+    }
+
+    // While a search runs the window says so; closing the window stops it and
+    // lets go of the file at once.
+    void closingDuringASearch()
+    {
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QCOMPARE(rows(form).size(), 5);
+        QCOMPARE(statusText(form), u"共 5 条"_qs);
+        auto lock = lockCatalogue();
+        QVERIFY(lock);
+        searchFor(form, {4}, QStringLiteral("TPS"));
+        QCOMPARE(statusText(form), u"正在搜索…"_qs);
+        QCOMPARE(grid(form)->model()->rowCount(), 0);
+        CatalogueDatabase *database = m_form->DM()->FDConnection1();
+        QVERIFY(database->searchRunning());
+        // Typing meanwhile goes on as ever.
+        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("RE_Search")), QStringLiteral("433"));
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        QVERIFY(!database->searchRunning());
+        QVERIFY(m_spy->messages.isEmpty());
+    }
+
+    // A new keyword stops the search still running: none of its rows come into
+    // the new result, which is read whole.
+    void aNewKeywordCancelsTheRunningSearch()
+    {
+        writeManyRows();
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QCOMPARE(rows(form).size(), kManyRows + 5);
+        auto lock = lockCatalogue();
+        QVERIFY(lock);
+        searchFor(form, {kCarModelBox}, QStringLiteral("Model"));
+        QCOMPARE(statusText(form), u"正在搜索…"_qs);
+        searchFor(form, {kCarModelBox}, QStringLiteral("A6L"));
+        QCOMPARE(grid(form)->model()->rowCount(), 0);
+        lock.reset();
+        const QList<QStringList> found = rows(form);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].at(kCarModel), QStringLiteral("A6L"));
+        QCOMPARE(statusText(form), u"共 1 条"_qs);
+        QVERIFY(m_spy->messages.isEmpty());
+    }
+
+    // A rebuild while a search runs stops the search before the connection
+    // closes; the window then shows the new catalogue's rows.
+    void aRebuildDuringASearch()
+    {
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QCOMPARE(rows(form).size(), 5);
+        auto lock = lockCatalogue();
+        QVERIFY(lock);
+        searchFor(form, {4}, QStringLiteral("TPS"));
+        QVERIFY(m_form->DM()->FDConnection1()->searchRunning());
+        write("Europe/Ford.csv", sheet({{"Focus", "2015 433MHz", "F-1", "F", "Ford", "OBD"}}));
+        QSignalSpy finished(m_form.get(), &TMDIForm::databaseBuildFinished);
+        m_form->action("ZB_CreatDataBase")->trigger();
+        QVERIFY(!m_form->DM()->FDConnection1()->searchRunning());
+        QCOMPARE(grid(form)->model()->rowCount(), 0);
+        QVERIFY(finished.wait(kBuildTimeoutMs));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(rows(form).size(), 6);
+        QVERIFY(m_spy->messages.isEmpty());
+    }
+
+    // Rows come in the order they were imported.
+    void rowsInImportOrder()
+    {
+        writeManyRows();
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        const QList<QStringList> all = rows(form);
+        QCOMPARE(all.size(), kManyRows + 5);
+        for (int r = 0; r < all.size(); ++r)
+            QCOMPARE(all[r].at(0), QString::number(r + 1));
+        QCOMPARE(all[4].at(kCarModel), QStringLiteral("Model 0"));
+        QCOMPARE(all.last().at(kCarModel), QStringLiteral("A6L"));
     }
 
     // Closing the frame while the database is built stops the build and closes
@@ -668,6 +762,38 @@ private:
         for (int i = 0; i < kManyRows; ++i)
             many << QStringList{QStringLiteral("Model %1").arg(i), "2020 433MHz", "P", "S", "M", "OBD"};
         write("Europe/Many.csv", sheet(many));
+    }
+
+    // Holds the catalogue's file as a program writing it would: a search waits
+    // until it is let go (the pointer reset).
+    std::unique_ptr<Database::Connection, void (*)(Database::Connection *)> lockCatalogue()
+    {
+        const auto release = [](Database::Connection *c) {
+            if (c->isOpen())
+                c->exec(QStringLiteral("ROLLBACK"));
+            delete c;
+        };
+        std::unique_ptr<Database::Connection, void (*)(Database::Connection *)> lock(new Database::Connection,
+                                                                                     release);
+        try {
+            lock->open(m_form->DM()->databasePath(), QStringLiteral("test-only secret"), false);
+            lock->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        } catch (const Database::Error &) {
+            lock.reset();
+        }
+        return lock;
+    }
+    // Ticks only `ticked`, types the keyword and searches.
+    static void searchFor(TSearchForm *form, const QList<int> &ticked, const QString &keyword)
+    {
+        for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
+            check(form, i)->setChecked(ticked.contains(i));
+        form->findChild<QLineEdit *>(QStringLiteral("RE_Search"))->setText(keyword);
+        QTest::mouseClick(button(form), Qt::LeftButton);
+    }
+    static QString statusText(TSearchForm *form)
+    {
+        return form->findChild<QLabel *>(QStringLiteral("LabSearchStatus"))->text();
     }
 
     // Builds through the frame's action; the rows stored.
@@ -703,12 +829,12 @@ private:
         return form->findChild<QCheckBox *>(QStringLiteral("ChkGupSearchCondition%1").arg(i));
     }
 
-    // Every row of the result, read to its end.
+    // Every row of the result, once its search has ended.
     static QList<QStringList> rows(TSearchForm *form)
     {
         QAbstractItemModel *model = grid(form)->model();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
+        if (!QTest::qWaitFor([model] { return !model->canFetchMore({}); }, 30000))
+            qWarning("the search did not end");
         QList<QStringList> all;
         for (int r = 0; r < model->rowCount(); ++r) {
             QStringList row;

@@ -1,0 +1,96 @@
+#include "viewer/core/CatalogueSearch.h"
+
+#include "viewer/core/CatalogueDatabase.h"
+
+#include <QElapsedTimer>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <array>
+#include <new>
+
+namespace CatalogueSearch {
+
+namespace {
+
+class Job : public QRunnable
+{
+public:
+    // Started from here on, so that whoever waits for its results waits from
+    // the start, not only once a thread has taken the job.
+    explicit Job(Database::Statement statement) : m_statement(std::move(statement)) { m_promise.start(); }
+
+    QFuture<Batch> future() const { return m_promise.future(); }
+
+    void run() override
+    {
+        CatalogueSearch::run(m_promise, std::move(m_statement));
+        m_promise.finish();
+    }
+
+private:
+    QPromise<Batch> m_promise;
+    Database::Statement m_statement;
+};
+
+} // namespace
+
+void run(QPromise<Batch> &promise, Database::Statement statement)
+{
+    if (promise.isCanceled() || !statement.isValid())
+        return;
+    auto batch = std::make_shared<RowStore>();
+    int limit = kFirstBatch;
+    qint64 sent = 0;
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    const auto send = [&](const QString &failure) {
+        if (batch->isEmpty() && failure.isEmpty())
+            return;
+        sent += batch->rowCount();
+        promise.addResult(Batch{std::move(batch), failure});
+        promise.setProgressValue(int(std::min<qint64>(sent, std::numeric_limits<int>::max())));
+        batch = std::make_shared<RowStore>();
+        limit = std::min(limit * 2, kLargestBatch);
+        sinceSent.restart();
+    };
+
+    std::array<QString, CatalogueSql::kFieldCount> texts;
+    std::array<QStringView, CatalogueSql::kFieldCount> cells;
+    QString failure;
+    try {
+        const int columns = std::min(statement.columnCount(), CatalogueSql::kFieldCount);
+        while (!promise.isCanceled() && statement.step()) {
+            for (int c = 0; c < columns; ++c) {
+                texts[size_t(c)] = statement.text(c);
+                cells[size_t(c)] = texts[size_t(c)];
+            }
+            batch->appendRow(std::span(cells.data(), size_t(columns)));
+            if (batch->rowCount() >= limit || sinceSent.elapsed() >= (sent == 0 ? kFirstBatchMs : kBatchMs))
+                send({});
+        }
+    } catch (const Database::Error &error) {
+        // An interrupted step is a cancel: it ends where it was, with nothing to
+        // tell. (A wait for another program's lock cut short fails as busy.)
+        if (!error.interrupted() && !promise.isCanceled())
+            failure = QString::fromStdString(error.what());
+    } catch (const std::bad_alloc &) {
+        failure = QStringLiteral("not enough memory for the rest of the result");
+    }
+    // The statement lets go of the file before the last rows are told of: a
+    // connection closed once the job has ended has nothing of it left open.
+    statement.finalize();
+    if (promise.isCanceled())
+        return;
+    send(failure);
+}
+
+QFuture<Batch> start(Database::Statement statement, QThreadPool *pool)
+{
+    auto *job = new Job(std::move(statement));
+    QFuture<Batch> future = job->future();
+    (pool ? pool : QThreadPool::globalInstance())->start(job);
+    return future;
+}
+
+} // namespace CatalogueSearch
