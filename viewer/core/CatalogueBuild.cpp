@@ -1,5 +1,6 @@
 #include "viewer/core/CatalogueBuild.h"
 
+#include "common/BackgroundJob.h"
 #include "common/DirListing.h"
 #include "viewer/core/BuildLock.h"
 #include "viewer/core/CarvioTexts.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRunnable>
 #include <QScopeGuard>
 #include <QThreadPool>
 
@@ -315,25 +315,6 @@ Result guardedBuild(const Request &request, Reporter &reporter)
     return failed;
 }
 
-class Job : public QRunnable
-{
-public:
-    explicit Job(const Request &request) : m_request(request) {}
-
-    QFuture<Result> future() const { return m_promise.future(); }
-
-    void run() override
-    {
-        m_promise.start();
-        CatalogueBuild::run(m_promise, m_request);
-        m_promise.finish();
-    }
-
-private:
-    QPromise<Result> m_promise;
-    Request m_request;
-};
-
 } // namespace
 
 QString message(const Result &result, const CarvioTexts &texts)
@@ -435,10 +416,8 @@ void run(QPromise<Result> &promise, const Request &request)
 
 QFuture<Result> start(const Request &request, QThreadPool *pool)
 {
-    auto *job = new Job(request);
-    QFuture<Result> future = job->future();
-    (pool ? pool : QThreadPool::globalInstance())->start(job);
-    return future;
+    return BackgroundJob::start<Result>([request](QPromise<Result> &promise) { run(promise, request); },
+                                        pool);
 }
 
 Result resultOf(const QFuture<Result> &future, const QString &target)

@@ -1,39 +1,15 @@
 #include "viewer/core/CatalogueSearch.h"
 
+#include "common/BackgroundJob.h"
 #include "viewer/core/CatalogueDatabase.h"
 
 #include <QElapsedTimer>
-#include <QRunnable>
 #include <QThreadPool>
 
 #include <array>
 #include <new>
 
 namespace CatalogueSearch {
-
-namespace {
-
-class Job : public QRunnable
-{
-public:
-    // Started from here on, so that whoever waits for its results waits from
-    // the start, not only once a thread has taken the job.
-    explicit Job(Database::Statement statement) : m_statement(std::move(statement)) { m_promise.start(); }
-
-    QFuture<Batch> future() const { return m_promise.future(); }
-
-    void run() override
-    {
-        CatalogueSearch::run(m_promise, std::move(m_statement));
-        m_promise.finish();
-    }
-
-private:
-    QPromise<Batch> m_promise;
-    Database::Statement m_statement;
-};
-
-} // namespace
 
 void run(QPromise<Batch> &promise, Database::Statement statement)
 {
@@ -87,10 +63,11 @@ void run(QPromise<Batch> &promise, Database::Statement statement)
 
 QFuture<Batch> start(Database::Statement statement, QThreadPool *pool)
 {
-    auto *job = new Job(std::move(statement));
-    QFuture<Batch> future = job->future();
-    (pool ? pool : QThreadPool::globalInstance())->start(job);
-    return future;
+    return BackgroundJob::start<Batch>(
+        [statement = std::move(statement)](QPromise<Batch> &promise) mutable {
+            run(promise, std::move(statement));
+        },
+        pool);
 }
 
 } // namespace CatalogueSearch

@@ -1,8 +1,8 @@
 #include "viewer/core/SheetRead.h"
 
+#include "common/BackgroundJob.h"
 #include "viewer/core/SheetFile.h"
 
-#include <QRunnable>
 #include <QThreadPool>
 
 #include <exception>
@@ -12,25 +12,6 @@ namespace SheetRead {
 namespace {
 
 constexpr int kPercent = 100;
-
-class Job : public QRunnable
-{
-public:
-    explicit Job(const Request &request) : m_request(request) {}
-
-    QFuture<SheetData> future() const { return m_promise.future(); }
-
-    void run() override
-    {
-        m_promise.start();
-        SheetRead::run(m_promise, m_request);
-        m_promise.finish();
-    }
-
-private:
-    QPromise<SheetData> m_promise;
-    Request m_request;
-};
 
 SheetData failed(const QString &error)
 {
@@ -72,10 +53,8 @@ void run(QPromise<SheetData> &promise, const Request &request)
 
 QFuture<SheetData> start(const Request &request, QThreadPool *pool)
 {
-    auto *job = new Job(request);
-    QFuture<SheetData> future = job->future();
-    (pool ? pool : QThreadPool::globalInstance())->start(job);
-    return future;
+    return BackgroundJob::start<SheetData>([request](QPromise<SheetData> &promise) { run(promise, request); },
+                                           pool);
 }
 
 bool reading(const QFuture<SheetData> &future)
