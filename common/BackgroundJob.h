@@ -15,8 +15,7 @@ namespace BackgroundJob {
 // taken the job; it finishes when `work` returns, whatever it did. A cancel may
 // come at any time, also before a thread takes the job: `work` is expected to
 // look at the promise before anything else and give up when it is cancelled.
-template <typename T, typename Work>
-QFuture<T> start(Work work, QThreadPool *pool = nullptr)
+template <typename T, typename Work> QFuture<T> start(Work work, QThreadPool *pool = nullptr)
 {
     class Job : public QRunnable
     {

@@ -211,6 +211,8 @@ void TSearchForm::showEvent(QShowEvent *event)
         m_shownOnce = true;
         Reinit();
         ChangLanguage();
+        // The window opens to be typed into.
+        RE_Search->setFocus();
     }
 }
 

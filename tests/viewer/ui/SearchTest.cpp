@@ -95,6 +95,7 @@ private slots:
         TSearchForm *form = openSearch();
         QCOMPARE(form->objectName(), QStringLiteral("SearchForm"));
         QCOMPARE(form->windowTitle(), text(CarvioText::SearchTitle));
+        QCOMPARE(form->focusWidget(), form->findChild<QLineEdit *>(QStringLiteral("RE_Search")));
         QVERIFY(m_form->clientArea()->activeSubWindow()->isMaximized());
         QVERIFY(m_form->SearchFormOpen());
         QVERIFY(!m_form->findChild<QWidget *>(QStringLiteral("RzSizePanel1"))->isVisible());
