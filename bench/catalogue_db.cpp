@@ -32,6 +32,8 @@
 //     less the window thread's). x_shell_cpu compares the CPU time of the
 //     search (the window's thread, the view and the job together) with the
 //     shell's, best with best.
+//   BM_SearchWordsAndYear: two words, one a year inside spans, beside the
+//     single word (x_single), both whole; first_ms to its first rows.
 //   BM_SearchStall/<case>: the longest time the window's thread went without
 //     a turn of its event loop (a 0 ms timer's gaps) from the click to the
 //     search's end, for a keyword found nowhere (0), the 1 % keyword (1) and
@@ -81,6 +83,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -402,7 +405,8 @@ qint64 threadCpuNs()
 // `watchTurns`: a 0 ms timer times every turn of the loop (longestGap*); it
 // keeps the thread busy, so the other figures are taken without it.
 WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword, bool allRows,
-                            bool watchTurns = false)
+                            bool watchTurns = false,
+                            std::span<const bool> ticks = std::span<const bool>(kPartNumber))
 {
     WindowSearch run;
     CatalogueQuery query(&database);
@@ -442,7 +446,7 @@ WindowSearch searchInWindow(CatalogueDatabase &database, const QString &keyword,
         turns.start();
     clock.start();
     lastTurnCpu = threadCpuNs();
-    run.started = allRows ? query.openAll() : query.search(kPartNumber, keyword);
+    run.started = allRows ? query.openAll() : query.search(ticks, keyword);
     if (run.started && query.state() == CatalogueQuery::State::Running)
         loop.exec();
     if (watchTurns)
@@ -609,6 +613,41 @@ void BM_SearchWhole(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SearchWhole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A search of two words, one of them a year, beside the single word's, both
+// whole: the part-number fragment and "2016" with the years box ticked too,
+// which finds the fragment's rows whose span holds 2016 (about one in five).
+// x_single is the two words' mean time over the single word's in the same run;
+// first_ms the mean time to the two words' first rows.
+void BM_SearchWordsAndYear(benchmark::State &state)
+{
+    SearchStage &stage = searchStage();
+    if (!stage.ok)
+        return state.SkipWithError("cannot make the database");
+    constexpr auto partAndYears =
+        CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber, CatalogueColumn::Year_rate});
+    const QString keyword = kFragment + QStringLiteral(" 2016");
+    qint64 wordsNs = 0;
+    qint64 singleNs = 0;
+    qint64 firstNs = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const WindowSearch single = searchInWindow(stage.database, kFragment, false);
+        const WindowSearch words = searchInWindow(stage.database, keyword, false, false, partAndYears);
+        if (!single.started || !words.started || words.rows <= 0 || words.rows >= single.rows)
+            return state.SkipWithError("the two words did not find a part of the single word's rows");
+        state.SetIterationTime(double(words.wholeNs) / 1e9);
+        wordsNs += words.wholeNs;
+        singleNs += single.wholeNs;
+        firstNs += words.firstRowsNs;
+        rows = words.rows;
+    }
+    state.counters["rows"] = rows;
+    state.counters["single_ms"] = double(singleNs) / double(state.iterations()) / 1e6;
+    state.counters["first_ms"] = double(firstNs) / double(state.iterations()) / 1e6;
+    state.counters["x_single"] = double(wordsNs) / double(singleNs);
+}
+BENCHMARK(BM_SearchWordsAndYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // --- hostile keywords -----------------------------------------------------------------
 

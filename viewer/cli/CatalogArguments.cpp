@@ -62,8 +62,12 @@ const ToolSpec &tool()
              "Prints the rows of Carvio.tpms in which KEYWORD occurs in any of the ticked columns, in\n"
              "the database's order, as tab-separated lines under a header of the ten column titles\n"
              "(cells escaped as by sheet). Blanks and control characters around KEYWORD are dropped;\n"
-             "% and _ in it stand for any text and any one character, as in LIKE; a quote or\n"
+             "% and _ in it stand for any text and any one character, as in LIKE; a single quote or\n"
              "semicolon is only a character. An empty KEYWORD, or no ticked column, gives every row.\n"
+             "Several words separated by blanks find the rows holding every word, each in any ticked\n"
+             "column; \"double quotes\" make one word of a phrase; words after the 16th are left out.\n"
+             "A word that is a year (1980 to 2099), with column 3 ticked, also finds the rows whose\n"
+             "years begin with a span holding it: 2015-2020, 2015~2020, 2015- or -2016.\n"
              "A KEYWORD that begins with - follows --. The columns by index: 0 market region,\n"
              "1 car maker, 2 car model, 3 years and frequency, 4 part number, 5 number on the\n"
              "sensor, 6 sensor maker, 7 learning type. When the database is missing or DbPassword\n"
@@ -71,7 +75,8 @@ const ToolSpec &tool()
              "error.",
              {{"columns", "LIST",
                "the ticked columns: indices 0 to 7 separated by commas (2,4); \"\" ticks none\n"
-               "(default: Sel0 to Sel7 of section Search of Carvio.ini, else only 4)"},
+               "(default: the ticks the search window stored, Sel0 to Sel7 of section Search\n"
+               "of Carvio.ini, else only 4)"},
               {"json", nullptr,
                "print one JSON object: {\"rows\": [[ID, DirName, FileName, OldId, CarModel,\n"
                "Year_rate, OE_Part_Number, Sensor, OE_Manufactuer, Learn_type], ...]},\n"

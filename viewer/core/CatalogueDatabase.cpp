@@ -1,11 +1,14 @@
 #include "viewer/core/CatalogueDatabase.h"
 
 #include "viewer/core/BuildLock.h"
+#include "viewer/core/SearchTerms.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -43,19 +46,76 @@ QString selectAll()
     return QStringLiteral("SELECT * FROM TpmsTable");
 }
 
-QString searchCondition(std::span<const bool> ticks)
+namespace {
+
+// "((Col LIKE <like>) Or ...)" over the ticked boxes, with
+// " Or (yearspan(Year_rate, <year>))" when `year` is given and its box is
+// ticked.
+QString termCondition(std::span<const bool> ticks, QLatin1String like, const QString &year = {})
 {
     QString condition;
     for (int i = 0; i < int(ticks.size()) && i < kConditionCount; ++i) {
         if (!ticks[size_t(i)])
             continue;
-        const CatalogueField &field = CatalogueColumns::field(*CatalogueColumns::conditionColumn(i));
-        const QString test = QLatin1String(field.name) + QLatin1String(" LIKE :Text)");
+        const CatalogueColumn column = *CatalogueColumns::conditionColumn(i);
+        const CatalogueField &field = CatalogueColumns::field(column);
+        const QString test = QLatin1String(field.name) + QLatin1String(" LIKE ") + like + u')';
         condition += condition.isEmpty() ? QLatin1String("((") + test : QLatin1String(" Or (") + test;
+        if (!year.isEmpty() && column == CatalogueColumn::Year_rate)
+            condition += QLatin1String(" Or (yearspan(") + QLatin1String(field.name) + QLatin1String(", ") +
+                         year + QLatin1String("))");
     }
     if (!condition.isEmpty())
         condition += u')';
     return condition;
+}
+
+// The terms in the order they are tested: those that name no year first.
+QList<qsizetype> termOrder(const QStringList &terms)
+{
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < terms.size(); ++i)
+        if (!SearchTerms::year(terms[i]))
+            order << i;
+    for (qsizetype i = 0; i < terms.size(); ++i)
+        if (SearchTerms::year(terms[i]))
+            order << i;
+    return order;
+}
+
+QString likeParameter(qsizetype term)
+{
+    return QStringLiteral(":t%1").arg(term);
+}
+
+QString yearParameter(qsizetype term)
+{
+    return QStringLiteral(":y%1").arg(term);
+}
+
+} // namespace
+
+QString searchCondition(std::span<const bool> ticks, const QStringList &terms)
+{
+    if (terms.isEmpty())
+        return {};
+    if (terms.size() == 1 && !SearchTerms::year(terms.first()))
+        return searchCondition(ticks);
+    QString condition;
+    for (const qsizetype i : termOrder(terms)) {
+        const QString year = SearchTerms::year(terms[i]) ? yearParameter(i) : QString();
+        const QByteArray like = likeParameter(i).toLatin1();
+        const QString test = termCondition(ticks, QLatin1String(like), year);
+        if (test.isEmpty())
+            return {};
+        condition += condition.isEmpty() ? test : QLatin1String(" And ") + test;
+    }
+    return condition;
+}
+
+QString searchCondition(std::span<const bool> ticks)
+{
+    return termCondition(ticks, QLatin1String(":Text"));
 }
 
 QString searchKeyword(const QString &typed)
@@ -174,13 +234,24 @@ Database::Statement CatalogueDatabase::select(std::span<const bool> ticks, const
 {
     // A new search: a cancel asked for the last one is done with.
     m_connection.clearInterrupt();
-    const QString condition = CatalogueSql::searchCondition(ticks);
-    const QString text = CatalogueSql::searchKeyword(keyword);
-    if (condition.isEmpty() || text.isEmpty())
+    const QStringList terms = SearchTerms::split(keyword);
+    const QString condition = CatalogueSql::searchCondition(ticks, terms);
+    if (condition.isEmpty())
         return selectAllRows();
     Database::Statement statement =
         m_connection.prepare(CatalogueSql::selectAll() + QLatin1String(" where ") + condition);
-    statement.bind(statement.parameterIndex(":Text"), u'%' + text + u'%');
+    // One term that names no year: ":Text", as a single keyword always was.
+    if (const int text = statement.parameterIndex(":Text")) {
+        statement.bind(text, u'%' + terms.first() + u'%');
+        return statement;
+    }
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        const QByteArray like = CatalogueSql::likeParameter(i).toLatin1();
+        statement.bind(statement.parameterIndex(like.constData()), u'%' + terms[i] + u'%');
+        const QByteArray year = CatalogueSql::yearParameter(i).toLatin1();
+        if (const int index = statement.parameterIndex(year.constData()))
+            statement.bind(index, qint64(*SearchTerms::year(terms[i])));
+    }
     return statement;
 }
 
@@ -197,9 +268,11 @@ int CatalogueDatabase::keywordLimit() const
 
 bool CatalogueDatabase::keywordFits(std::span<const bool> ticks, const QString &keyword) const
 {
-    if (CatalogueSql::searchCondition(ticks).isEmpty())
+    const QStringList terms = SearchTerms::split(keyword);
+    if (CatalogueSql::searchCondition(ticks, terms).isEmpty())
         return true;
-    return CatalogueSql::searchKeyword(keyword).toUtf8().size() <= keywordLimit();
+    return std::all_of(terms.begin(), terms.end(),
+                       [this](const QString &term) { return term.toUtf8().size() <= keywordLimit(); });
 }
 
 QFuture<CatalogueSearch::Batch> CatalogueDatabase::startSearch(std::span<const bool> ticks,

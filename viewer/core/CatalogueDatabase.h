@@ -27,6 +27,15 @@ QString selectAll(); // "SELECT * FROM TpmsTable"
 // (boxes past the eighth stand for no column); empty when none is ticked.
 QString searchCondition(std::span<const bool> ticks);
 
+// The condition of a search for `terms` (SearchTerms::split), empty when no box
+// is ticked or there is no term: each term found in one of the ticked columns,
+// "(<term 0>) And (<term 1>)...", the terms that name no year first (they are
+// the cheaper test and most often fail). A term is "(Col LIKE :tN) Or ..." over
+// the ticked boxes as above; a year term, with the years-and-frequency box
+// ticked, also " Or (yearspan(Year_rate, :yN))" (YearSpan). A lone term that
+// names no year is searchCondition(ticks), with ":Text".
+QString searchCondition(std::span<const bool> ticks, const QStringList &terms);
+
 // The keyword as searched: blanks and control characters around it removed.
 QString searchKeyword(const QString &typed);
 
@@ -77,9 +86,11 @@ public:
     // The connection keeps reading the old file until it connects anew.
     bool fileReplaced() const;
 
-    // The statement of a search: all rows when `keyword` (trimmed as
-    // searchKeyword does) or the condition is empty; otherwise the condition
-    // with ":Text" bound once to "%" + keyword + "%". Rows in import order.
+    // The statement of a search: all rows when `keyword` holds no term
+    // (SearchTerms::split) or no box is ticked; otherwise the condition over
+    // the terms with each term bound once, as "%" + term + "%", its year (if
+    // it names one) as a number. A keyword of one word is bound whole, as
+    // searchKeyword trims it. Rows in import order.
     // Throws Database::Error when not connected or the statement fails. Not
     // while a search job runs: startSearch() stops it first.
     Database::Statement select(std::span<const bool> ticks, const QString &keyword);
@@ -88,8 +99,9 @@ public:
     // The longest keyword a search takes, in UTF-8 bytes: the library's limit
     // of a LIKE pattern less the two "%" around the keyword.
     int keywordLimit() const;
-    // Whether select() can search for `keyword`: always when the keyword is not
-    // used (no box ticked, or an empty keyword).
+    // Whether select() can search for `keyword`: every term within
+    // keywordLimit(); always when the keyword is not used (no box ticked, or
+    // an empty keyword).
     bool keywordFits(std::span<const bool> ticks, const QString &keyword) const;
 
     // Starts the search of select() (all rows: selectAllRows()) as a job, in

@@ -1,6 +1,7 @@
 #include "viewer/core/Database.h"
 
 #include "viewer/core/LikeMatch.h"
+#include "viewer/core/YearSpan.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -196,6 +197,12 @@ void Connection::open(const QString &path, const QString &password, bool create)
     // never exponentially with its "%" signs; and a running statement can be
     // stopped from another thread.
     if (const int rc = LikeMatch::install(db, cancel); rc != SQLITE_OK) {
+        const std::string message = sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw Error(message, rc);
+    }
+    // The years-and-frequency cells read as spans, for a search by year.
+    if (const int rc = YearSpan::install(db); rc != SQLITE_OK) {
         const std::string message = sqlite3_errstr(rc);
         sqlite3_close_v2(db);
         throw Error(message, rc);

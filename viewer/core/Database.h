@@ -14,7 +14,8 @@ struct sqlite3_stmt;
 // the password, prepared statements that reset and rebind, and a transaction
 // guard. Errors are thrown as Database::Error with SQLite's message, which never
 // holds the password: the key is handed to the library as bytes, never as SQL.
-// Every connection matches LIKE with LikeMatch in place of the library's own.
+// Every connection matches LIKE with LikeMatch in place of the library's own,
+// and has the function yearspan() (YearSpan).
 namespace Database {
 
 class Error : public std::runtime_error

@@ -46,6 +46,9 @@ const QStringList kBuildHelp{"usage: tpms-catalog build [--dir D] [--json]", "Db
 const QStringList kSearchHelp{"usage: tpms-catalog search [--dir D] [--columns LIST] [--json] KEYWORD",
                               "--columns LIST",
                               "Sel0",
+                              "the ticks the search window stored",
+                              "\"double quotes\"",
+                              "2015-2020, 2015~2020, 2015- or -2016",
                               "TitleHint",
                               "LIKE",
                               "OE_Part_Number"};

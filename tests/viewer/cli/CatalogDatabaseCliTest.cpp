@@ -467,7 +467,15 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"storedTicks", {"A4"}, "Sel2=1\r\nSel4=0\r\n", {1}},
         SearchCase{"storedTicksWithoutPartNumber", {"TPS315A1"}, "Sel2=1\r\nSel4=0\r\n", {}},
         SearchCase{"columnsOverStoredTicks", {"--columns", "4", "TPS315A1"}, "Sel2=1\r\nSel4=0\r\n", {2}},
-        SearchCase{"storedNothingTickedGivesAll", {"A4"}, "Sel4=0\r\n", {1, 2, 3, 4, 5}}),
+        SearchCase{"storedNothingTickedGivesAll", {"A4"}, "Sel4=0\r\n", {1, 2, 3, 4, 5}},
+        // Several words: each in one of the ticked columns; a year also inside a
+        // span of the years column; a phrase in double quotes.
+        SearchCase{"twoWordsAndAYear", {"--columns", "3,4", "TPS433 433MHz 2016"}, {}, {1}},
+        SearchCase{"yearInsideASpan", {"--columns", "2,3,4", "TPS433B2 2021"}, {}, {5}},
+        SearchCase{"yearWithTheStoredTicks", {"A4 2017"}, "Sel2=1\r\nSel3=1\r\nSel4=0\r\n", {1}},
+        SearchCase{"yearWithTheYearsUnticked", {"--columns", "2", "A4 2017"}, {}, {}},
+        SearchCase{"phrase", {"--columns", "2", "\"'Sport'; DROP\""}, {}, {3}},
+        SearchCase{"phraseKeepsItsOrder", {"--columns", "2", "\"DROP 'Sport';\""}, {}, {}}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
 // The texts of the language in force: the column titles and the hint.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <future>
 #include <memory>
@@ -255,6 +256,75 @@ TEST_F(CatalogueDatabaseTest, SearchBindsTheKeywordOnceForEveryTickedColumn)
     ASSERT_EQ(rows().size(), 4u); // the table survived
 }
 
+// Several words, phrases and years: every term in one of the ticked columns,
+// a year also inside a span of the years-and-frequency column.
+TEST_F(CatalogueDatabaseTest, SearchFindsEveryTermAndYearsInsideSpans)
+{
+    const auto line = [](const QString &model, const QString &years, const QString &part) {
+        return SheetFile::dataLine({model, years, part, u"S-"_qs + part, u"原厂A"_qs, u"OBD"_qs});
+    };
+    write("Europe/Audi.csv", header() + line(u"A4"_qs, u"2015-2020 433MHz"_qs, u"5Q0907275B"_qs) +
+                                 line(u"Q5"_qs, u"2015-2020 433MHz"_qs, u"4F0907275"_qs) +
+                                 line(u"Q5"_qs, u"2008-2012"_qs, u"8R0907275"_qs) +
+                                 line(u"X5 车型"_qs, u"2016 433MHz"_qs, u"36106"_qs) +
+                                 line(u"Rio"_qs, u"2018- 433MHz"_qs, u"52933"_qs) +
+                                 line(u"Golf 100%"_qs, u"-2016"_qs, u"1K0907"_qs) +
+                                 line(u"O'Neil; DROP"_qs, u"~2019"_qs, u"1_2"_qs));
+    ASSERT_TRUE(build().built());
+    ASSERT_TRUE(connect());
+
+    using CatalogueColumns::conditionTicks;
+    const auto model = conditionTicks({CatalogueColumn::CarModel});
+    const auto years = conditionTicks({CatalogueColumn::Year_rate});
+    const auto part = conditionTicks({CatalogueColumn::OE_Part_Number});
+    const auto modelPart = conditionTicks({CatalogueColumn::CarModel, CatalogueColumn::OE_Part_Number});
+    const auto modelYears = conditionTicks({CatalogueColumn::CarModel, CatalogueColumn::Year_rate});
+    const auto modelYearsPart = conditionTicks(
+        {CatalogueColumn::CarModel, CatalogueColumn::Year_rate, CatalogueColumn::OE_Part_Number});
+    QStringList seventeen(16, u"Q5"_qs);
+    seventeen << u"nowhere"_qs;
+
+    struct Case
+    {
+        const char *name;
+        std::array<bool, CatalogueSql::kConditionCount> ticks;
+        QString keyword;
+        std::vector<int> ids;
+    };
+    const std::vector<Case> cases = {
+        {"one word, _ a wildcard", part, u"0_0"_qs, {1, 2, 3, 6}},
+        {"one word, % a wildcard", model, u"f%100"_qs, {6}},
+        {"two words in two columns", modelPart, u"Q5 4F09"_qs, {2}},
+        {"a word in no ticked column", part, u"Q5 4F09"_qs, {}},
+        {"a phrase with a blank", model, u"\"Neil; DR\""_qs, {7}},
+        {"a phrase is one term", modelYears, u"\"Q5 2016\""_qs, {}},
+        {"wide words apart", model, u"车型 X5"_qs, {4}},
+        {"Q5 2016 inside 2015-2020", modelYears, u"Q5 2016"_qs, {2}},
+        {"Q5 2016, the years unticked", model, u"Q5 2016"_qs, {}},
+        {"Q5 2016, the years and part", modelYearsPart, u"2016 Q5"_qs, {2}},
+        {"a year inside spans and as text", years, u"2016"_qs, {1, 2, 4, 6, 7}},
+        {"a year at a span's start", years, u"2015"_qs, {1, 2, 6, 7}},
+        {"a year at a span's end", years, u"2020"_qs, {1, 2, 5}},
+        {"a year after every closed span", years, u"2021"_qs, {5}},
+        {"a year before an open start", years, u"2017"_qs, {1, 2, 7}},
+        {"a year at an old span's start", years, u"2008"_qs, {3, 6, 7}},
+        {"two years", years, u"2015 2020"_qs, {1, 2}},
+        {"no year before 1980", years, u"1979"_qs, {}},
+        {"a year, the years unticked", modelPart, u"2017"_qs, {}},
+        {"SQL is text", model, u"O'Neil; DROP"_qs, {7}},
+        {"SQL is text, in quotes", model, u"\"'); DROP TABLE TpmsTable; --\""_qs, {}},
+        {"quotes only: every row", model, u"\"\" \""_qs, {1, 2, 3, 4, 5, 6, 7}},
+        {"words past the sixteenth unsearched", model, seventeen.join(u' '), {2, 3}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int> ids;
+        for (const std::string &r : rows(c.ticks, c.keyword))
+            ids.push_back(std::stoi(r));
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+    ASSERT_EQ(rows().size(), 7u); // the table survived
+}
+
 TEST(CatalogueSqlTest, ConditionText)
 {
     const bool none[8] = {};
@@ -268,6 +338,20 @@ TEST(CatalogueSqlTest, ConditionText)
         u"((DirName LIKE :Text) Or (FileName LIKE :Text) Or (CarModel LIKE :Text) Or (Year_rate LIKE :Text)"
         " Or (OE_Part_Number LIKE :Text) Or (Sensor LIKE :Text) Or (OE_Manufactuer LIKE :Text)"
         " Or (Learn_type LIKE :Text))"_qs);
+    // Several terms: each bound on its own, the year terms last.
+    const QStringList terms{u"2016"_qs, u"Q5"_qs};
+    const bool modelAndYears[8] = {false, false, true, true};
+    EXPECT_EQ(
+        CatalogueSql::searchCondition(modelAndYears, terms),
+        u"((CarModel LIKE :t1) Or (Year_rate LIKE :t1)) And ((CarModel LIKE :t0) Or (Year_rate LIKE :t0)"
+        " Or (yearspan(Year_rate, :y0)))"_qs);
+    EXPECT_EQ(CatalogueSql::searchCondition(modelAndPart, terms),
+              u"((CarModel LIKE :t1) Or (OE_Part_Number LIKE :t1)) And ((CarModel LIKE :t0)"
+              " Or (OE_Part_Number LIKE :t0))"_qs);
+    EXPECT_EQ(CatalogueSql::searchCondition(modelAndPart, {u"Q5"_qs}),
+              CatalogueSql::searchCondition(modelAndPart));
+    EXPECT_EQ(CatalogueSql::searchCondition(none, terms), QString());
+    EXPECT_EQ(CatalogueSql::searchCondition(all, {}), QString());
     EXPECT_EQ(CatalogueSql::databasePath(u"/opt/shop/Carvio"_qs), u"/opt/shop/Carvio.tpms"_qs);
     EXPECT_EQ(CatalogueSql::databasePath(u"C:/shop/Carvio.exe"_qs), u"C:/shop/Carvio.tpms"_qs);
     EXPECT_EQ(CatalogueSql::databasePath(u"/opt/my.viewer.exe"_qs), u"/opt/my.viewer.tpms"_qs);
@@ -382,6 +466,11 @@ TEST_F(CatalogueDatabaseTest, HostileAndOverlongKeywords)
     EXPECT_FALSE(m_db.keywordFits(part, QString(limit / 3 + 1, u'中'))); // bytes, not characters
     EXPECT_TRUE(m_db.keywordFits(part, u"  "_qs + atLimit + u"  "_qs));  // as trimmed
     EXPECT_TRUE(m_db.keywordFits(none, atLimit + u'x'));                 // not searched for
+    // Each term on its own.
+    EXPECT_TRUE(m_db.keywordFits(part, atLimit + u' ' + atLimit));
+    EXPECT_FALSE(m_db.keywordFits(part, u"A4 "_qs + atLimit + u'x'));
+    EXPECT_FALSE(m_db.keywordFits(part, u"A4 \""_qs + atLimit + u" x\""_qs)); // a phrase is one term
+    EXPECT_TRUE(ids(u"AAB "_qs + atLimit).empty());
 }
 
 // The database's name taken by a folder: nothing is read, and the folder keeps

@@ -182,6 +182,10 @@ private slots:
             << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << "'" << QStringList{"Q5"} << u"共 1 条"_qs;
         QTest::newRow("two boxes: either column")
             << QList<int>{2, 4} << "X" << QStringList{"X3", "X5"} << u"共 2 条"_qs;
+        QTest::newRow("two words: each in a ticked column")
+            << QList<int>{2, 4} << "X TPS" << QStringList{"X5"} << u"共 1 条"_qs;
+        QTest::newRow("a phrase: its words together")
+            << QList<int>{3} << "\"2018 433\"" << QStringList{"A6L", "X3"} << u"共 2 条"_qs;
         QTest::newRow("no row matches: said with the keyword")
             << QList<int>{4} << " nothing " << QStringList{} << u"没有找到“nothing”"_qs;
         QTest::newRow("a wildcard that matches nothing")
