@@ -48,7 +48,9 @@ const QStringList kSearchHelp{"usage: tpms-catalog search [--dir D] [--columns L
                               "Sel0",
                               "TitleHint",
                               "LIKE",
-                              "OE_Part_Number"};
+                              "OE_Part_Number",
+                              "\"firmware\": [[true, false], ...]",
+                              "FirmwarePath of Burnix.ini"};
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CatalogCliHelp,
