@@ -1,6 +1,7 @@
 #include "flasher/core/BurnixSettings.h"
 
 #include "common/CodePage.h"
+#include "common/FirmwareLookup.h"
 #include "common/IniFile.h"
 
 #include <QDir>
@@ -35,7 +36,8 @@ BurnixSettings BurnixSettings::read(const QString &iniPath, const QString &progr
 
     BurnixSettings s;
     s.ProgramFolder = programFolder;
-    s.FirmwarePath = text("FirmwarePath", QDir(programFolder).filePath(QStringLiteral("Firmware")));
+    // Carvio reads the same setting to know which names have a firmware.
+    s.FirmwarePath = FirmwareLookup::firmwarePath(iniPath, programFolder);
     s.AutoGen = ini.readBool(kSystem, QStringLiteral("AutoGen"), true);
     s.BandRate = integer("BandRate", kDefaultBandRate);
     // The line settings index small tables: a value outside them means the default.

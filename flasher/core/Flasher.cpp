@@ -1,7 +1,7 @@
 #include "flasher/core/Flasher.h"
 
+#include "common/FirmwareLookup.h"
 #include "common/HandOffArguments.h"
-#include "flasher/core/FirmwareLookup.h"
 #include "flasher/core/ShownText.h"
 
 #include <QDir>

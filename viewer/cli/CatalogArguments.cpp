@@ -79,8 +79,10 @@ const ToolSpec &tool()
                "of Carvio.ini, else only 4)"},
               {"json", nullptr,
                "print one JSON object: {\"rows\": [[ID, DirName, FileName, OldId, CarModel,\n"
-               "Year_rate, OE_Part_Number, Sensor, OE_Manufactuer, Learn_type], ...]},\n"
-               "ID and OldId as numbers"}},
+               "Year_rate, OE_Part_Number, Sensor, OE_Manufactuer, Learn_type], ...],\n"
+               "\"firmware\": [[true, false], ...]}, ID and OldId as numbers; firmware holds\n"
+               "one array a row, in the order of rows: for each name of OE_Part_Number (cut at\n"
+               "every /), whether Burnix finds a firmware file for it (FirmwarePath of Burnix.ini)"}},
              "0 searched (finding no row too), 1 the database cannot be opened or read,\n"
              "2 usage error"},
         }};

@@ -1,5 +1,6 @@
 #include "viewer/cli/CatalogTool.h"
 
+#include "common/FirmwareLookup.h"
 #include "common/IniFile.h"
 #include "common/PlainText.h"
 #include "common/ProgressLine.h"
@@ -8,6 +9,7 @@
 #include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/CatalogueSearch.h"
+#include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SearchSettings.h"
 #include "viewer/core/SheetFile.h"
 #include "viewer/core/TDM.h"
@@ -324,6 +326,23 @@ int build(const CatalogOptions &options)
     return 0;
 }
 
+namespace {
+
+// Burnix's executable as Carvio's settings name it; where it is missing, the
+// path it would have, whose folder still holds Burnix's settings.
+QString burnixExecutable(const CarvioContext &context)
+{
+    const CarvioSettings &settings = context.settings();
+    QString executable;
+    if (FlasherHandOff::BurnixIsExist(settings.BurnixPath, settings.BurnixExe, context.programFolder(),
+                                      &executable))
+        return executable;
+    return QDir(FlasherHandOff::burnixFolder(settings.BurnixPath, context.programFolder()))
+        .filePath(settings.BurnixExe);
+}
+
+} // namespace
+
 int search(const CatalogOptions &options)
 {
     CatalogSession s(options.dir);
@@ -372,8 +391,13 @@ int search(const CatalogOptions &options)
               << Qt::endl;
         return 1;
     }
+    // With --json, which part-number names Burnix would find a firmware for:
+    // its folder listed once, the marks printed after the rows, one array a row.
+    std::optional<FirmwareLookup::Folder> firmware;
+    QByteArray marks;
     if (options.json) {
         s.out << "{\"rows\": [";
+        firmware.emplace(FlasherHandOff::firmwareFolder(burnixExecutable(s.context())));
     } else {
         QStringList header;
         for (const QString &label : s.displayLabels())
@@ -400,6 +424,13 @@ int search(const CatalogOptions &options)
                         row.append(cell.toString());
                 }
                 s.out << separator << QJsonDocument(row).toJson(QJsonDocument::Compact);
+                QJsonArray found;
+                for (const bool has : FlasherHandOff::firmwareMarks(
+                         batch.rows->cell(r, CatalogueColumns::index(CatalogueColumns::kPartNumber))
+                             .toString(),
+                         *firmware))
+                    found.append(has);
+                marks += separator + QJsonDocument(found).toJson(QJsonDocument::Compact);
                 separator = ",\n";
             } else {
                 for (int c = 0; c < CatalogueSql::kFieldCount; ++c) {
@@ -422,7 +453,7 @@ int search(const CatalogOptions &options)
         return 1;
     }
     if (options.json)
-        s.out << "\n]}\n";
+        s.out << "\n],\n\"firmware\": [" << marks << "\n]}\n";
     s.out.flush();
     return 0;
 }

@@ -83,6 +83,7 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::SearchingTxt, "Carvio", "SearchingTxt", u"正在搜索…", u"正在搜索…"},
     {T::FoundTxt,     "Carvio", "FoundTxt",     u"共 %s 条", u"共 %s 条"},
     {T::NotFoundTxt,  "Carvio", "NotFoundTxt",  u"没有找到“%s”", u"没有找到“%s”"},
+    {T::NoFirmwareTxt, "Carvio", "NoFirmwareTxt", u"无固件", u"无固件"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -53,6 +53,8 @@ enum class CarvioText {
     SearchingTxt,
     FoundTxt,
     NotFoundTxt,
+    // A pop-up entry whose name matches no file in Burnix's firmware folder.
+    NoFirmwareTxt,
     Count
 };
 

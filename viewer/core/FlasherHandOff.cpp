@@ -2,7 +2,9 @@
 
 #include "common/DataMath.h"
 #include "common/DirListing.h"
+#include "common/FirmwareLookup.h"
 #include "common/HandOffArguments.h"
+#include "common/ProgramSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,14 +60,44 @@ QString doubleClickName(const QString &partNumbers)
     return firmwareNames(partNumbers).constFirst();
 }
 
-bool BurnixIsExist(const QString &Path, const QString &ExeName, const QString &programFolder,
-                   QString *ExePathFileName)
+FirmwareLookup::Folder firmwareFolder(const QString &ExePathFileName)
+{
+    const QFileInfo exe(QDir::fromNativeSeparators(ExePathFileName));
+    const QString folder = exe.path();
+    const QString path =
+        FirmwareLookup::firmwarePath(ProgramSettings::settingsPathFor(exe.filePath()), folder);
+    return FirmwareLookup::Folder(QDir(folder).filePath(path), folder);
+}
+
+QList<bool> firmwareMarks(const QString &partNumbers, const FirmwareLookup::Folder &folder)
+{
+    QList<bool> marks;
+    for (const QString &name : firmwareNames(partNumbers))
+        marks << folder.has(name);
+    return marks;
+}
+
+QString doubleClickName(const QString &partNumbers, const FirmwareLookup::Folder &folder)
+{
+    for (const QString &name : firmwareNames(partNumbers)) {
+        if (folder.has(name))
+            return name;
+    }
+    return doubleClickName(partNumbers);
+}
+
+QString burnixFolder(const QString &Path, const QString &programFolder)
 {
     // A folder given relative is taken from the program's folder, where
     // everything else of the program is found.
-    QString folder = Path.isEmpty() ? programFolder : Path;
-    if (QDir::isRelativePath(folder))
-        folder = QDir(programFolder).filePath(folder);
+    const QString folder = Path.isEmpty() ? programFolder : Path;
+    return QDir::isRelativePath(folder) ? QDir(programFolder).filePath(folder) : folder;
+}
+
+bool BurnixIsExist(const QString &Path, const QString &ExeName, const QString &programFolder,
+                   QString *ExePathFileName)
+{
+    const QString folder = burnixFolder(Path, programFolder);
     if (ExeName.isEmpty())
         return false;
     const QString found = findExecutable(folder, ExeName);

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace FirmwareLookup {
+class Folder;
+}
+
 // Carvio's side of the firmware hand-off: finding Burnix once, the firmware list
 // of a row, and starting Burnix with one name.
 namespace FlasherHandOff {
@@ -20,6 +24,24 @@ QString popupName(const QString &caption);
 // The name a double-click hands over: the first of the list, when it has at
 // least one character.
 QString doubleClickName(const QString &partNumbers);
+
+// Burnix's firmware folder as Burnix itself finds names in it: its
+// FirmwarePath setting, read afresh from the settings file beside
+// `ExePathFileName` (Burnix's executable, whether it exists or not), listed
+// once; relative paths are taken from Burnix's folder, where Burnix runs.
+FirmwareLookup::Folder firmwareFolder(const QString &ExePathFileName);
+
+// For each firmware name of `partNumbers` (firmwareNames), whether `folder` has a file for it.
+QList<bool> firmwareMarks(const QString &partNumbers, const FirmwareLookup::Folder &folder);
+
+// The name a double-click or Enter hands over when the firmware folder is known:
+// the first name of the list that has a firmware; when none has one, the
+// first name (doubleClickName), for Burnix to say it is not found.
+QString doubleClickName(const QString &partNumbers, const FirmwareLookup::Folder &folder);
+
+// Burnix's folder for the setting BurnixPath: `Path`, or `programFolder` when
+// it is empty; a relative one is taken from `programFolder`.
+QString burnixFolder(const QString &Path, const QString &programFolder);
 
 // Burnix's executable `ExeName` in `Path` (with or without its final separator;
 // an empty `Path` means `programFolder`, a relative one is taken from there),

@@ -322,6 +322,7 @@ void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
                                m_burnixExecutable,
                                m_launcher};
     context.languages = m_languages;
+    context.noFirmwareText = m_texts[CarvioText::NoFirmwareTxt];
     auto *form = new TShowForm(sheet, context);
     connect(form, &TShowForm::closing, this,
             [this, key] { m_catalogue.setCreated(key.region, key.maker, false); });

@@ -4,6 +4,7 @@
 #include "viewer/ui/EndKeyReader.h"
 #include "viewer/ui/FirmwareMenu.h"
 
+#include "common/FirmwareLookup.h"
 #include "common/IniFile.h"
 #include "viewer/core/BuildLock.h"
 #include "viewer/core/BurnixLauncher.h"
@@ -122,7 +123,12 @@ void TSearchForm::FormCreate()
     // a right-click or the context-menu key opens the row's pop-up.
     connect(DBGrid1, &RecordGrid::rowActivated, this, &TSearchForm::DBGrid1DblClick);
     connect(DBGrid1, &RecordGrid::popupRequested, this, [this](const QModelIndex &, const QPoint &at) {
+        // The firmware marks are taken afresh: files may have come or gone in
+        // Burnix's folder since the row became current.
+        const std::optional<QString> before = m_popupFor;
         currentRowChanged();
+        if (m_popupFor == before)
+            CreateFlashPopupMenu();
         if (!PopupMenu1->isEmpty())
             PopupMenu1->popup(at);
     });
@@ -457,6 +463,9 @@ void TSearchForm::CreateFlashPopupMenu()
     if (m_context.burnixExecutable.isEmpty() || !m_popupFor)
         return;
     FirmwareMenu::fill(PopupMenu1, (*m_context.texts)[CarvioText::WriteTxt], *m_popupFor,
+                       FlasherHandOff::firmwareMarks(
+                           *m_popupFor, FlasherHandOff::firmwareFolder(m_context.burnixExecutable)),
+                       (*m_context.texts)[CarvioText::NoFirmwareTxt],
                        [this](const QString &caption) { PopItemClick(caption); });
 }
 
@@ -472,7 +481,9 @@ void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
     if (m_context.burnixExecutable.isEmpty() || !index.isValid())
         return;
     const QString partNumber = m_context.dm->FDQuery1()->partNumber(index.row());
-    if (const QString name = FlasherHandOff::doubleClickName(partNumber); !name.isEmpty())
+    if (const QString name = FlasherHandOff::doubleClickName(
+            partNumber, FlasherHandOff::firmwareFolder(m_context.burnixExecutable));
+        !name.isEmpty())
         m_context.launcher->LoadBurnix(m_context.burnixExecutable, name,
                                        m_context.dm->FDQuery1()->vehicle(index.row()));
 }

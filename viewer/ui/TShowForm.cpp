@@ -3,6 +3,7 @@
 #include "viewer/ui/FirmwareMenu.h"
 
 #include "common/DirListing.h"
+#include "common/FirmwareLookup.h"
 #include "common/IniFile.h"
 #include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/CarvioTexts.h"
@@ -94,8 +95,11 @@ TShowForm::TShowForm(const Sheet &sheet, const Context &context, QWidget *parent
     setObjectName(QStringLiteral("ShowForm"));
     FormCreate();
     if (const LanguageMenu *languages = m_context.languages) {
-        connect(languages, &LanguageMenu::languageApplied, this,
-                [this, languages] { setIdText(languages->texts()[CarvioText::IDTxt]); });
+        connect(languages, &LanguageMenu::languageApplied, this, [this, languages] {
+            setIdText(languages->texts()[CarvioText::IDTxt]);
+            m_context.noFirmwareText = languages->texts()[CarvioText::NoFirmwareTxt];
+            CreateFlashPopupMenu();
+        });
     }
 }
 
@@ -287,8 +291,11 @@ void TShowForm::CreateFlashPopupMenu()
         return;
     if (m_selRow <= 0 || m_selRow > m_model->sheet().CsvSumLineNum)
         return;
-    FirmwareMenu::fill(PopupMenu1, m_context.leadText, m_model->cell(m_selRow, kFirmwareColumn),
-                       [this](const QString &caption) { PopItemClick(caption); });
+    const QString partNumbers = m_model->cell(m_selRow, kFirmwareColumn);
+    FirmwareMenu::fill(PopupMenu1, m_context.leadText, partNumbers,
+                       FlasherHandOff::firmwareMarks(
+                           partNumbers, FlasherHandOff::firmwareFolder(m_context.burnixExecutable)),
+                       m_context.noFirmwareText, [this](const QString &caption) { PopItemClick(caption); });
 }
 
 void TShowForm::PopItemClick(const QString &caption)
@@ -304,7 +311,8 @@ void TShowForm::RzGReadListDblClick(const QModelIndex &index)
     const int row = index.row() + 1;
     if (row <= 0 || row > m_model->sheet().CsvSumLineNum)
         return;
-    if (const QString name = FlasherHandOff::doubleClickName(m_model->cell(row, kFirmwareColumn));
+    if (const QString name = FlasherHandOff::doubleClickName(
+            m_model->cell(row, kFirmwareColumn), FlasherHandOff::firmwareFolder(m_context.burnixExecutable));
         !name.isEmpty())
         m_context.launcher->LoadBurnix(m_context.burnixExecutable, name, vehicleOf(row));
 }

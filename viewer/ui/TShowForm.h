@@ -42,6 +42,8 @@ public:
         // The language menu: the numbering column's title follows the language
         // it applies. None: the title stays.
         const LanguageMenu *languages = nullptr;
+        // After a pop-up entry whose name has no firmware file in Burnix's folder.
+        QString noFirmwareText;
     };
 
     TShowForm(const Sheet &sheet, const Context &context, QWidget *parent = nullptr);

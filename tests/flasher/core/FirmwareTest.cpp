@@ -1,6 +1,6 @@
 #include "flasher/core/Firmware.h"
 #include "FirmwareFixture.h"
-#include "flasher/core/FirmwareLookup.h"
+#include "common/FirmwareLookup.h"
 #include "flasher/core/ShownText.h"
 #include "tests/support/TestFiles.h"
 
@@ -337,25 +337,6 @@ INSTANTIATE_TEST_SUITE_P(
                               QStringLiteral("Programming failed:…")},
                       FitCase{"noRoomAtAll", QStringLiteral("刷机失败"), 0, QStringLiteral("…")}),
     [](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
-
-TEST(FirmwareLookup, FindFirmwareFileByPrefixOrPath)
-{
-    QTemporaryDir dir;
-    for (const char *name : {"ABC123.tphe", "ABD.tphe", "ABC000.tphe"})
-        writeFile(dir.filePath(name), "x");
-    QDir(dir.path()).mkdir("ABCfolder");
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("ABC", dir.path()), dir.filePath("ABC000.tphe"));
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("ABC1", dir.path()), dir.filePath("ABC123.tphe"));
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("abc", dir.path()), QString());
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("ABCf", dir.path()), QString()); // folders are skipped
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("", dir.path()), QString());
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile(dir.filePath("ABD.tphe"), "/nowhere"),
-              dir.filePath("ABD.tphe"));
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile(dir.filePath("missing.tphe"), dir.path()), QString());
-    // The last of ".", separator and ":" decides: this is a name, matched in the folder.
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile(dir.filePath("ABD"), dir.path()), QString());
-    EXPECT_EQ(FirmwareLookup::FindFirmwareFile("ABC", dir.filePath("missing-folder")), QString());
-}
 
 TEST(FirmwareImage, GetDataLeavesOutOffsetsPastTheFirmware)
 {

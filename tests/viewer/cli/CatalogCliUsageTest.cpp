@@ -51,7 +51,9 @@ const QStringList kSearchHelp{"usage: tpms-catalog search [--dir D] [--columns L
                               "2015-2020, 2015~2020, 2015- or -2016",
                               "TitleHint",
                               "LIKE",
-                              "OE_Part_Number"};
+                              "OE_Part_Number",
+                              "\"firmware\": [[true, false], ...]",
+                              "FirmwarePath of Burnix.ini"};
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CatalogCliHelp,

@@ -8,7 +8,9 @@
 #include "viewer/core/SheetWriter.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,8 +128,22 @@ protected:
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
-        EXPECT_EQ(doc.object().keys(), QStringList{"rows"}) << r.out.toStdString();
-        return doc.object().value(QStringLiteral("rows")).toArray();
+        EXPECT_EQ(doc.object().keys(), (QStringList{"firmware", "rows"})) << r.out.toStdString();
+        const QJsonArray rows = doc.object().value(QStringLiteral("rows")).toArray();
+        // One array of firmware marks a row, one mark a part-number name.
+        const QJsonArray marks = doc.object().value(QStringLiteral("firmware")).toArray();
+        EXPECT_EQ(marks.size(), rows.size()) << r.out.toStdString();
+        for (qsizetype i = 0; i < qMin(marks.size(), rows.size()); ++i) {
+            EXPECT_EQ(marks.at(i).toArray().size(), rows.at(i).toArray().at(6).toString().split(u'/').size())
+                << i;
+        }
+        return rows;
+    }
+
+    // The firmware marks of a JSON search.
+    static QJsonArray jsonMarks(const ToolRun &r)
+    {
+        return QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("firmware")).toArray();
     }
 
     // A sheet of `rows` lines of long cells.
@@ -655,5 +671,63 @@ TEST_F(CatalogDb, databaseOpensInTheShellOnlyWithItsKey)
     EXPECT_EQ(count(QString()), QString());
     EXPECT_EQ(count(QStringLiteral("other")), QString());
 }
+
+} // namespace
+
+namespace {
+
+struct MarksCase
+{
+    const char *name;
+    QByteArray burnixIni; // empty: none
+    QStringList files;
+    QJsonArray expected;
+};
+
+class CatalogDbMarks : public CatalogDb, public ::testing::WithParamInterface<MarksCase>
+{
+};
+
+// Which part-number names Burnix finds a firmware for, in its own firmware
+// folder: one array a row, after the rows; the rows stay as they were.
+TEST_P(CatalogDbMarks, FirmwareMarksFollowTheRows)
+{
+    const MarksCase &c = GetParam();
+    build();
+    if (!c.burnixIni.isEmpty())
+        write(QStringLiteral("Burnix.ini"), c.burnixIni);
+    for (const QString &file : c.files) {
+        ASSERT_TRUE(QDir().mkpath(path(QFileInfo(file).path())));
+        write(file, "x");
+    }
+    const ToolRun r = run({QStringLiteral("search"), QStringLiteral("--json"), QString()});
+    EXPECT_EQ(r.exitCode, 0) << describe(r).toStdString();
+    EXPECT_EQ(jsonRows(r), expectedRows());
+    EXPECT_EQ(jsonMarks(r), c.expected) << r.out.toStdString();
+    // The plain output has no marks.
+    const ToolRun plain = run({QStringLiteral("search"), QStringLiteral("TPS315A1")});
+    EXPECT_EQ(plain.out.count(u'\n'), 2) << plain.out.toStdString();
+    EXPECT_FALSE(plain.out.contains(QStringLiteral("true")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CatalogDbMarks,
+    ::testing::Values(MarksCase{"noFirmwareFolder",
+                                {},
+                                {},
+                                QJsonArray{QJsonArray{false, false}, QJsonArray{false},
+                                           QJsonArray{false, false}, QJsonArray{false}, QJsonArray{false}}},
+                      MarksCase{
+                          "defaultFolder",
+                          {},
+                          {"Firmware/TPS433B2.tphe", "Firmware/TPS433C7-r2.tphe", "Firmware/tps315a1.tphe"},
+                          QJsonArray{QJsonArray{true, false}, QJsonArray{false}, QJsonArray{true, false},
+                                     QJsonArray{false}, QJsonArray{true}}},
+                      MarksCase{"burnixOwnFolder",
+                                "[System]\r\nFirmwarePath=fw\r\n",
+                                {"Firmware/TPS433B2.tphe", "fw/TPS315A1.tphe"},
+                                QJsonArray{QJsonArray{false, false}, QJsonArray{true},
+                                           QJsonArray{false, false}, QJsonArray{false}, QJsonArray{false}}}),
+    [](const ::testing::TestParamInfo<MarksCase> &info) { return std::string(info.param.name); });
 
 } // namespace

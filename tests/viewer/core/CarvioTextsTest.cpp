@@ -30,7 +30,7 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "CodePageTxt",     "WebEngineRootTxt", "WebEngineHelperTxt",
                                            "ReadRestTxt",     "CancelTxt",        "AboutTitleTxt",
                                            "AboutPictureTxt", "SearchingTxt",     "FoundTxt",
-                                           "NotFoundTxt"};
+                                           "NotFoundTxt",     "NoFirmwareTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

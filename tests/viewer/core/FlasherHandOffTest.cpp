@@ -1,5 +1,6 @@
 #include "viewer/core/FlasherHandOff.h"
 
+#include "common/FirmwareLookup.h"
 #include "tests/support/CoreApplication.h"
 #include "tests/support/TestFiles.h"
 #include "viewer/core/BurnixLauncher.h"
@@ -234,6 +235,67 @@ TEST(FlasherHandOff, TheRegionOfASheetWindowsName)
     EXPECT_EQ(FlasherHandOff::sheetRegion(QStringLiteral("Europe|Audi"), QStringLiteral("Audi")), "Europe");
     EXPECT_EQ(FlasherHandOff::sheetRegion(QStringLiteral("A|B|C"), QStringLiteral("C")), "A|B");
     EXPECT_EQ(FlasherHandOff::sheetRegion(QStringLiteral("Europe|Audi"), QStringLiteral("BMW")), "");
+}
+
+// Which names of a row have a firmware in Burnix's folder, as Burnix's own
+// settings place it, and which one a double-click or Enter hands over.
+struct MarkCase
+{
+    const char *name;
+    const char *partNumbers;
+    QList<bool> marks;
+    const char *handed;
+};
+
+class FirmwareMarks : public testing::TestWithParam<MarkCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // Burnix keeps its firmware elsewhere than the default folder, which holds a decoy.
+        const QString own = dir.filePath(QStringLiteral("fw"));
+        ASSERT_TRUE(QDir().mkpath(own));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Firmware"))));
+        for (const char *file : {"TPS433B2.tphe", "TPS315A1.tphe"})
+            ASSERT_TRUE(TestSupport::writeFile(QDir(own).filePath(QString::fromUtf8(file)), "x"));
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("Firmware/TPS868.tphe")), "x"));
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("Burnix.ini")),
+                                           "[System]\nFirmwarePath=fw\n"));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(FirmwareMarks, FirstNameWithAFirmware)
+{
+    const MarkCase &c = GetParam();
+    // Burnix's executable need not be there for its settings to be read.
+    const FirmwareLookup::Folder folder =
+        FlasherHandOff::firmwareFolder(QDir::toNativeSeparators(dir.filePath(QStringLiteral("Burnix"))));
+    const QString partNumbers = QString::fromUtf8(c.partNumbers);
+    EXPECT_EQ(FlasherHandOff::firmwareMarks(partNumbers, folder), c.marks);
+    EXPECT_EQ(FlasherHandOff::doubleClickName(partNumbers, folder).toStdString(), c.handed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirmwareMarks,
+    testing::Values(MarkCase{"firstHasOne", "TPS433B2/8P0907275V", {true, false}, "TPS433B2"},
+                    MarkCase{"secondHasOne", "8P0907275V/TPS315A1/TPS433", {false, true, true}, "TPS315A1"},
+                    MarkCase{"noneHasOne", "8P0907275V/36106881890", {false, false}, "8P0907275V"},
+                    MarkCase{"defaultFolderIsNotBurnixs", "TPS868/TPS433", {false, true}, "TPS433"},
+                    MarkCase{"emptyNamesHaveNone", "//TPS315", {false, false, true}, "TPS315"},
+                    MarkCase{"emptyCell", "", {false}, ""},
+                    MarkCase{"caseMatters", "tps433b2/TPS4", {false, true}, "TPS4"}),
+    [](const testing::TestParamInfo<MarkCase> &info) { return std::string(info.param.name); });
+
+TEST(FlasherHandOff, WithoutBurnixSettingsItsFirmwareFolderIsTheDefault)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Firmware"))));
+    ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("Firmware/TPS433B2.tphe")), "x"));
+    const FirmwareLookup::Folder folder =
+        FlasherHandOff::firmwareFolder(dir.filePath(QStringLiteral("Burnix")));
+    EXPECT_EQ(FlasherHandOff::firmwareMarks(QStringLiteral("X/TPS433"), folder), (QList<bool>{false, true}));
 }
 
 // The real start of Burnix, with scripts standing in for it.

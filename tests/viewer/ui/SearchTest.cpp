@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -84,6 +85,11 @@ private slots:
                                        {"X3", "2018 433MHz", "X", "B-8", "Schrader", "手动"}}));
         write("中国/Audi.csv", sheet({{"A6L", "2018 433MHz", "TPS433B2", "C-1", "VDO", "自学习"}}));
         writeSettings("[System]\r\nDbPassword=test-only secret\r\n");
+        // Burnix's default firmware folder beside it: every name handed over
+        // below has a file there, "B" none.
+        QVERIFY(root.mkpath(QStringLiteral("Firmware")));
+        for (const char *file : {"TPS433B2.tphe", "TPS433C7.tphe", "A1.tphe", "X1.tphe", "0123.tphe"})
+            write(QStringLiteral("Firmware/") + QString::fromUtf8(file), "x");
     }
     void cleanup() { tearDownWindowTest(); }
 
@@ -317,6 +323,47 @@ private slots:
         QCOMPARE(m_starts[2].arguments, handOff("X", "Europe / BMW / X3 / 2018 433MHz"));
     }
 
+    // The pop-up greys a name without a firmware file in Burnix's folder, with
+    // the hint; a double-click and Enter pass over it to the first name that
+    // has one.
+    void firmwareMarks()
+    {
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n" + burnixExeLine());
+        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Firmware/A1.tphe"))));
+        write("Firmware/B-2.tphe", "x");
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QTRY_COMPARE(current(form).row(), 0);
+        select(form, "A4");
+        QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:A", "PopMenuItem1=写入:B"}));
+        const QList<QAction *> items = form->popupMenu()->actions();
+        QVERIFY(!items.at(0)->isEnabled());
+        QCOMPARE(items.at(0)->text(), QStringLiteral("写入:A  (") + text(CarvioText::NoFirmwareTxt) + u')');
+        QCOMPARE(items.at(0)->toolTip(), QStringLiteral("无固件"));
+        QVERIFY(items.at(1)->isEnabled());
+        QCOMPARE(items.at(1)->text(), QStringLiteral("写入:B"));
+
+        emit grid(form)->doubleClicked(current(form));
+        QTest::keyClick(grid(form), Qt::Key_Return);
+        QCOMPARE(m_starts.size(), 2);
+        QCOMPARE(m_starts[0].arguments, handOff("B", "Europe / Audi / A4 / 2016 433MHz"));
+        QCOMPARE(m_starts[1].arguments, handOff("B", "Europe / Audi / A4 / 2016 433MHz"));
+
+        // Nothing has a firmware: the first name goes, for Burnix to say so.
+        // The pop-up opened on the same row sees the folder as it is now.
+        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Firmware/B-2.tphe"))));
+        QTest::keyClick(grid(form), Qt::Key_Menu);
+        QTRY_VERIFY(form->popupMenu()->isVisible());
+        QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:A", "PopMenuItem1=写入:B"}));
+        QVERIFY(!form->popupMenu()->actions().at(1)->isEnabled());
+        form->popupMenu()->hide();
+        emit grid(form)->doubleClicked(current(form));
+        QCOMPARE(m_starts.size(), 3);
+        QCOMPARE(m_starts[2].arguments, handOff("A", "Europe / Audi / A4 / 2016 433MHz"));
+    }
+
     // The grid by the mouse and the keys: a right-click selects the row under
     // the pointer and opens its pop-up, the context-menu key opens the current
     // row's, Enter hands over its first name; Enter in the keyword box still
@@ -433,6 +480,8 @@ private slots:
     {
         writeProgram(burnixFile(), "#!/bin/sh\n");
         writeSettings("[System]\r\nDbPassword=test-only secret\r\n" + burnixExeLine());
+        // "1.50" reads as a path, which Burnix takes from its own folder.
+        write("1.50", "x");
         write("Europe/Numbers.csv", sheet({{"0123", "1.50", "0123", "1e3", " 12 ", "00"},
                                            {"7", "2.0", "0123/1.50", "12.0", "-0", "+5"}}));
         makeForm();

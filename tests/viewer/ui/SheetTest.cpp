@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -81,6 +83,9 @@ private slots:
         write("Europe/BMW.CSV", sheet({{"X5", "2019 433MHz", "TPS433C7", "B-9", "Schrader", "手动"}}));
         write("中国/Audi.csv", sheet({{"A6L", "2018 433MHz", "TPS433B2", "C-1", "VDO", "自学习"}}));
         write("Europe/readme.txt", "not a sheet");
+        // Burnix's default firmware folder beside it has the first row's names.
+        write("Firmware/TPS433B2.tphe", "x");
+        write("Firmware/TPS315A1.tphe", "x");
     }
     void cleanup() { tearDownWindowTest(); }
 
@@ -291,6 +296,83 @@ private slots:
         QCOMPARE(m_starts.size(), 3);
         QCOMPARE(m_starts[1].arguments, handOff("TPS433B2", "Europe / Audi / A4 2016 / 2016-2020 433MHz"));
         QCOMPARE(m_starts[2].arguments, handOff("T", "Europe / Audi / Q5 / 2017 315MHz"));
+    }
+
+    // A name that matches no file in Burnix's firmware folder (its own
+    // FirmwarePath setting, read from the settings beside it) is greyed with
+    // the hint; a double-click and Enter take the first name that has a
+    // firmware, and the first name when none has one.
+    void firmwareMarks_data()
+    {
+        QTest::addColumn<QByteArray>("burnixIni"); // empty: no settings file
+        QTest::addColumn<QStringList>("files");    // written into the folder, relative to Carvio's
+        QTest::addColumn<QList<bool>>("enabled");  // the first row's three entries
+        QTest::addColumn<QString>("handed");
+        QTest::newRow("first has one") << QByteArray() << QStringList{"Firmware/TPS433B2.tphe"}
+                                       << QList<bool>{true, false, false} << QStringLiteral("TPS433B2");
+        QTest::newRow("only the second") << QByteArray() << QStringList{"Firmware/TPS315A1-v2.tphe"}
+                                         << QList<bool>{false, true, false} << QStringLiteral("TPS315A1");
+        QTest::newRow("none has one, the first goes")
+            << QByteArray() << QStringList{"Firmware/tps433b2.tphe", "Firmware/TPS31"}
+            << QList<bool>{false, false, false} << QStringLiteral("TPS433B2");
+        QTest::newRow("Burnix's own folder") << QByteArray("[System]\r\nFirmwarePath=fw\r\n")
+                                             << QStringList{"Firmware/TPS433B2.tphe", "fw/TPS315A1.tphe"}
+                                             << QList<bool>{false, true, false} << QStringLiteral("TPS315A1");
+        QTest::newRow("a missing folder")
+            << QByteArray("[System]\r\nFirmwarePath=nowhere\r\n") << QStringList{"Firmware/TPS433B2.tphe"}
+            << QList<bool>{false, false, false} << QStringLiteral("TPS433B2");
+        QTest::newRow("a file for a folder")
+            << QByteArray("[System]\r\nFirmwarePath=Firmware/TPS433B2.tphe\r\n")
+            << QStringList{"Firmware/TPS433B2.tphe"} << QList<bool>{false, false, false}
+            << QStringLiteral("TPS433B2");
+    }
+    void firmwareMarks()
+    {
+        QFETCH(QByteArray, burnixIni);
+        QFETCH(QStringList, files);
+        QFETCH(QList<bool>, enabled);
+        QFETCH(QString, handed);
+        QVERIFY(QDir(m_dir->filePath(QStringLiteral("Firmware"))).removeRecursively());
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Firmware")));
+        for (const QString &file : files) {
+            QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(file).path()));
+            write(file, "x");
+        }
+        if (!burnixIni.isEmpty())
+            write("Burnix.ini", burnixIni);
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        write("Carvio.ini", "[System]\r\n" + burnixExeLine());
+        makeForm();
+        TShowForm *form = openSheet(1, 1);
+        QTableView *grid = sheetGrid(form);
+        grid->setCurrentIndex(form->model().index(0, 2));
+        const QList<QAction *> items = form->popupMenu()->actions();
+        QCOMPARE(
+            captions(form->popupMenu()),
+            (QStringList{"PopMenuItem0=写入:TPS433B2", "PopMenuItem1=写入:TPS315A1", "PopMenuItem2=写入:"}));
+        QList<bool> shown;
+        for (QAction *item : items) {
+            shown << item->isEnabled();
+            const QString name = item->data().toString();
+            if (item->isEnabled()) {
+                QCOMPARE(item->text(), name);
+                QVERIFY(item->toolTip() != QStringLiteral("无固件"));
+            } else {
+                QCOMPARE(item->text(), name + QStringLiteral("  (无固件)"));
+                QCOMPARE(item->toolTip(), QStringLiteral("无固件"));
+                QCOMPARE(item->statusTip(), QStringLiteral("无固件"));
+                item->trigger(); // a greyed entry hands nothing over
+            }
+        }
+        QCOMPARE(shown, enabled);
+        QVERIFY(m_starts.isEmpty());
+
+        const QByteArray vehicle = "Europe / Audi / A4 2016 / 2016-2020 433MHz";
+        emit grid->doubleClicked(form->model().index(0, 1));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(m_starts.size(), 2);
+        QCOMPARE(m_starts[0].arguments, handOff(handed.toUtf8().constData(), vehicle.constData()));
+        QCOMPARE(m_starts[1].arguments, handOff(handed.toUtf8().constData(), vehicle.constData()));
     }
 
     // The keyboard reaches the hand-off: the context-menu key and Shift+F10
@@ -514,6 +596,9 @@ private slots:
         write("Carvio.ini", "[System]\r\n" + burnixExeLine());
         write("Europe/Evil.csv",
               sheet({{"Evil", "2020", "-platform nosuch/-reverse/TPS 433B2", "E", "E", "E"}}));
+        // Each name has a firmware file, so that each is offered.
+        for (const char *file : {"-platform nosuch.tphe", "-reverse.tphe", "TPS 433B2.tphe"})
+            write(QStringLiteral("Firmware/") + QString::fromUtf8(file), "x");
         makeForm();
         TShowForm *form = openSheet(1, 3);
         auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
