@@ -1,4 +1,4 @@
-#include "flasher/core/JournalReader.h"
+#include "common/JournalReader.h"
 
 #include "flasher/core/SensorJournal.h"
 #include "tests/support/TestFiles.h"
