@@ -53,6 +53,15 @@ enum class CarvioText {
     SearchingTxt,
     FoundTxt,
     NotFoundTxt,
+    // The journal of programmed sensors that Burnix keeps.
+    JournalTitleTxt,
+    JournalColumnsTxt,
+    JournalFilterTxt,
+    JournalTodayTxt,
+    JournalExportTxt,
+    JournalNoneTxt,
+    JournalReadTxt,
+    JournalExportFailTxt,
     Count
 };
 
