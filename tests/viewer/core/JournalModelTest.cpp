@@ -1,6 +1,6 @@
+#include "viewer/core/JournalModel.h"
 #include "viewer/core/JournalExport.h"
 #include "viewer/core/JournalFilter.h"
-#include "viewer/core/JournalModel.h"
 #include "viewer/core/JournalRows.h"
 #include "viewer/core/JournalSource.h"
 
@@ -224,10 +224,11 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
     const QString target = m_dir.filePath(QStringLiteral("export.csv"));
     QString error;
     ASSERT_TRUE(JournalExport::write(target, filter, model, &error)) << error.toStdString();
-    EXPECT_EQ(readFile(target), "time,firmware,check_code,id,result,vehicle\n" + todayAt(61) +
-                                    ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\"North America / "
-                                    "Ford\nF-150\"\n" +
-                                    todayAt(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n");
+    EXPECT_EQ(readFile(target),
+              "time,firmware,check_code,id,result,vehicle\n" + todayAt(61) +
+                  ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\"North America / "
+                  "Ford\nF-150\"\n" +
+                  todayAt(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n");
     // What was written reads back as the same rows.
     JournalModel again;
     open(again, target);
