@@ -43,8 +43,8 @@ bool write(const QString &path, const QAbstractItemModel &shown, const JournalMo
     const int rows = shown.rowCount();
     for (int r = 0; r < rows; ++r) {
         const JournalRows::Row &row = rowOf(shown, journal, r);
-        text += field(row.time) + ',' + field(row.firmware) + ',' + field(row.checkCode) + ',' + field(row.id) +
-                ',' + field(row.result) + ',' + field(row.vehicle) + '\n';
+        text += field(row.time) + ',' + field(row.firmware) + ',' + field(row.checkCode) + ',' +
+                field(row.id) + ',' + field(row.result) + ',' + field(row.vehicle) + '\n';
         if (text.size() > (1 << 20)) {
             file.write(text);
             text.clear();

@@ -72,11 +72,12 @@ void JournalModel::startReading()
     m_again = false;
     const QString path = m_path;
     const JournalRows::Position from = m_position;
-    m_job.setFuture(BackgroundJob::start<JournalRows::Chunk>([path, from](QPromise<JournalRows::Chunk> &promise) {
-        if (promise.isCanceled())
-            return;
-        promise.addResult(JournalRows::read(path, from));
-    }));
+    m_job.setFuture(
+        BackgroundJob::start<JournalRows::Chunk>([path, from](QPromise<JournalRows::Chunk> &promise) {
+            if (promise.isCanceled())
+                return;
+            promise.addResult(JournalRows::read(path, from));
+        }));
 }
 
 void JournalModel::readingDone()

@@ -65,7 +65,7 @@ private:
     QString m_path;
     QString m_error;
     bool m_loaded = false;
-    bool m_again = false; // the file changed again while a reading ran
+    bool m_again = false;                 // the file changed again while a reading ran
     std::vector<JournalRows::Row> m_rows; // in file order
     JournalRows::Position m_position;
     QStringList m_headers;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+#include <limits>
 #include <vector>
 
 // The journal of programmed sensors as rows, read from a file that Burnix keeps
@@ -47,7 +48,14 @@ struct Chunk
 // an error. A last line still being written is left for the next call.
 Chunk read(const QString &path, const Position &from);
 
+// The system's offset from UTC for the hour last asked about.
+struct DayCache
+{
+    qint64 hour = std::numeric_limits<qint64>::min();
+    int offset = 0;
+};
+
 // The row of a journal record.
-Row row(const JournalReader::Record &record);
+Row row(const JournalReader::Record &record, DayCache &cache);
 
 } // namespace JournalRows

@@ -10,8 +10,8 @@
 #include "widgets/TitlePanel.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -96,8 +96,9 @@ void TJournalForm::showState()
     else
         PanTitle->setText(QDir::toNativeSeparators(m_journal->path()));
     const JournalModel::Counts today = m_journal->countsOn(QDate::currentDate());
-    LabToday->setText(m_texts.format(CarvioText::JournalTodayTxt, QStringList{QString::number(today.programmed),
-                                                                              QString::number(today.failed)}));
+    LabToday->setText(
+        m_texts.format(CarvioText::JournalTodayTxt,
+                       QStringList{QString::number(today.programmed), QString::number(today.failed)}));
     EdtFilter->setEnabled(!none);
     BtnExport->setEnabled(!none);
 }
