@@ -141,7 +141,12 @@ Split splitRecord(QByteArrayView text, QList<QByteArray> &fields)
         const char c = text.at(i);
         if (inQuotes) {
             if (c != '"') {
-                field += c;
+                // The run of text up to the next quote at once.
+                qsizetype quote = text.indexOf('"', i);
+                if (quote < 0)
+                    quote = text.size();
+                field += text.sliced(i, quote - i);
+                i = quote - 1;
             } else if (i + 1 < text.size() && text.at(i + 1) == '"') {
                 field += text.at(++i);
             } else {
@@ -159,10 +164,16 @@ Split splitRecord(QByteArrayView text, QList<QByteArray> &fields)
         }
         if (closed)
             return Split::Malformed;
-        if (c == '"' && atStart)
+        if (c == '"' && atStart) {
             inQuotes = true;
-        else
-            field += c;
+        } else {
+            // A field without quotes runs to the next comma, quotes and all.
+            qsizetype comma = text.indexOf(',', i);
+            if (comma < 0)
+                comma = text.size();
+            field += text.sliced(i, comma - i);
+            i = comma - 1;
+        }
         atStart = false;
     }
     fields << field;

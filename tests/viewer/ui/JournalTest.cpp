@@ -65,7 +65,8 @@ void JournalTest::filtersCountsAndFollows()
     auto *grid = child<RecordGrid>(form, "GridJournal");
     QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 3, 30000);
     QCOMPARE(grid->model()->index(0, JournalModel::Id).data().toString(), QStringLiteral("00000002"));
-    QCOMPARE(grid->model()->headerData(JournalModel::Vehicle, Qt::Horizontal).toString(), QStringLiteral("车型"));
+    QCOMPARE(grid->model()->headerData(JournalModel::Vehicle, Qt::Horizontal).toString(),
+             QStringLiteral("车型"));
     auto *today = child<QLabel>(form, "LabToday");
     QCOMPARE(today->text(), QStringLiteral("今日已刷 1 个，失败 1 个"));
 
@@ -110,8 +111,9 @@ void JournalTest::exportsTheRowsShown()
     child<QLineEdit>(form, "EdtFilter")->setText(QStringLiteral("1a2b"));
     const QString target = dir.filePath(QStringLiteral("shown.csv"));
     QVERIFY(form.exportTo(target));
-    QCOMPARE(TestSupport::readFile(target), QByteArray("time,firmware,check_code,id,result,vehicle\n"
-                                                       "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok,\n"));
+    QCOMPARE(TestSupport::readFile(target),
+             QByteArray("time,firmware,check_code,id,result,vehicle\n"
+                        "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok,\n"));
 }
 
 int main(int argc, char **argv)
