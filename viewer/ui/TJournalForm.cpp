@@ -73,6 +73,7 @@ TJournalForm::TJournalForm(const QString &journalPath, const CarvioTexts &texts,
 
     retext();
     m_journal->open(journalPath);
+    setFocusProxy(EdtFilter);
 }
 
 TJournalForm::~TJournalForm() = default;
@@ -101,6 +102,11 @@ void TJournalForm::showState()
                        QStringList{QString::number(today.programmed), QString::number(today.failed)}));
     EdtFilter->setEnabled(!none);
     BtnExport->setEnabled(!none);
+    // The time fitted to its text once there are rows: it is what the eye looks for.
+    if (!m_timeFitted && m_journal->rowCount() > 0) {
+        m_timeFitted = true;
+        GridJournal->resizeColumnToContents(JournalModel::Time);
+    }
 }
 
 bool TJournalForm::exportTo(const QString &path)
