@@ -82,10 +82,11 @@ void JournalModel::startReading()
 
 void JournalModel::readingDone()
 {
-    const QFuture<JournalRows::Chunk> future = m_job.future();
+    QFuture<JournalRows::Chunk> future = m_job.future();
     if (future.resultCount() == 0)
         return;
-    JournalRows::Chunk chunk = future.result();
+    // Taken, not copied: a first reading may hold 100,000 rows.
+    JournalRows::Chunk chunk = future.takeResult();
     const bool first = !m_loaded;
     m_loaded = true;
     bool changed = first || chunk.error != m_error;
@@ -106,8 +107,11 @@ void JournalModel::readingDone()
             beginResetModel();
         else
             beginInsertRows({}, 0, n - 1);
-        m_rows.insert(m_rows.end(), std::make_move_iterator(chunk.rows.begin()),
-                      std::make_move_iterator(chunk.rows.end()));
+        if (reset)
+            m_rows = std::move(chunk.rows);
+        else
+            m_rows.insert(m_rows.end(), std::make_move_iterator(chunk.rows.begin()),
+                          std::make_move_iterator(chunk.rows.end()));
         if (reset)
             endResetModel();
         else
