@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "flasher/core/JournalReader.h"
+#include "common/JournalReader.h"
 #include "flasher/core/SensorJournal.h"
 
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "flasher/cli/FlashTool.h"
 
 #include "common/DirListing.h"
+#include "common/JournalReader.h"
 #include "common/PlainText.h"
 #include "common/Terminal.h"
 #include "flasher/cli/FlashSession.h"
 #include "flasher/core/Flasher.h"
-#include "flasher/core/JournalReader.h"
 #include "flasher/core/SensorJournal.h"
 
 #include <QDir>

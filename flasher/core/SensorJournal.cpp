@@ -1,5 +1,7 @@
 #include "flasher/core/SensorJournal.h"
 
+#include "common/JournalReader.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,10 +31,7 @@ SensorJournal::SensorJournal(const QString &path) : m_path(path) {}
 
 const QStringList &SensorJournal::columns()
 {
-    static const QStringList names{QStringLiteral("time"),       QStringLiteral("firmware"),
-                                   QStringLiteral("check_code"), QStringLiteral("id"),
-                                   QStringLiteral("result"),     QStringLiteral("vehicle")};
-    return names;
+    return JournalReader::columns();
 }
 
 QByteArray SensorJournal::headerLine()

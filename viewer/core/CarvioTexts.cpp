@@ -84,6 +84,24 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::FoundTxt,     "Carvio", "FoundTxt",     u"共 %s 条", u"共 %s 条"},
     {T::NotFoundTxt,  "Carvio", "NotFoundTxt",  u"没有找到“%s”", u"没有找到“%s”"},
     {T::NoFirmwareTxt, "Carvio", "NoFirmwareTxt", u"无固件", u"无固件"},
+    // The journal window: its caption; its column captions, cut at every ","
+    // (time, vehicle, firmware, check code, identifier, result); the filter's
+    // label; today's count (programmed, failed); the export button; the line
+    // shown without a journal; a journal that cannot be read and an export
+    // that failed (%s: the reason).
+    {T::JournalTitleTxt,      "Carvio", "JournalTitleTxt",      u"操作记录", u"操作记录"},
+    {T::JournalColumnsTxt,    "Carvio", "JournalColumnsTxt",    u"时间,车型,固件,校验码,ID号,结果",
+                                                                u"时间,车型,固件,校验码,ID号,结果"},
+    {T::JournalFilterTxt,     "Carvio", "JournalFilterTxt",     u"筛选（ID号、固件、车型、日期）：",
+                                                                u"筛选（ID号、固件、车型、日期）："},
+    {T::JournalTodayTxt,      "Carvio", "JournalTodayTxt",      u"今日已刷 %s 个，失败 %s 个",
+                                                                u"今日已刷 %s 个，失败 %s 个"},
+    {T::JournalExportTxt,     "Carvio", "JournalExportTxt",     u"导出", u"导出"},
+    {T::JournalNoneTxt,       "Carvio", "JournalNoneTxt",
+                              u"没有操作记录：在 Burnix.ini 中设置 Journal（如 Journal=journal.csv）即可开启。",
+                              u"没有操作记录：在 Burnix.ini 中设置 Journal（如 Journal=journal.csv）即可开启。"},
+    {T::JournalReadTxt,       "Carvio", "JournalReadTxt",       u"操作记录无法读取：%s", u"操作记录无法读取：%s"},
+    {T::JournalExportFailTxt, "Carvio", "JournalExportFailTxt", u"导出失败：%s", u"导出失败：%s"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -55,6 +55,15 @@ enum class CarvioText {
     NotFoundTxt,
     // A pop-up entry whose name matches no file in Burnix's firmware folder.
     NoFirmwareTxt,
+    // The journal of programmed sensors that Burnix keeps.
+    JournalTitleTxt,
+    JournalColumnsTxt,
+    JournalFilterTxt,
+    JournalTodayTxt,
+    JournalExportTxt,
+    JournalNoneTxt,
+    JournalReadTxt,
+    JournalExportFailTxt,
     Count
 };
 

@@ -109,7 +109,6 @@ void buildActions(QMainWindow *window)
 
     action(window, "BZ_About")->setEnabled(false);
     action(window, "BZ_UserSurvey")->setVisible(false);
-    action(window, "BZ_OperationLog")->setEnabled(false); // nothing behind it
     // F1 is taken and does nothing: there is no help file.
 }
 

@@ -5,6 +5,7 @@
 #include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/CarvioContext.h"
 #include "viewer/core/FlasherHandOff.h"
+#include "viewer/core/JournalSource.h"
 #include "viewer/core/TDM.h"
 #include "viewer/core/WelcomePage.h"
 #include "viewer/ui/ChildWindows.h"
@@ -14,6 +15,7 @@
 #include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/Navigator.h"
 #include "viewer/ui/TAboutForm.h"
+#include "viewer/ui/TJournalForm.h"
 #include "viewer/ui/TSearchForm.h"
 #include "viewer/ui/TShowForm.h"
 #include "viewer/ui/WelcomeBrowser.h"
@@ -211,6 +213,7 @@ void TMDIForm::connectActions()
     on("Carvio", &TMDIForm::CarvioExecute);
     on("Exit1", &TMDIForm::Exit1Execute);
     on("BZ_About", &TMDIForm::BZ_AboutExecute);
+    on("BZ_OperationLog", &TMDIForm::BZ_OperationLogExecute);
     on("WindowCascade1", [this] { m_mdi->cascadeSubWindows(); });
     on("WindowTileHorizontal1", [this] { m_children->tile(Qt::Horizontal); });
     on("WindowTileVertical1", [this] { m_children->tile(Qt::Vertical); });
@@ -460,6 +463,22 @@ void TMDIForm::BZ_AboutExecute()
     auto *about = new TAboutForm(m_programFolder, m_texts, this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
+}
+
+void TMDIForm::BZ_OperationLogExecute()
+{
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        if (qobject_cast<TJournalForm *>(child->widget())) {
+            m_children->bringForward(child);
+            return;
+        }
+    }
+    const QString journal =
+        JournalSource::journalPath(m_settings.BurnixPath, m_settings.BurnixExe, m_programFolder);
+    auto *form = new TJournalForm(journal, m_texts, m_languages);
+    QMdiSubWindow *child = addChild(form);
+    child->resize(m_mdi->size() * 0.8);
+    child->show();
 }
 
 void TMDIForm::MenuTopClick()

@@ -105,6 +105,7 @@ private:
     void CarvioExecute();
     void Exit1Execute();
     void BZ_AboutExecute();
+    void BZ_OperationLogExecute();
     void MenuTopClick();
     void WindowClose1Execute();
     void watchChild(QMdiSubWindow *child);

@@ -1,4 +1,4 @@
-#include "flasher/core/JournalReader.h"
+#include "common/JournalReader.h"
 
 #include "flasher/core/SensorJournal.h"
 #include "tests/support/TestFiles.h"
@@ -134,5 +134,58 @@ TEST(JournalReader, ReadsWhatTheJournalWrote)
             .toStdString();
     EXPECT_EQ(readBack(path), (std::vector<std::string>{"2: " + fields, "4: " + fields}));
 }
+
+} // namespace
+
+namespace {
+
+struct ResumeCase
+{
+    const char *name;
+    QByteArray text;
+    std::vector<std::string> seen; // from the first call
+    qint64 offset;                 // where the next call goes on
+    qint64 nextLine;
+};
+
+class JournalReaderResume : public ::testing::TestWithParam<ResumeCase>
+{
+};
+
+// With whole lines only, a reading stops before a line still being written and
+// says where to go on from.
+TEST_P(JournalReaderResume, stopsBeforeALineNotYetWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.csv"));
+    const QByteArray header = "time,firmware,check_code,id,result,vehicle\n";
+    ASSERT_TRUE(TestSupport::writeFile(path, header + GetParam().text));
+    JournalReader::Range range;
+    range.from = header.size();
+    range.firstLine = 2;
+    range.wholeLinesOnly = true;
+    JournalReader::Reached reached;
+    std::vector<std::string> seen;
+    QString error;
+    ASSERT_TRUE(JournalReader::read(
+        path, range,
+        [&](const JournalReader::Record &r) {
+            seen.push_back(std::to_string(r.line) + ": " + r.fields.join(u'|').toStdString());
+        },
+        [&](qint64 line, const QString &) { seen.push_back(std::to_string(line) + "!"); }, &error, &reached));
+    EXPECT_EQ(seen, GetParam().seen);
+    EXPECT_EQ(reached.offset, header.size() + GetParam().offset);
+    EXPECT_EQ(reached.nextLine, GetParam().nextLine);
+    EXPECT_EQ(reached.size, header.size() + GetParam().text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, JournalReaderResume,
+    ::testing::Values(
+        ResumeCase{"wholeLines", "t,f,c,1,ok,\nt,f,c,2,ok,v\n", {"2: t|f|c|1|ok|", "3: t|f|c|2|ok|v"}, 25, 4},
+        ResumeCase{"halfALine", "t,f,c,1,ok,\nt,f,c,2,o", {"2: t|f|c|1|ok|"}, 12, 3},
+        ResumeCase{"quotedFieldStillOpen", "t,f,c,1,ok,\"a\nb", {}, 0, 2},
+        ResumeCase{"brokenLineIsPassedOver", "x,\"y\"z\nt,f,c,1,ok,\n", {"2!", "3: t|f|c|1|ok|"}, 19, 4}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

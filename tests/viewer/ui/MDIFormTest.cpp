@@ -60,10 +60,10 @@ private slots:
         QVERIFY(!m_form->action("BZ_About")->isEnabled());
         QVERIFY(!item("MenuAbout")->isEnabled());
         QVERIFY(!button("ToolAbout")->isEnabled());
-        // The entries the program has nothing behind.
+        // The entries the program has nothing behind; the journal is always there.
         QVERIFY(!item("MenuUserSurvey")->isVisible());
         QVERIFY(item("MenuLog")->isVisible());
-        QVERIFY(!item("MenuLog")->isEnabled());
+        QVERIFY(item("MenuLog")->isEnabled());
         QVERIFY(!item("MenuLng")->isEnabled());
         QCOMPARE(m_form->action("ZB_CreatDataBase")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(m_form->action("BZ_Help")->shortcut(), QKeySequence(Qt::Key_F1));

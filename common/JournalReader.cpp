@@ -1,7 +1,6 @@
-#include "flasher/core/JournalReader.h"
+#include "common/JournalReader.h"
 
 #include "common/DirListing.h"
-#include "flasher/core/SensorJournal.h"
 
 #include <QFile>
 
@@ -9,6 +8,14 @@
 #include <deque>
 
 namespace JournalReader {
+
+const QStringList &columns()
+{
+    static const QStringList names{QStringLiteral("time"),       QStringLiteral("firmware"),
+                                   QStringLiteral("check_code"), QStringLiteral("id"),
+                                   QStringLiteral("result"),     QStringLiteral("vehicle")};
+    return names;
+}
 
 namespace {
 
@@ -19,6 +26,8 @@ struct FileLine
     qint64 number = 0;
     QByteArray bytes; // without its line end
     bool tooLong = false;
+    qint64 end = 0;       // the file offset just after the line and its line feed
+    bool complete = true; // ended by a line feed, not by the end of what was read
 };
 
 // The lines of the first `size` bytes of a device: a line feed ends each, and
@@ -26,7 +35,10 @@ struct FileLine
 class FileLines
 {
 public:
-    FileLines(QIODevice &device, qint64 size) : m_device(device), m_left(size) {}
+    FileLines(QIODevice &device, qint64 size, qint64 from, qint64 firstLine)
+        : m_device(device), m_left(size), m_base(from), m_number(firstLine - 1)
+    {
+    }
 
     // False at the end, or after a read error (`error` then says it).
     bool next(FileLine &out)
@@ -35,6 +47,7 @@ public:
             const qsizetype end = m_buffer.indexOf('\n', m_scanned);
             if (end >= 0) {
                 take(out, end);
+                out.end = m_base + end + 1;
                 m_pos = end + 1;
                 m_scanned = m_pos;
                 return true;
@@ -43,6 +56,7 @@ public:
             if (m_buffer.size() - m_pos > kMaxLineBytes) {
                 // Nothing of a line this long is kept: only where it ends matters.
                 m_skipping = true;
+                m_base += m_buffer.size();
                 m_buffer.clear();
                 m_pos = m_scanned = 0;
             }
@@ -50,6 +64,9 @@ public:
                 if (m_pos >= m_buffer.size() && !m_skipping)
                     return false;
                 take(out, m_buffer.size());
+                out.end = m_base + m_buffer.size();
+                out.complete = false;
+                m_base += m_buffer.size();
                 m_buffer.clear();
                 m_pos = m_scanned = 0;
                 return true;
@@ -72,6 +89,7 @@ private:
     void fill()
     {
         m_buffer.remove(0, m_pos);
+        m_base += m_pos;
         m_scanned -= m_pos;
         m_pos = 0;
         const qsizetype held = m_buffer.size();
@@ -90,9 +108,10 @@ private:
     QIODevice &m_device;
     qint64 m_left;
     QByteArray m_buffer;
+    qint64 m_base;           // the file offset of the buffer's first byte
     qsizetype m_pos = 0;     // where the next line begins
     qsizetype m_scanned = 0; // up to here the buffer holds no line end after m_pos
-    qint64 m_number = 0;
+    qint64 m_number;
     bool m_skipping = false;
     QString m_error;
 };
@@ -122,7 +141,12 @@ Split splitRecord(QByteArrayView text, QList<QByteArray> &fields)
         const char c = text.at(i);
         if (inQuotes) {
             if (c != '"') {
-                field += c;
+                // The run of text up to the next quote at once.
+                qsizetype quote = text.indexOf('"', i);
+                if (quote < 0)
+                    quote = text.size();
+                field += text.sliced(i, quote - i);
+                i = quote - 1;
             } else if (i + 1 < text.size() && text.at(i + 1) == '"') {
                 field += text.at(++i);
             } else {
@@ -140,10 +164,16 @@ Split splitRecord(QByteArrayView text, QList<QByteArray> &fields)
         }
         if (closed)
             return Split::Malformed;
-        if (c == '"' && atStart)
+        if (c == '"' && atStart) {
             inQuotes = true;
-        else
-            field += c;
+        } else {
+            // A field without quotes runs to the next comma, quotes and all.
+            qsizetype comma = text.indexOf(',', i);
+            if (comma < 0)
+                comma = text.size();
+            field += text.sliced(i, comma - i);
+            i = comma - 1;
+        }
         atStart = false;
     }
     fields << field;
@@ -155,12 +185,27 @@ Split splitRecord(QByteArrayView text, QList<QByteArray> &fields)
 bool read(const QString &path, const std::function<void(const Record &)> &record,
           const std::function<void(qint64, const QString &)> &passedOver, QString *error)
 {
+    return read(path, Range{}, record, passedOver, error, nullptr);
+}
+
+bool read(const QString &path, const Range &range, const std::function<void(const Record &)> &record,
+          const std::function<void(qint64, const QString &)> &passedOver, QString *error, Reached *reached)
+{
     QFile file;
     qint64 size = 0;
     if (!DirListing::openOrdinaryFile(path, file, &size, error))
         return false;
-    const qsizetype columns = SensorJournal::columns().size();
-    FileLines lines(file, size);
+    Reached at{range.from, range.firstLine, size};
+    const auto report = [&] {
+        if (reached)
+            *reached = at;
+    };
+    if (range.from > size || (range.from > 0 && !file.seek(range.from))) {
+        report();
+        return true;
+    }
+    const qsizetype columnCount = columns().size();
+    FileLines lines(file, size - range.from, range.from, range.firstLine);
     std::deque<FileLine> pending;
     const auto have = [&](size_t count) {
         while (pending.size() < count) {
@@ -172,11 +217,19 @@ bool read(const QString &path, const std::function<void(const Record &)> &record
         return true;
     };
     QList<QByteArray> fields;
+    const auto consume = [&](size_t count) {
+        at.offset = pending[count - 1].end;
+        at.nextLine = pending[count - 1].number + 1;
+        pending.erase(pending.begin(), pending.begin() + qsizetype(count));
+    };
     while (have(1)) {
         const FileLine &first = pending.front();
+        // A line still being written is read on a later call, whole.
+        if (range.wholeLinesOnly && !pending.back().complete && pending.size() == 1)
+            break;
         if (first.tooLong) {
             passedOver(first.number, QStringLiteral("longer than %1 bytes").arg(kMaxLineBytes));
-            pending.pop_front();
+            consume(1);
             continue;
         }
         // A quoted field may hold line ends: the record goes on over the next lines.
@@ -190,22 +243,30 @@ bool read(const QString &path, const std::function<void(const Record &)> &record
             split = splitRecord(text, fields);
         }
         const qint64 number = first.number;
+        // A record whose quoted field goes on past what has been written so far.
+        if (range.wholeLinesOnly && split == Split::Open && used < size_t(kMaxRecordLines) &&
+            (pending.size() <= used || !pending[used - 1].complete))
+            break;
         if (split != Split::Complete) {
             passedOver(number, used == 1 && split == Split::Malformed
                                    ? QStringLiteral("text follows a closing quote")
                                    : QStringLiteral("a quoted field is not closed"));
-            pending.pop_front();
+            consume(1);
             continue;
         }
-        pending.erase(pending.begin(), pending.begin() + qsizetype(used));
+        // A last line without its line feed is left for a later call.
+        if (range.wholeLinesOnly && !pending[used - 1].complete)
+            break;
+        consume(used);
         if (fields.size() == 1 && fields.constFirst().isEmpty())
             continue;
         if (fields.size() >= 2 && fields.at(0) == "time" && fields.at(1) == "firmware")
             continue;
-        if (fields.size() != columns && fields.size() != columns - 1) {
-            passedOver(
-                number,
-                QStringLiteral("%1 fields, not %2 or %3").arg(fields.size()).arg(columns - 1).arg(columns));
+        if (fields.size() != columnCount && fields.size() != columnCount - 1) {
+            passedOver(number, QStringLiteral("%1 fields, not %2 or %3")
+                                   .arg(fields.size())
+                                   .arg(columnCount - 1)
+                                   .arg(columnCount));
             continue;
         }
         Record r;
@@ -213,10 +274,11 @@ bool read(const QString &path, const std::function<void(const Record &)> &record
         for (const QByteArray &f : std::as_const(fields))
             r.fields << QString::fromUtf8(f);
         // A line written before the vehicle was kept.
-        if (r.fields.size() < columns)
+        if (r.fields.size() < columnCount)
             r.fields << QString();
         record(r);
     }
+    report();
     if (!lines.error().isEmpty()) {
         *error = lines.error();
         return false;

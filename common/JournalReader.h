@@ -21,13 +21,17 @@
 //   records. Bytes that are no UTF-8 read as U+FFFD.
 namespace JournalReader {
 
+// The columns of a journal line, as the header of a new file names them; a
+// journal begun before `vehicle` was kept has the first five.
+const QStringList &columns();
+
 inline constexpr int kMaxLineBytes = 64 * 1024;
 inline constexpr int kMaxRecordLines = 8;
 
 struct Record
 {
     qint64 line = 0;    // the file's line the record begins on, from 1
-    QStringList fields; // SensorJournal::columns(), in order; an older line's vehicle is empty
+    QStringList fields; // columns(), in order; an older line's vehicle is empty
 };
 
 // Reads `path`: `record` for every record in file order, `passedOver` for every
@@ -36,5 +40,30 @@ struct Record
 // has been handed on).
 bool read(const QString &path, const std::function<void(const Record &)> &record,
           const std::function<void(qint64 line, const QString &reason)> &passedOver, QString *error);
+
+// Where a reading begins, for a reader that follows a growing file: at byte
+// `from` (the end of a line), counting lines from `firstLine`. With
+// `wholeLinesOnly` a last line without its line feed (or a record whose quoted
+// field is still open there) is left unread, for a later call once it is whole.
+struct Range
+{
+    qint64 from = 0;
+    qint64 firstLine = 1;
+    bool wholeLinesOnly = false;
+};
+
+// How far a reading got: the offset and line number to go on from, and the
+// file's size when it was opened (a size below `from` is a file that shrank;
+// nothing is read then).
+struct Reached
+{
+    qint64 offset = 0;
+    qint64 nextLine = 1;
+    qint64 size = 0;
+};
+
+bool read(const QString &path, const Range &range, const std::function<void(const Record &)> &record,
+          const std::function<void(qint64 line, const QString &reason)> &passedOver, QString *error,
+          Reached *reached);
 
 } // namespace JournalReader

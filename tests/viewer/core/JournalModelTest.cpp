@@ -1,0 +1,254 @@
+#include "viewer/core/JournalModel.h"
+#include "viewer/core/JournalExport.h"
+#include "viewer/core/JournalFilter.h"
+#include "viewer/core/JournalRows.h"
+#include "viewer/core/JournalSource.h"
+
+#include "tests/support/CoreApplication.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TestSupport;
+
+// A line of today, `minutes` after midnight local time, as Burnix writes it.
+QByteArray todayAt(int minutes)
+{
+    const QDateTime local(QDate::currentDate(), QTime(0, 0).addSecs(minutes * 60));
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
+}
+
+// An old journal (five columns) that went on with the vehicle, with quotes,
+// commas and a line end inside fields, a broken line and a binary one.
+QByteArray fixture()
+{
+    return "time,firmware,check_code,id,result\n"
+           "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok\n" +
+           todayAt(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n" + todayAt(61) +
+           ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\"North America / Ford\nF-150\"\n" +
+           "a broken line\n\x00\xff\xfe,\x01\n" + todayAt(62) + ",TPS315A1.tphe,CFFF,0000ABCD,ok,\n";
+}
+
+class JournalModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        coreApplication("carvio_core_tests");
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("journal.csv"));
+    }
+
+    // Opens the journal and waits for its first reading.
+    void open(JournalModel &model, const QString &path)
+    {
+        QSignalSpy updated(&model, &JournalModel::updated);
+        model.open(path);
+        if (!model.loaded())
+            ASSERT_TRUE(updated.wait(30000));
+        ASSERT_TRUE(model.loaded());
+    }
+
+    // Waits until `model` holds `rows` rows.
+    static bool waitForRows(JournalModel &model, int rows)
+    {
+        for (int i = 0; i < 300 && model.rowCount() != rows; ++i) {
+            QSignalSpy updated(&model, &JournalModel::updated);
+            updated.wait(100);
+        }
+        return model.rowCount() == rows;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TEST_F(JournalModelTest, readsOldAndNewLinesNewestFirst)
+{
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    JournalModel model;
+    open(model, m_path);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_TRUE(model.error().isEmpty());
+    EXPECT_EQ(model.at(0).id, "0000ABCD");
+    EXPECT_EQ(model.at(1).result, "刷机失败, \"超时\"");
+    EXPECT_EQ(model.at(1).vehicle, "North America / Ford\nF-150");
+    EXPECT_EQ(model.at(2).vehicle, "Europe / Audi, A3");
+    EXPECT_EQ(model.at(3).vehicle, "");
+    EXPECT_EQ(model.data(model.index(3, JournalModel::Time)).toString(), "2026-12-14T09:00:00+08:00");
+    EXPECT_EQ(model.data(model.index(2, JournalModel::Vehicle)).toString(), "Europe / Audi, A3");
+    EXPECT_EQ(model.data(model.index(2, JournalModel::CheckCode)).toString(), "12AB");
+}
+
+TEST_F(JournalModelTest, countsTodaysProgrammedAndFailed)
+{
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    JournalModel model;
+    open(model, m_path);
+    const JournalModel::Counts today = model.countsOn(QDate::currentDate());
+    EXPECT_EQ(today.programmed, 2);
+    EXPECT_EQ(today.failed, 1);
+    const JournalModel::Counts before = model.countsOn(QDate::currentDate().addDays(-400));
+    EXPECT_EQ(before.programmed + before.failed, 0);
+}
+
+struct FilterCase
+{
+    const char *name;
+    QString text;
+    QStringList ids; // newest first
+};
+
+class JournalFilterTest : public JournalModelTest, public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+TEST_P(JournalFilterTest, keepsTheRowsThatHoldTheText)
+{
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    JournalModel model;
+    open(model, m_path);
+    JournalFilter filter;
+    filter.setSourceModel(&model);
+    filter.setText(GetParam().text);
+    QStringList ids;
+    for (int r = 0; r < filter.rowCount(); ++r)
+        ids << filter.index(r, JournalModel::Id).data().toString();
+    EXPECT_EQ(ids, GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, JournalFilterTest,
+    ::testing::Values(FilterCase{"empty", QString(), {"0000ABCD", "00000002", "00000001", "1A2B3C4D"}},
+                      FilterCase{"identifier", "1a2b", {"1A2B3C4D"}},
+                      FilterCase{"firmware", "tps433", {"00000002", "00000001"}},
+                      FilterCase{"vehicle", "audi, a3", {"00000001"}},
+                      FilterCase{"vehicleOnItsSecondLine", "F-150", {"00000002"}},
+                      FilterCase{"date", "2026-12-14", {"1A2B3C4D"}},
+                      FilterCase{"resultIsNotSearched", "超时", {}},
+                      FilterCase{"blanksAround", "  0000ABCD ", {"0000ABCD"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(JournalModelTest, followsWhatIsAppendedAndALineOnlyOnceWhole)
+{
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    JournalModel model;
+    open(model, m_path);
+    ASSERT_EQ(model.rowCount(), 4);
+    QFile file(m_path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    // Half a line: not a row until its line feed comes.
+    file.write(todayAt(70) + ",TPS315A1.tphe,CFFF,0000FFFF,o");
+    file.flush();
+    model.refresh();
+    file.write("k,\n");
+    file.flush();
+    ASSERT_TRUE(waitForRows(model, 5));
+    EXPECT_EQ(model.at(0).id, "0000FFFF");
+    EXPECT_EQ(model.at(0).result, "ok");
+    EXPECT_EQ(model.at(1).id, "0000ABCD");
+    EXPECT_EQ(model.countsOn(QDate::currentDate()).programmed, 3);
+}
+
+TEST_F(JournalModelTest, readsAShrunkOrReplacedFileAnew)
+{
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    JournalModel model;
+    open(model, m_path);
+    ASSERT_EQ(model.rowCount(), 4);
+    // Shorter: only what it holds now.
+    ASSERT_TRUE(writeFile(m_path, "time,firmware,check_code,id,result,vehicle\n" + todayAt(5) +
+                                      ",TPS315A1.tphe,CFFF,11111111,ok,\n"));
+    ASSERT_TRUE(waitForRows(model, 1));
+    EXPECT_EQ(model.at(0).id, "11111111");
+    // Another file in its place, longer than the first: its own rows only.
+    const QString other = m_dir.filePath(QStringLiteral("other.csv"));
+    QByteArray longer = todayAt(9) + ",TPS433C7.tphe,0001,22222222,ok,\n";
+    for (int i = 0; i < 5; ++i)
+        longer += todayAt(10 + i) + ",TPS433C7.tphe,0001,3333333" + QByteArray::number(i) + ",ok,\n";
+    ASSERT_TRUE(writeFile(other, longer));
+    ASSERT_TRUE(QFile::remove(m_path));
+    ASSERT_TRUE(QFile::rename(other, m_path));
+    ASSERT_TRUE(waitForRows(model, 6));
+    EXPECT_EQ(model.at(5).id, "22222222");
+}
+
+TEST_F(JournalModelTest, aFifoIsAnErrorAndNoWait)
+{
+    ASSERT_TRUE(makeFifo(m_path));
+    JournalModel model;
+    open(model, m_path);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.error().isEmpty());
+}
+
+TEST_F(JournalModelTest, aBinaryFileGivesNoRows)
+{
+    QByteArray junk(300000, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 131 + i / 7) & 0xff);
+    ASSERT_TRUE(writeFile(m_path, junk));
+    JournalModel model;
+    open(model, m_path);
+    EXPECT_TRUE(model.error().isEmpty());
+    for (int r = 0; r < model.rowCount(); ++r)
+        EXPECT_LE(model.at(r).time.size(), 64 * 1024);
+}
+
+TEST_F(JournalModelTest, aMissingFileIsAnErrorUntilItComes)
+{
+    JournalModel model;
+    open(model, m_path);
+    EXPECT_FALSE(model.error().isEmpty());
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    ASSERT_TRUE(waitForRows(model, 4));
+    EXPECT_TRUE(model.error().isEmpty());
+}
+
+TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
+{
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    JournalModel model;
+    open(model, m_path);
+    JournalFilter filter;
+    filter.setSourceModel(&model);
+    filter.setText(QStringLiteral("TPS433"));
+    const QString target = m_dir.filePath(QStringLiteral("export.csv"));
+    QString error;
+    ASSERT_TRUE(JournalExport::write(target, filter, model, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(target),
+              "time,firmware,check_code,id,result,vehicle\n" + todayAt(61) +
+                  ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\"North America / "
+                  "Ford\nF-150\"\n" +
+                  todayAt(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n");
+    // What was written reads back as the same rows.
+    JournalModel again;
+    open(again, target);
+    ASSERT_EQ(again.rowCount(), 2);
+    EXPECT_EQ(again.at(1).result, model.at(1).result);
+    // A folder cannot be written over: said, nothing lost.
+    EXPECT_FALSE(JournalExport::write(m_dir.path(), filter, model, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(JournalModelTest, findsTheJournalThatBurnixSettingsName)
+{
+    const QString burnix = m_dir.filePath(QStringLiteral("burnix"));
+    ASSERT_TRUE(QDir().mkpath(burnix));
+    EXPECT_EQ(JournalSource::journalPath(burnix, QStringLiteral("Burnix"), m_dir.path()), QString());
+    ASSERT_TRUE(writeFile(burnix + QStringLiteral("/burnix.INI"), "[System]\nJournal=logs/journal.csv\n"));
+    EXPECT_EQ(JournalSource::journalPath(QStringLiteral("burnix"), QStringLiteral("Burnix"), m_dir.path()),
+              burnix + QStringLiteral("/logs/journal.csv"));
+    ASSERT_TRUE(writeFile(burnix + QStringLiteral("/burnix.INI"), "[System]\nJournal=\n"));
+    EXPECT_EQ(JournalSource::journalPath(burnix, QStringLiteral("Burnix"), m_dir.path()), QString());
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "viewer/ui/TJournalForm.h"
+
+#include "viewer/core/CarvioTexts.h"
+#include "viewer/core/JournalExport.h"
+#include "viewer/core/JournalFilter.h"
+#include "viewer/core/JournalModel.h"
+#include "viewer/ui/LanguageMenu.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/RecordGrid.h"
+#include "widgets/TitlePanel.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TJournalForm::TJournalForm(const QString &journalPath, const CarvioTexts &texts, LanguageMenu *languages,
+                           QWidget *parent)
+    : QWidget(parent), m_texts(texts), m_journal(new JournalModel(this)), m_filter(new JournalFilter(this)),
+      m_day(new QTimer(this))
+{
+    setObjectName(QStringLiteral("JournalForm"));
+    PanTitle = new TitlePanel(QStringLiteral("PanTitle"), this);
+
+    LabFilter = new QLabel(this);
+    LabFilter->setObjectName(QStringLiteral("LabFilter"));
+    EdtFilter = new QLineEdit(this);
+    EdtFilter->setObjectName(QStringLiteral("EdtFilter"));
+    EdtFilter->setClearButtonEnabled(true);
+    LabFilter->setBuddy(EdtFilter);
+    LabToday = new QLabel(this);
+    LabToday->setObjectName(QStringLiteral("LabToday"));
+    BtnExport = new QPushButton(this);
+    BtnExport->setObjectName(QStringLiteral("BtnExport"));
+
+    m_filter->setSourceModel(m_journal);
+    GridJournal = new RecordGrid(this);
+    GridJournal->setObjectName(QStringLiteral("GridJournal"));
+    GridJournal->setModel(m_filter);
+    GridJournal->horizontalHeader()->setStretchLastSection(true);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(6, 4, 6, 4);
+    bar->addWidget(LabFilter);
+    bar->addWidget(EdtFilter, 1);
+    bar->addSpacing(12);
+    bar->addWidget(LabToday);
+    bar->addSpacing(12);
+    bar->addWidget(BtnExport);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PanTitle);
+    layout->addLayout(bar);
+    layout->addWidget(GridJournal, 1);
+
+    connect(EdtFilter, &QLineEdit::textChanged, m_filter, &JournalFilter::setText);
+    connect(BtnExport, &QPushButton::clicked, this, &TJournalForm::BtnExportClick);
+    connect(m_journal, &JournalModel::updated, this, &TJournalForm::showState);
+    connect(m_journal, &QAbstractItemModel::rowsInserted, this, &TJournalForm::showState);
+    m_day->setInterval(60 * 1000);
+    connect(m_day, &QTimer::timeout, this, &TJournalForm::showState);
+    m_day->start();
+    if (languages)
+        connect(languages, &LanguageMenu::languageApplied, this, &TJournalForm::retext);
+
+    retext();
+    m_journal->open(journalPath);
+    setFocusProxy(EdtFilter);
+}
+
+TJournalForm::~TJournalForm() = default;
+
+void TJournalForm::retext()
+{
+    setWindowTitle(m_texts[CarvioText::JournalTitleTxt]);
+    LabFilter->setText(m_texts[CarvioText::JournalFilterTxt]);
+    BtnExport->setText(m_texts[CarvioText::JournalExportTxt]);
+    m_journal->setHeaders(m_texts[CarvioText::JournalColumnsTxt].split(u','));
+    showState();
+}
+
+void TJournalForm::showState()
+{
+    const bool none = m_journal->path().isEmpty();
+    if (none)
+        PanTitle->setText(m_texts[CarvioText::JournalNoneTxt], true);
+    else if (!m_journal->error().isEmpty())
+        PanTitle->setText(m_texts.format(CarvioText::JournalReadTxt, m_journal->error()), true);
+    else
+        PanTitle->setText(QDir::toNativeSeparators(m_journal->path()));
+    const JournalModel::Counts today = m_journal->countsOn(QDate::currentDate());
+    LabToday->setText(
+        m_texts.format(CarvioText::JournalTodayTxt,
+                       QStringList{QString::number(today.programmed), QString::number(today.failed)}));
+    EdtFilter->setEnabled(!none);
+    BtnExport->setEnabled(!none);
+    // The time fitted to its text once there are rows: it is what the eye looks for.
+    if (!m_timeFitted && m_journal->rowCount() > 0) {
+        m_timeFitted = true;
+        GridJournal->resizeColumnToContents(JournalModel::Time);
+    }
+}
+
+bool TJournalForm::exportTo(const QString &path)
+{
+    QString error;
+    if (JournalExport::write(path, *m_filter, *m_journal, &error))
+        return true;
+    ErrorBox::show(this, m_texts.format(CarvioText::JournalExportFailTxt, error));
+    return false;
+}
+
+void TJournalForm::BtnExportClick()
+{
+    const QString path = QFileDialog::getSaveFileName(this, BtnExport->text(), QStringLiteral("journal.csv"),
+                                                      QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty())
+        exportTo(path);
+}
+
+void TJournalForm::closeEvent(QCloseEvent *event)
+{
+    emit closing();
+    QWidget::closeEvent(event);
+}
