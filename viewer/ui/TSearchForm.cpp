@@ -171,6 +171,8 @@ QWidget *TSearchForm::buildSearchPanel()
     RE_Search = new QLineEdit(PanSearch);
     RE_Search->setObjectName(QStringLiteral("RE_Search"));
     RE_Search->setMinimumWidth(160);
+    // The window opens to be typed into, whichever way its frame hands it the focus.
+    setFocusProxy(RE_Search);
     BtnSearch = new QPushButton(caption("BtnSearch"), PanSearch);
     BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
     BtnSearch->setDefault(true);
@@ -217,7 +219,6 @@ void TSearchForm::showEvent(QShowEvent *event)
         m_shownOnce = true;
         Reinit();
         ChangLanguage();
-        // The window opens to be typed into.
         RE_Search->setFocus();
     }
 }

@@ -622,7 +622,11 @@ private slots:
         form->findChild<QLineEdit *>(QStringLiteral("RE_Search"))->setText(QStringLiteral("Model"));
         QTest::mouseClick(button(form), Qt::LeftButton);
         QVERIFY(rows(form).size() < kManyRows);
-        QTRY_COMPARE(m_spy->messages.size(), 1);
+        // Told once: in a box when a row of the statement failed, or in the
+        // title when the emptied file no longer held the table at the start
+        // (where the system tells the library of the change at once).
+        QTRY_VERIFY(m_spy->messages.size() == 1 || title(form)->text() == text(CarvioText::TitleHint));
+        QVERIFY(m_spy->messages.size() <= 1);
         m_spy->messages.clear();
         QVERIFY(button(form)->isEnabled());
     }
@@ -767,7 +771,13 @@ private slots:
         QVERIFY(m_form->DM()->FDConnection1()->searchRunning());
         write("Europe/Ford.csv", sheet({{"Focus", "2015 433MHz", "F-1", "F", "Ford", "OBD"}}));
         QSignalSpy finished(m_form.get(), &TMDIForm::databaseBuildFinished);
+        // The lock goes as the window lets go of the file, before the build
+        // starts: a file held open cannot be replaced on every system.
+        QObject::connect(
+            m_form->DM()->FDConnection1(), &CatalogueDatabase::aboutToDisconnect, this,
+            [&lock] { lock.reset(); }, Qt::SingleShotConnection);
         m_form->action("ZB_CreatDataBase")->trigger();
+        QVERIFY(!lock);
         QVERIFY(!m_form->DM()->FDConnection1()->searchRunning());
         QCOMPARE(grid(form)->model()->rowCount(), 0);
         QVERIFY(finished.wait(kBuildTimeoutMs));
