@@ -169,6 +169,9 @@ TEST_F(JournalModelTest, readsAShrunkOrReplacedFileAnew)
                                       ",TPS315A1.tphe,CFFF,11111111,ok,\n"));
     ASSERT_TRUE(waitForRows(model, 1));
     EXPECT_EQ(model.at(0).id, "11111111");
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a file another thread may be reading cannot be replaced on this system";
+#endif
     // Another file in its place, longer than the first: its own rows only.
     const QString other = m_dir.filePath(QStringLiteral("other.csv"));
     QByteArray longer = todayAt(9) + ",TPS433C7.tphe,0001,22222222,ok,\n";
@@ -183,7 +186,8 @@ TEST_F(JournalModelTest, readsAShrunkOrReplacedFileAnew)
 
 TEST_F(JournalModelTest, aFifoIsAnErrorAndNoWait)
 {
-    ASSERT_TRUE(makeFifo(m_path));
+    if (!makeFifo(m_path))
+        GTEST_SKIP() << "the system has no FIFOs";
     JournalModel model;
     open(model, m_path);
     EXPECT_EQ(model.rowCount(), 0);
