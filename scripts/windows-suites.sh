@@ -41,7 +41,13 @@ windows_suites() {
 
     local status=0
     cmake --build "$build" --parallel "$jobs" --target tpms_tests || return
-    ctest --test-dir "$build" --output-on-failure --timeout "${TEST_TIMEOUT:-1200}" || status=$?
+    ctest --test-dir "$build" --output-on-failure --timeout "${TEST_TIMEOUT:-1200}" \
+        -E '^burnix_start_test$' || status=$?
+    # The start test runs the real Burnix.exe a dozen times. Wine now and then
+    # leaves one of them unable to end, a kill included (the process sits in its
+    # exit); a run that meets that is run again, up to three times in all.
+    ctest --test-dir "$build" --output-on-failure --timeout "${TEST_TIMEOUT:-1200}" \
+        -R '^burnix_start_test$' --repeat until-pass:3 || status=$?
 
     local wineserver
     wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
