@@ -6,6 +6,7 @@
 #include "common/CodePage.h"
 #include "tests/support/CoreApplication.h"
 #include "tests/support/TestFiles.h"
+#include "tests/viewer/core/ModelSheet.h"
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/SheetWriter.h"
 
@@ -40,14 +41,7 @@ void ensureApplication()
 
 QByteArray sheet(int rows)
 {
-    QByteArray text = SheetFile::headerLine(
-        {QStringLiteral("序号"), QStringLiteral("车型"), QStringLiteral("年份"), QStringLiteral("配件号"),
-         QStringLiteral("印刷号"), QStringLiteral("原厂"), QStringLiteral("学习")});
-    for (int i = 1; i <= rows; ++i)
-        text += SheetFile::dataLine({QStringLiteral("Model %1").arg(i), QStringLiteral("2020 433MHz"),
-                                     QStringLiteral("TPS433B2"), QStringLiteral("S"), QStringLiteral("M"),
-                                     QStringLiteral("OBD")});
-    return text;
+    return modelSheet(rows);
 }
 
 class CatalogueBuildJob : public testing::Test
