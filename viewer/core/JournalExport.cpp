@@ -10,9 +10,19 @@ namespace JournalExport {
 
 namespace {
 
+// A spreadsheet takes a cell that begins with one of these for a formula and
+// runs it; the vehicle and the result come from outside, so such a cell gets
+// a leading apostrophe, which the spreadsheet shows as text and hides.
+bool readAsFormula(const QByteArray &bytes)
+{
+    return !bytes.isEmpty() && QByteArrayView("=+-@\t\r").contains(bytes.front());
+}
+
 QByteArray field(const QString &text)
 {
     QByteArray bytes = text.toUtf8();
+    if (readAsFormula(bytes))
+        bytes.prepend('\'');
     if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r'))
         return bytes;
     bytes.replace('"', "\"\"");

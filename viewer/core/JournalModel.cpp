@@ -178,9 +178,13 @@ QString JournalModel::text(const JournalRows::Row &row, int column)
 
 QVariant JournalModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    return text(at(index.row()), index.column());
+    // The long texts (a vehicle, a failure) whole in the tooltip, where a column cuts them.
+    if (role == Qt::DisplayRole ||
+        (role == Qt::ToolTipRole && (index.column() == Vehicle || index.column() == Result)))
+        return text(at(index.row()), index.column());
+    return {};
 }
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const

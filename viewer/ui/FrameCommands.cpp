@@ -104,6 +104,7 @@ void buildActions(QMainWindow *window)
     action(window, "ZB_CreatDataBase")->setIcon(ToolGlyphs::rebuild());
     action(window, "Carvio")->setIcon(ToolGlyphs::browse());
     action(window, "TpmsSearch")->setIcon(ToolGlyphs::search());
+    action(window, "BZ_OperationLog")->setIcon(ToolGlyphs::journal());
     action(window, "BZ_About")->setIcon(ToolGlyphs::about());
     action(window, "Exit1")->setIcon(ToolGlyphs::exit());
 

@@ -5,6 +5,7 @@
 #include "viewer/core/JournalFilter.h"
 #include "viewer/core/JournalModel.h"
 #include "viewer/ui/LanguageMenu.h"
+#include "viewer/ui/ToolGlyphs.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/TitlePanel.h"
@@ -27,6 +28,7 @@ TJournalForm::TJournalForm(const QString &journalPath, const CarvioTexts &texts,
       m_day(new QTimer(this))
 {
     setObjectName(QStringLiteral("JournalForm"));
+    setWindowIcon(ToolGlyphs::journal());
     PanTitle = new TitlePanel(QStringLiteral("PanTitle"), this);
 
     LabFilter = new QLabel(this);
@@ -44,7 +46,10 @@ TJournalForm::TJournalForm(const QString &journalPath, const CarvioTexts &texts,
     GridJournal = new RecordGrid(this);
     GridJournal->setObjectName(QStringLiteral("GridJournal"));
     GridJournal->setModel(m_filter);
-    GridJournal->horizontalHeader()->setStretchLastSection(true);
+    // The vehicle is the long text: it takes the room the others leave.
+    QHeaderView *header = GridJournal->horizontalHeader();
+    header->setSectionResizeMode(JournalModel::Vehicle, QHeaderView::Stretch);
+    header->setResizeContentsPrecision(200);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(6, 4, 6, 4);
@@ -102,10 +107,16 @@ void TJournalForm::showState()
                        QStringList{QString::number(today.programmed), QString::number(today.failed)}));
     EdtFilter->setEnabled(!none);
     BtnExport->setEnabled(!none);
-    // The time fitted to its text once there are rows: it is what the eye looks for.
-    if (!m_timeFitted && m_journal->rowCount() > 0) {
-        m_timeFitted = true;
-        GridJournal->resizeColumnToContents(JournalModel::Time);
+    // The short columns fitted to their text once there are rows (a sample of
+    // them, so a long journal opens as fast).
+    if (!m_columnsFitted && m_journal->rowCount() > 0) {
+        m_columnsFitted = true;
+        for (const int column : {JournalModel::Time, JournalModel::Firmware, JournalModel::CheckCode,
+                                 JournalModel::Id, JournalModel::Result}) {
+            GridJournal->resizeColumnToContents(column);
+            // A long failure text is read in its tooltip, not by giving up the vehicle.
+            GridJournal->setColumnWidth(column, qMin(GridJournal->columnWidth(column), 260));
+        }
     }
 }
 

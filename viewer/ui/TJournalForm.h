@@ -53,5 +53,5 @@ private:
     QPushButton *BtnExport;
     RecordGrid *GridJournal;
     QTimer *m_day; // today's count turns over at midnight
-    bool m_timeFitted = false;
+    bool m_columnsFitted = false;
 };

@@ -421,7 +421,6 @@ void TMDIForm::TpmsSearchExecute()
         auto *form = new TSearchForm(context);
         connect(form, &TSearchForm::closing, this, [this] { m_searchFormOpen = false; });
         QMdiSubWindow *child = addChild(form);
-        child->setWindowIcon(form->windowIcon());
         m_searchFormOpen = true;
         child->showMaximized();
         return;
@@ -500,6 +499,7 @@ void TMDIForm::MenuTopClick()
 QMdiSubWindow *TMDIForm::addChild(QWidget *child)
 {
     QMdiSubWindow *sub = m_children->add(child);
+    sub->setWindowIcon(child->windowIcon());
     watchChild(sub);
     return sub;
 }

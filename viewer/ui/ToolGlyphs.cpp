@@ -103,6 +103,23 @@ QIcon exit()
     });
 }
 
+QIcon journal()
+{
+    return icon([](QPainter &p) {
+        p.setPen(QPen(kInk, 1.4));
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(5.5, 3.5, 21, 25), 2, 2);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(9.5, 3.5, 17, 25));
+        p.setPen(QPen(kBlue.lighter(130), 1.2));
+        for (qreal y = 9.5; y < 26; y += 4)
+            p.drawLine(QPointF(12.5, y), QPointF(23.5, y));
+        p.setPen(QPen(QColor(0x2e, 0xa0, 0x43), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF{QPointF(13, 18), QPointF(16.5, 22), QPointF(24, 12)});
+    });
+}
+
 QIcon appIcon()
 {
     return search();

@@ -243,6 +243,26 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(JournalModelTest, exportKeepsASpreadsheetFromRunningACell)
+{
+    // Catalogue text reaches the vehicle column and a device's words the result.
+    ASSERT_TRUE(writeFile(m_path, "time,firmware,check_code,id,result,vehicle\n" + todayAt(60) +
+                                      ",TPS433B2.tphe,12AB,00000001,-2+3,=HYPERLINK(\"http://x\")\n" +
+                                      todayAt(61) +
+                                      ",@SUM(A1),12AB,00000002,+1,Europe / Audi / A3 / 2015-2020\n"));
+    JournalModel model;
+    open(model, m_path);
+    JournalFilter filter;
+    filter.setSourceModel(&model);
+    const QString target = m_dir.filePath(QStringLiteral("export.csv"));
+    QString error;
+    ASSERT_TRUE(JournalExport::write(target, filter, model, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(target), "time,firmware,check_code,id,result,vehicle\n" + todayAt(61) +
+                                    ",'@SUM(A1),12AB,00000002,'+1,Europe / Audi / A3 / 2015-2020\n" +
+                                    todayAt(60) +
+                                    ",TPS433B2.tphe,12AB,00000001,'-2+3,\"'=HYPERLINK(\"\"http://x\"\")\"\n");
+}
+
 TEST_F(JournalModelTest, findsTheJournalThatBurnixSettingsName)
 {
     const QString burnix = m_dir.filePath(QStringLiteral("burnix"));
