@@ -21,7 +21,10 @@ namespace {
 class RefusingPage : public QWebEnginePage
 {
 public:
-    explicit RefusingPage(WelcomeView *view) : QWebEnginePage(view), m_view(view) {}
+    explicit RefusingPage(WelcomeView *view) : QWebEnginePage(view), m_view(view)
+    {
+        connect(this, &QWebEnginePage::loadingChanged, this, &RefusingPage::followed);
+    }
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override
@@ -45,20 +48,54 @@ protected:
             return true;
         if (!WelcomePage::isShowable(url))
             return false;
+        if (url != m_following)
+            m_following.clear(); // somewhere else now: the link is not followed again
         // A local page may reach no other local file by itself, so the engine
         // would refuse a link to one; the link is followed as the panel's own
         // request instead, as a browser follows it. The new page is held to
         // the same rules.
         if (type == NavigationTypeLinkClicked && url.isLocalFile() && this->url().isLocalFile()) {
-            QMetaObject::invokeMethod(
-                this, [this, url] { load(url); }, Qt::QueuedConnection);
+            m_following = url;
+            m_tries = 0;
+            follow();
             return false;
         }
         return true;
     }
 
 private:
+    void follow()
+    {
+        ++m_tries;
+        // Once the page has reached the link (or gone elsewhere), a later begin
+        // would only load it twice.
+        QMetaObject::invokeMethod(
+            this,
+            [this, url = m_following] {
+                if (url == m_following && this->url() != url)
+                    load(url);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The engine winds the refused link down while the panel's own load of it
+    // begins, and now and then that stops the new load too, which would leave
+    // the link doing nothing: a stopped load of the followed link is begun
+    // again, a few times at most.
+    void followed(const QWebEngineLoadingInfo &info)
+    {
+        if (m_following.isEmpty() || info.url() != m_following)
+            return;
+        if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && m_tries < kTries)
+            follow();
+        else if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            m_following.clear();
+    }
+
+    static constexpr int kTries = 3;
     WelcomeView *m_view;
+    QUrl m_following; // the local link being followed, until its load ends
+    int m_tries = 0;
 };
 
 } // namespace

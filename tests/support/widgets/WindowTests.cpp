@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace TestSupport {
@@ -20,6 +21,13 @@ void prepareWindowEnvironment()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // A user settings folder of the process's own: tests run side by side clear
+    // and check the programs' settings, and must not meet each other's. (The
+    // registry, where Windows keeps them, is not moved: those suites run one
+    // after another.)
+    static QTemporaryDir settings(QDir::temp().filePath(QStringLiteral("tpms-ui-settings-XXXXXX")));
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
 }
 
 ErrorBoxSpy::ErrorBoxSpy()
