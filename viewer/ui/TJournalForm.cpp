@@ -108,14 +108,16 @@ void TJournalForm::showState()
     EdtFilter->setEnabled(!none);
     BtnExport->setEnabled(!none);
     // The short columns fitted to their text once there are rows (a sample of
-    // them, so a long journal opens as fast).
+    // them, so a long journal opens as fast), with room for a wider line to
+    // come; a long failure text is read in its tooltip, not by giving up the
+    // vehicle's room.
     if (!m_columnsFitted && m_journal->rowCount() > 0) {
         m_columnsFitted = true;
+        const int slack = GridJournal->fontMetrics().horizontalAdvance(QStringLiteral("WW"));
         for (const int column : {JournalModel::Time, JournalModel::Firmware, JournalModel::CheckCode,
                                  JournalModel::Id, JournalModel::Result}) {
             GridJournal->resizeColumnToContents(column);
-            // A long failure text is read in its tooltip, not by giving up the vehicle.
-            GridJournal->setColumnWidth(column, qMin(GridJournal->columnWidth(column), 260));
+            GridJournal->setColumnWidth(column, qMin(GridJournal->columnWidth(column) + slack, 160));
         }
     }
 }

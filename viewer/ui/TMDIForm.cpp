@@ -475,9 +475,7 @@ void TMDIForm::BZ_OperationLogExecute()
     const QString journal =
         JournalSource::journalPath(m_settings.BurnixPath, m_settings.BurnixExe, m_programFolder);
     auto *form = new TJournalForm(journal, m_texts, m_languages);
-    QMdiSubWindow *child = addChild(form);
-    child->resize(m_mdi->size() * 0.8);
-    child->show();
+    addChild(form)->showMaximized();
 }
 
 void TMDIForm::MenuTopClick()
