@@ -474,4 +474,51 @@ bool openOrdinaryFile(const QString &path, QFile &file, qint64 *size, QString *e
 #endif
 }
 
+bool openOrdinaryFileToAppend(const QString &path, QFile &file, QString *error)
+{
+    if (path.isEmpty()) {
+        *error = QStringLiteral("no file named");
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    const QByteArray native = DirListing::toNative(path);
+    const int flags = O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Append;
+    int fd = ::open(native.constData(), O_RDWR | flags, 0666);
+    if (fd < 0 && errno == EACCES) {
+        // A file that may only be written is still written.
+        fd = ::open(native.constData(), O_WRONLY | flags, 0666);
+        mode = QIODevice::WriteOnly | QIODevice::Append;
+    }
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    *error = DirListing::whyNotOrdinary(fd);
+    // Writes to a stored file wait for the disk as they always do.
+    if (error->isEmpty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!error->isEmpty() || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        if (error->isEmpty())
+            *error = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !DirListing::isOrdinaryFile(path)) {
+        *error = info.isDir() ? QStringLiteral("is a folder") : QStringLiteral("is not a regular file");
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append) &&
+        !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
 } // namespace DirListing

@@ -68,6 +68,12 @@ QString whyNotOrdinary(int fd);
 // opened; `error` says why nothing was opened, in the POSIX systems' words.
 bool openOrdinaryFile(const QString &path, QFile &file, qint64 *size, QString *error);
 
+// Opens `path` for appending (made when missing), readable too where the
+// system allows, when it is or becomes an ordinary file; as above, a FIFO or
+// device put in its place cannot hold the caller, and nothing is written to
+// one. `error` says why nothing was opened.
+bool openOrdinaryFileToAppend(const QString &path, QFile &file, QString *error);
+
 // File-name text: a name or path of this system as a QString that gives its
 // bytes back. A name that is valid UTF-8 is its text; in one that is not,
 // every byte from 0x80 up stands as the lone code unit U+DC80 + (byte - 0x80),

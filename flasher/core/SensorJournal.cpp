@@ -1,9 +1,9 @@
 #include "flasher/core/SensorJournal.h"
 
+#include "common/DirListing.h"
 #include "common/JournalReader.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -50,19 +50,13 @@ bool SensorJournal::append(const Entry &entry, QString *error) const
 {
     if (!enabled())
         return true;
-    const QFileInfo info(m_path);
-    // A FIFO or a device would block or swallow the line: only a plain file keeps it.
-    if (info.exists() && !info.isFile()) {
+    // A FIFO or a device would block or swallow the line: only a plain file
+    // keeps it. Read as well, for its last byte.
+    QFile file;
+    QString why;
+    if (!DirListing::openOrdinaryFileToAppend(m_path, file, &why)) {
         if (error)
-            *error = QStringLiteral("%1: not a regular file").arg(m_path);
-        return false;
-    }
-    QFile file(m_path);
-    // Read as well, for its last byte; a file that may only be written is still written.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append) &&
-        !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
+            *error = QStringLiteral("%1: %2").arg(m_path, why);
         return false;
     }
     // A last line cut short (a program that ended while writing it) keeps the

@@ -316,16 +316,16 @@ void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
     }
     const TShowForm::Sheet sheet{m_catalogue.region(groupTag).DirName + u'|' + file->FileName,
                                  file->PathFilename, file->FileName};
-    TShowForm::Context context{m_programFolder,
-                               m_settingsPath,
-                               m_texts[CarvioText::IDTxt],
-                               m_texts[CarvioText::WriteTxt],
-                               m_texts[CarvioText::LoadFileTxt],
-                               m_texts[CarvioText::LoadDataTxt],
-                               m_burnixExecutable,
-                               m_launcher};
-    context.languages = m_languages;
-    context.noFirmwareText = m_texts[CarvioText::NoFirmwareTxt];
+    const TShowForm::Context context{.programFolder = m_programFolder,
+                                     .settingsPath = m_settingsPath,
+                                     .idText = m_texts[CarvioText::IDTxt],
+                                     .leadText = m_texts[CarvioText::WriteTxt],
+                                     .openingText = m_texts[CarvioText::LoadFileTxt],
+                                     .loadDataText = m_texts[CarvioText::LoadDataTxt],
+                                     .burnixExecutable = m_burnixExecutable,
+                                     .launcher = m_launcher,
+                                     .languages = m_languages,
+                                     .noFirmwareText = m_texts[CarvioText::NoFirmwareTxt]};
     auto *form = new TShowForm(sheet, context);
     connect(form, &TShowForm::closing, this,
             [this, key] { m_catalogue.setCreated(key.region, key.maker, false); });
