@@ -117,8 +117,9 @@ TEST_P(FirmwarePathSetting, ReadAsBurnixReadsIt)
     const SettingCase &c = GetParam();
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Burnix.ini"));
-    if (!c.ini.isEmpty())
+    if (!c.ini.isEmpty()) {
         ASSERT_TRUE(writeFile(ini, c.ini));
+    }
     const QString expected =
         QDir::isAbsolutePath(c.expected) ? c.expected : QDir(dir.path()).filePath(c.expected);
     EXPECT_EQ(FirmwareLookup::firmwarePath(ini, dir.path()), expected);

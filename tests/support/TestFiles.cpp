@@ -1,5 +1,6 @@
 #include "tests/support/TestFiles.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #ifdef Q_OS_UNIX
@@ -21,6 +22,12 @@ bool writeProgram(const QString &path, const QByteArray &bytes)
 {
     return writeFile(path, bytes) &&
            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray journalTimeToday(int minutes)
+{
+    const QDateTime local(QDate::currentDate(), QTime(0, 0).addSecs(minutes * 60));
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
 }
 
 QByteArray readFile(const QString &path)

@@ -18,6 +18,10 @@ bool writeProgram(const QString &path, const QByteArray &bytes);
 // The whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// A time of today, `minutes` after local midnight, as the journal writes it:
+// local time with its offset from UTC.
+QByteArray journalTimeToday(int minutes);
+
 // A byte string from its values, written out as a test states them.
 QByteArray bytes(std::initializer_list<int> values);
 

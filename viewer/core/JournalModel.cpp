@@ -99,23 +99,17 @@ void JournalModel::readingDone()
         endResetModel();
         changed = true;
     }
-    if (!chunk.rows.empty()) {
-        const int n = int(chunk.rows.size());
-        const bool reset = m_rows.empty();
+    if (m_rows.empty() && !chunk.rows.empty()) {
+        beginResetModel();
+        m_rows = std::move(chunk.rows);
+        endResetModel();
+        changed = true;
+    } else if (!chunk.rows.empty()) {
         // Newest first: what was appended goes on top.
-        if (reset)
-            beginResetModel();
-        else
-            beginInsertRows({}, 0, n - 1);
-        if (reset)
-            m_rows = std::move(chunk.rows);
-        else
-            m_rows.insert(m_rows.end(), std::make_move_iterator(chunk.rows.begin()),
-                          std::make_move_iterator(chunk.rows.end()));
-        if (reset)
-            endResetModel();
-        else
-            endInsertRows();
+        beginInsertRows({}, 0, int(chunk.rows.size()) - 1);
+        m_rows.insert(m_rows.end(), std::make_move_iterator(chunk.rows.begin()),
+                      std::make_move_iterator(chunk.rows.end()));
+        endInsertRows();
         changed = true;
     }
     m_position = chunk.position;

@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/ProgramSettings.h"
+#include "viewer/core/FlasherHandOff.h"
 
 #include <QDir>
 
@@ -9,9 +10,7 @@ namespace JournalSource {
 
 QString journalPath(const QString &burnixPath, const QString &burnixExe, const QString &programFolder)
 {
-    QString folder = burnixPath.isEmpty() ? programFolder : burnixPath;
-    if (QDir::isRelativePath(folder))
-        folder = QDir(programFolder).filePath(folder);
+    const QString folder = FlasherHandOff::burnixFolder(burnixPath, programFolder);
     const QString exe = burnixExe.isEmpty() ? QStringLiteral("Burnix") : burnixExe;
     // Burnix's settings are named after its executable, as Burnix finds them.
     const QString ini = ProgramSettings::settingsPathFor(QDir(folder).filePath(exe));

@@ -19,22 +19,16 @@ namespace {
 
 using namespace TestSupport;
 
-// A line of today, `minutes` after midnight local time, as Burnix writes it.
-QByteArray todayAt(int minutes)
-{
-    const QDateTime local(QDate::currentDate(), QTime(0, 0).addSecs(minutes * 60));
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
-}
-
 // An old journal (five columns) that went on with the vehicle, with quotes,
 // commas and a line end inside fields, a broken line and a binary one.
 QByteArray fixture()
 {
     return "time,firmware,check_code,id,result\n"
            "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok\n" +
-           todayAt(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n" + todayAt(61) +
+           journalTimeToday(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n" +
+           journalTimeToday(61) +
            ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\"North America / Ford\nF-150\"\n" +
-           "a broken line\n\x00\xff\xfe,\x01\n" + todayAt(62) + ",TPS315A1.tphe,CFFF,0000ABCD,ok,\n";
+           "a broken line\n\x00\xff\xfe,\x01\n" + journalTimeToday(62) + ",TPS315A1.tphe,CFFF,0000ABCD,ok,\n";
 }
 
 class JournalModelTest : public ::testing::Test
@@ -52,8 +46,9 @@ protected:
     {
         QSignalSpy updated(&model, &JournalModel::updated);
         model.open(path);
-        if (!model.loaded())
+        if (!model.loaded()) {
             ASSERT_TRUE(updated.wait(30000));
+        }
         ASSERT_TRUE(model.loaded());
     }
 
@@ -146,7 +141,7 @@ TEST_F(JournalModelTest, followsWhatIsAppendedAndALineOnlyOnceWhole)
     QFile file(m_path);
     ASSERT_TRUE(file.open(QIODevice::Append));
     // Half a line: not a row until its line feed comes.
-    file.write(todayAt(70) + ",TPS315A1.tphe,CFFF,0000FFFF,o");
+    file.write(journalTimeToday(70) + ",TPS315A1.tphe,CFFF,0000FFFF,o");
     file.flush();
     model.refresh();
     file.write("k,\n");
@@ -165,7 +160,7 @@ TEST_F(JournalModelTest, readsAShrunkOrReplacedFileAnew)
     open(model, m_path);
     ASSERT_EQ(model.rowCount(), 4);
     // Shorter: only what it holds now.
-    ASSERT_TRUE(writeFile(m_path, "time,firmware,check_code,id,result,vehicle\n" + todayAt(5) +
+    ASSERT_TRUE(writeFile(m_path, "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(5) +
                                       ",TPS315A1.tphe,CFFF,11111111,ok,\n"));
     ASSERT_TRUE(waitForRows(model, 1));
     EXPECT_EQ(model.at(0).id, "11111111");
@@ -174,9 +169,9 @@ TEST_F(JournalModelTest, readsAShrunkOrReplacedFileAnew)
 #endif
     // Another file in its place, longer than the first: its own rows only.
     const QString other = m_dir.filePath(QStringLiteral("other.csv"));
-    QByteArray longer = todayAt(9) + ",TPS433C7.tphe,0001,22222222,ok,\n";
+    QByteArray longer = journalTimeToday(9) + ",TPS433C7.tphe,0001,22222222,ok,\n";
     for (int i = 0; i < 5; ++i)
-        longer += todayAt(10 + i) + ",TPS433C7.tphe,0001,3333333" + QByteArray::number(i) + ",ok,\n";
+        longer += journalTimeToday(10 + i) + ",TPS433C7.tphe,0001,3333333" + QByteArray::number(i) + ",ok,\n";
     ASSERT_TRUE(writeFile(other, longer));
     ASSERT_TRUE(QFile::remove(m_path));
     ASSERT_TRUE(QFile::rename(other, m_path));
@@ -229,10 +224,10 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
     QString error;
     ASSERT_TRUE(JournalExport::write(target, filter, model, &error)) << error.toStdString();
     EXPECT_EQ(readFile(target),
-              "time,firmware,check_code,id,result,vehicle\n" + todayAt(61) +
+              "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(61) +
                   ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\"North America / "
                   "Ford\nF-150\"\n" +
-                  todayAt(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n");
+                  journalTimeToday(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n");
     // What was written reads back as the same rows.
     JournalModel again;
     open(again, target);
@@ -246,9 +241,9 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
 TEST_F(JournalModelTest, exportKeepsASpreadsheetFromRunningACell)
 {
     // Catalogue text reaches the vehicle column and a device's words the result.
-    ASSERT_TRUE(writeFile(m_path, "time,firmware,check_code,id,result,vehicle\n" + todayAt(60) +
+    ASSERT_TRUE(writeFile(m_path, "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(60) +
                                       ",TPS433B2.tphe,12AB,00000001,-2+3,=HYPERLINK(\"http://x\")\n" +
-                                      todayAt(61) +
+                                      journalTimeToday(61) +
                                       ",@SUM(A1),12AB,00000002,+1,Europe / Audi / A3 / 2015-2020\n"));
     JournalModel model;
     open(model, m_path);
@@ -257,9 +252,9 @@ TEST_F(JournalModelTest, exportKeepsASpreadsheetFromRunningACell)
     const QString target = m_dir.filePath(QStringLiteral("export.csv"));
     QString error;
     ASSERT_TRUE(JournalExport::write(target, filter, model, &error)) << error.toStdString();
-    EXPECT_EQ(readFile(target), "time,firmware,check_code,id,result,vehicle\n" + todayAt(61) +
+    EXPECT_EQ(readFile(target), "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(61) +
                                     ",'@SUM(A1),12AB,00000002,'+1,Europe / Audi / A3 / 2015-2020\n" +
-                                    todayAt(60) +
+                                    journalTimeToday(60) +
                                     ",TPS433B2.tphe,12AB,00000001,'-2+3,\"'=HYPERLINK(\"\"http://x\"\")\"\n");
 }
 

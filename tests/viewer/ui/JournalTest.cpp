@@ -28,18 +28,12 @@ private slots:
 
 namespace {
 
-QByteArray todayAt(int minutes)
-{
-    const QDateTime local(QDate::currentDate(), QTime(0, 0).addSecs(minutes * 60));
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
-}
-
 QByteArray journal()
 {
     return "time,firmware,check_code,id,result,vehicle\n"
            "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok,\n" +
-           todayAt(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n" + todayAt(61) +
-           ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\n";
+           TestSupport::journalTimeToday(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n" +
+           TestSupport::journalTimeToday(61) + ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\n";
 }
 
 template <typename T> T *child(QWidget &form, const char *name)
@@ -80,7 +74,7 @@ void JournalTest::filtersCountsAndFollows()
     // Burnix appends: the new line comes on top and counts.
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
-    file.write(todayAt(62) + ",TPS315A1.tphe,CFFF,0000ABCD,ok,\n");
+    file.write(TestSupport::journalTimeToday(62) + ",TPS315A1.tphe,CFFF,0000ABCD,ok,\n");
     file.close();
     QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 4, 30000);
     QCOMPARE(grid->model()->index(0, JournalModel::Id).data().toString(), QStringLiteral("0000ABCD"));

@@ -712,7 +712,7 @@ private slots:
             TShowForm form({QStringLiteral("Europe|Link"), link, QStringLiteral("Link")},
                            {m_dir->path(), settingsPath(), QStringLiteral("序号"), QStringLiteral("写入"),
                             QStringLiteral("文件打开加载数据"), QStringLiteral("表数据加载中..."), QString(),
-                            nullptr});
+                            nullptr, nullptr, QString()});
             form.show();
             QTRY_VERIFY_WITH_TIMEOUT(form.loaded(), 120000);
             QCOMPARE(form.model().sheet().records, 0);
@@ -866,7 +866,9 @@ private:
                 QStringLiteral("文件打开加载数据"),
                 QStringLiteral("表数据加载中..."),
                 QString(),
-                nullptr};
+                nullptr,
+                nullptr,
+                QString()};
     }
     QToolButton *button(const char *name) const
     {
