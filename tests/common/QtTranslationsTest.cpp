@@ -3,8 +3,8 @@
 // bundle's own folder before Qt's, checked against Qt's translation files
 // read on their own.
 
-#include "common/LanguageFile.h"
 #include "common/QtTranslations.h"
+#include "common/LanguageFile.h"
 #include "tests/support/CoreApplication.h"
 
 #include <QCoreApplication>
