@@ -13,6 +13,7 @@
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetModel.h"
 #include "viewer/core/TDM.h"
 #include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TAboutForm.h"
