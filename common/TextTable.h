@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/LanguageFile.h"
+#include "common/QtTranslations.h"
+
+#include <QLocale>
 
 #include <QString>
 #include <QStringList>
@@ -102,6 +105,7 @@ struct LanguageResult
     bool versionMismatch = false;       // the file's Ver is not the program's version (or is missing)
     QString title;                      // main window caption (only when Applied)
     std::shared_ptr<LanguageFile> file; // the open file, for the captions (only when Applied)
+    QLocale locale = QtTranslations::builtInLocale(); // the dates' and Qt's own texts' (Applied: the file's)
 
     // The caption the file gives a control in `section`, by its component name;
     // "" keeps the control's caption.
@@ -137,6 +141,7 @@ LanguageResult applyLanguage(const QString &folder, const QString &language, con
     result.versionMismatch = file.readString(section, QStringLiteral("Ver")) != version;
     texts.readFrom(file, title);
     result.title = texts[title];
+    result.locale = QtTranslations::localeOf(file, language);
     for (const auto &e : texts.entries()) {
         if (e.id != title && e.id != resFileInva)
             texts.readFrom(file, e.id);

@@ -39,6 +39,10 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::NextSensor,      "Burnix", "NextSensor",      u"[%s/%s] 按回车刷下一个传感器",  u"[%s/%s] 按回车刷下一个传感器"},
     {T::VehicleTxt,      "Burnix", "VehicleTxt",      u"车型：",                        u"车型："},
     SharedTexts::codePageTxt(T::CodePageTxt),
+    {T::HexCharTxt,      "Burnix", "HexCharTxt",      u"十六进制字符串中有非法字符",    u"十六进制字符串中有非法字符"},
+    {T::IdHexLongTxt,    "Burnix", "IdHexLongTxt",    u"“%s” 超过 8 位十六进制数字",    u"“%s” 超过 8 位十六进制数字"},
+    {T::IdNotIntTxt,     "Burnix", "IdNotIntTxt",     u"“%s” 不是有效的整数",           u"“%s” 不是有效的整数"},
+    {T::AllFilesTxt,     "Burnix", "AllFilesTxt",     u"所有文件",                      u"所有文件"},
 }};
 
 const std::array<BurnixControlCaption, 23> kCaptions{{

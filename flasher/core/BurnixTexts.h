@@ -45,6 +45,14 @@ enum class BurnixText {
     VehicleTxt,
     // The settings name an unknown code page.
     CodePageTxt,
+    // A text that should hold hex digits holds something else (a firmware
+    // line, an identifier); an identifier of too many hex digits, or not a
+    // decimal number within 32 bits (%s: the text).
+    HexCharTxt,
+    IdHexLongTxt,
+    IdNotIntTxt,
+    // The firmware file dialog's filter for every file.
+    AllFilesTxt,
     Count
 };
 

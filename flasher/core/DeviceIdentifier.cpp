@@ -51,17 +51,15 @@ QString DeviceIdentifier::newText(bool hex) const
     return hex ? QString::fromLatin1(NewIdHex) : QString::number(NewId);
 }
 
-QString DeviceIdentifier::checkText(const QString &text, bool hex)
+DeviceIdentifier::Refusal DeviceIdentifier::check(const QString &text, bool hex)
 {
     if (hex) {
         for (QChar c : text) {
             if (c.unicode() > 0x7F || !DataMath::isHexDigit(char(c.unicode())))
-                return QString::fromLatin1(DataMath::kIllegalHexChar);
+                return Refusal::IllegalHexChar;
         }
         // The device takes exactly four identifier bytes.
-        if (text.size() > 8)
-            return QStringLiteral("'%1' has more than 8 hex digits").arg(text);
-        return {};
+        return text.size() > 8 ? Refusal::TooManyHexDigits : Refusal::None;
     }
     const qsizetype digitsFrom = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
     bool ok = text.size() > digitsFrom;
@@ -69,12 +67,42 @@ QString DeviceIdentifier::checkText(const QString &text, bool hex)
         ok = text[i] >= u'0' && text[i] <= u'9';
     if (ok)
         text.toInt(&ok, 10); // the signed 32-bit range
-    return ok ? QString() : QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return ok ? Refusal::None : Refusal::NotAnInteger;
 }
 
-QByteArray DeviceIdentifier::commandDigits(const QString &text, bool hex)
+QString DeviceIdentifier::checkText(const QString &text, bool hex, const BurnixTexts &texts)
 {
-    if (const QString reason = checkText(text, hex); !reason.isEmpty())
+    switch (check(text, hex)) {
+    case Refusal::None:
+        return {};
+    case Refusal::IllegalHexChar:
+        return texts[BurnixText::HexCharTxt];
+    case Refusal::TooManyHexDigits:
+        return texts.format(BurnixText::IdHexLongTxt, text);
+    case Refusal::NotAnInteger:
+        break;
+    }
+    return texts.format(BurnixText::IdNotIntTxt, text);
+}
+
+QString DeviceIdentifier::checkText(const QString &text, bool hex)
+{
+    switch (check(text, hex)) {
+    case Refusal::None:
+        return {};
+    case Refusal::IllegalHexChar:
+        return QString::fromLatin1(DataMath::kIllegalHexChar);
+    case Refusal::TooManyHexDigits:
+        return QStringLiteral("'%1' has more than 8 hex digits").arg(text);
+    case Refusal::NotAnInteger:
+        break;
+    }
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+QByteArray DeviceIdentifier::commandDigits(const QString &text, bool hex, const BurnixTexts &texts)
+{
+    if (const QString reason = checkText(text, hex, texts); !reason.isEmpty())
         throw EConvertError(reason);
     return hex ? text.toLatin1()
                : QByteArray::number(static_cast<quint32>(text.toInt(nullptr, 10)), 16)
@@ -93,9 +121,9 @@ void DeviceIdentifier::setNewId(const QByteArray &digits)
     NewId = DataMath::HexToInt(digits);
 }
 
-QByteArray DeviceIdentifier::identifierBytes(const QString &text, bool hex)
+QByteArray DeviceIdentifier::identifierBytes(const QString &text, bool hex, const BurnixTexts &texts)
 {
-    const QByteArray digits = commandDigits(text, hex);
+    const QByteArray digits = commandDigits(text, hex, texts);
     setNewId(digits);
     return bytesOf(digits);
 }

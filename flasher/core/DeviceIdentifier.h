@@ -1,5 +1,7 @@
 #pragma once
 
+#include "flasher/core/BurnixTexts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,20 +27,27 @@ public:
     QString oldText(bool hex) const;
     QString newText(bool hex) const;
 
-    // Why a typed text cannot go to a sensor as its identifier; empty when it
-    // can. Hex form: up to 8 hex digits and nothing else (empty is 00000000).
-    // Decimal form: an optional sign and digits within the signed 32-bit range.
+    // Whether a typed text can go to a sensor as its identifier. Hex form: up
+    // to 8 hex digits and nothing else (empty is 00000000). Decimal form: an
+    // optional sign and digits within the signed 32-bit range.
+    enum class Refusal { None, IllegalHexChar, TooManyHexDigits, NotAnInteger };
+    static Refusal check(const QString &text, bool hex);
+    // Why the text cannot be sent, in the flasher's texts in force; empty when
+    // it can.
+    static QString checkText(const QString &text, bool hex, const BurnixTexts &texts);
+    // The same in the run time's English words, which tpms-flash's usage
+    // errors keep.
     static QString checkText(const QString &text, bool hex);
 
     // Takes the identifier text for a program command (stored as the new
     // identifier) and gives its four bytes. Throws EConvertError with the
     // reason of checkText when the text cannot be sent.
-    QByteArray identifierBytes(const QString &text, bool hex);
+    QByteArray identifierBytes(const QString &text, bool hex, const BurnixTexts &texts = BurnixTexts());
 
     // The two halves of identifierBytes. The digits a text goes to the device
     // as (a hex text as typed, a decimal one as 8 hex digits); throws
     // EConvertError when it cannot be sent.
-    static QByteArray commandDigits(const QString &text, bool hex);
+    static QByteArray commandDigits(const QString &text, bool hex, const BurnixTexts &texts = BurnixTexts());
     // Those digits, padded with "0" in front to 8, as four bytes.
     static QByteArray bytesOf(const QByteArray &digits);
     // Stores them as the new identifier.

@@ -136,8 +136,10 @@ void Flasher::runFirmwareSelection()
             result = m_firmware.OpenFirmwareFile(m_resolvedPath);
         } catch (const EHexLineError &e) {
             unloadFirmware();
+            // The hex conversion's only error, in the language in force.
             throw EConvertError(QStringLiteral("%1 (%2)").arg(
-                e.message(), m_texts.format(BurnixText::DataForErr, QString::number(e.line()))));
+                m_texts[BurnixText::HexCharTxt],
+                m_texts.format(BurnixText::DataForErr, QString::number(e.line()))));
         } catch (...) {
             unloadFirmware();
             throw;

@@ -60,7 +60,7 @@ bool Flasher::refuseWithoutFirmware()
 
 bool Flasher::refuseIdentifier()
 {
-    const QString reason = DeviceIdentifier::checkText(m_uidText, m_uidHex);
+    const QString reason = DeviceIdentifier::checkText(m_uidText, m_uidHex, m_texts);
     if (reason.isEmpty())
         return false;
     ShowMsg(m_texts[BurnixText::InvalidID] + reason, true);
@@ -223,7 +223,7 @@ void Flasher::beginProgram()
     // The field may have changed since the run was started.
     QByteArray digits;
     try {
-        digits = DeviceIdentifier::commandDigits(m_uidText, m_uidHex);
+        digits = DeviceIdentifier::commandDigits(m_uidText, m_uidHex, m_texts);
     } catch (const EConvertError &e) {
         ProgrammingOutcome failed;
         failed.reason = e.message();

@@ -1,5 +1,6 @@
 #include "flasher/ui/TMainForm.h"
 
+#include "common/QtTranslations.h"
 #include "flasher/core/BurnixLanguage.h"
 #include "flasher/core/Flasher.h"
 #include "flasher/ui/Glyphs.h"
@@ -500,7 +501,8 @@ void TMainForm::RBB_SelectFirmwareClick()
     QFileDialog dialog(this, m_flasher->texts()[BurnixText::SelFirmware],
                        QDir(m_programFolder).filePath(QStringLiteral("Firmware")));
     dialog.setObjectName(QStringLiteral("RzOpenDialog1"));
-    dialog.setNameFilters({QStringLiteral("*.tphe (*.tphe)"), QStringLiteral("所有文件 (*)")});
+    dialog.setNameFilters({QStringLiteral("*.tphe (*.tphe)"),
+                           m_flasher->texts()[BurnixText::AllFilesTxt] + QStringLiteral(" (*)")});
     dialog.setDefaultSuffix(QStringLiteral("tphe"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -513,6 +515,9 @@ void TMainForm::LanguageSearch()
 {
     const BurnixLanguageResult result =
         BurnixLanguage::LanguageSearch(m_programFolder, m_flasher->settings().Language, m_flasher->texts());
+    // Qt's own texts (the boxes' buttons, the file dialog) and the dates follow
+    // the language applied, the built-in Chinese otherwise; before any box shows.
+    QtTranslations::use(result.locale, m_programFolder);
     switch (result.status) {
     case BurnixLanguageResult::Status::NoneChosen:
         return;

@@ -182,9 +182,9 @@ int main(int argc, char *argv[])
         QByteArray text = "[System]\r\nWelcome=" +
                           QStringLiteral("TPMS Tools 演示  support@tpms-tools.example.com").toUtf8() +
                           "\r\nWelcomePage=" + welcomePage.toUtf8() + "\r\nDbPassword=Rn4vala9Qe_mitrons\r\n";
-        // The folder of Qt's plugins on Windows is no market region.
+        // The folders of Qt's plugins and translations on Windows are no market regions.
         if (forWindows)
-            text += "ExcludeDir=image,Firmware,plugins\r\n"
+            text += "ExcludeDir=image,Firmware,plugins,translations\r\n"
                     "BurnixExe=Burnix.exe\r\n"
                     "; The demo catalogue's sheets are written in code page 936 (GBK). A shop's own\r\n"
                     "; sheets are in the system's code page: then this line goes.\r\n"

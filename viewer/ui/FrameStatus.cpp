@@ -71,12 +71,18 @@ void FrameStatus::setWebEngineReason(const QString &reason)
     stsWebEngine->setVisible(!reason.isEmpty());
 }
 
+void FrameStatus::showDate()
+{
+    // The default locale is the language's in force (QtTranslations::use).
+    const QString today = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+    if (RzClockStatus1->text() != today)
+        RzClockStatus1->setText(today);
+}
+
 void FrameStatus::updateLamps()
 {
     // The date pane follows midnight too: a shop's window stays open for days.
-    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
-    if (RzClockStatus1->text() != today)
-        RzClockStatus1->setText(today);
+    showDate();
     const KeyStates::Locks locks = KeyStates::current();
     const std::pair<QLabel *, bool> lamps[] = {
         {RzKeyStatus1, locks.capsLock}, {RzKeyStatus2, locks.numLock}, {RzKeyStatus3, locks.scrollLock}};

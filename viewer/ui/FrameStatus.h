@@ -21,6 +21,9 @@ public:
     void setWelcome(const QString &text);
     // Empty: the pane is hidden.
     void setWebEngineReason(const QString &reason);
+    // Today's date in the long form of the language in force; also each time
+    // the lamps are looked at, so that it follows midnight.
+    void showDate();
 
     // The build's bar (StatusBar) over the foot of `parent`, hidden, with
     // `loadingText` in its first pane.

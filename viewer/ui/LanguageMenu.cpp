@@ -3,6 +3,7 @@
 #include "common/AccessKeys.h"
 #include "common/LanguageFile.h"
 #include "common/ProgramSettings.h"
+#include "common/QtTranslations.h"
 #include "viewer/core/CarvioContext.h"
 #include "viewer/core/CarvioLanguage.h"
 #include "viewer/core/CarvioTexts.h"
@@ -51,6 +52,8 @@ LanguageMenu::LanguageMenu(const Frame &frame, QObject *parent) : QObject(parent
 void LanguageMenu::LanguageSearch(const QString &language)
 {
     m_frame.context->texts().reset();
+    // Qt's own texts and the dates in the built-in language until one is applied.
+    QtTranslations::use(QtTranslations::builtInLocale(), m_frame.context->programFolder());
     QAction *chosen = nullptr;
     for (const QString &name : m_frame.context->languageNames()) {
         // The name is shown as it stands: an "&" in a file name is no access key.
@@ -87,6 +90,8 @@ void LanguageMenu::LanguageClick(QAction *entry, bool atStart)
         ErrorBox::show(m_frame.window, texts[CarvioText::ResFileMiss], QMessageBox::Yes);
         return;
     }
+    // Before the box: its button speaks the new language too.
+    QtTranslations::use(language.locale, m_frame.context->programFolder());
     if (language.versionMismatch)
         ErrorBox::show(m_frame.window, texts[CarvioText::ResFileInva], QMessageBox::Yes);
 

@@ -152,8 +152,10 @@ void TMDIForm::FormCreate()
     // Without its web engine the welcome page says why in the status bar, in
     // the language in force.
     connect(m_languages, &LanguageMenu::languageApplied, this, &TMDIForm::showWebEngineVerdict);
+    connect(m_languages, &LanguageMenu::languageApplied, m_status, &FrameStatus::showDate);
     m_languages->LanguageSearch(m_settings.Language);
     showWebEngineVerdict();
+    m_status->showDate();
 
     loadLogo(commands.logo);
     // About only when its picture is there at start.

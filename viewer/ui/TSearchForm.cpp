@@ -281,6 +281,8 @@ void TSearchForm::ChangLanguage()
     // Without a database the title keeps telling why, in the new language.
     RzTitle->setText(texts[m_title]);
     showSearchStatus();
+    // The current row's pop-up leads its entries with the new words.
+    CreateFlashPopupMenu();
 
     const QString section = CarvioLanguage::kSearchSection;
     for (QWidget *control : PanSearch->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -95,11 +95,8 @@ TShowForm::TShowForm(const Sheet &sheet, const Context &context, QWidget *parent
     setObjectName(QStringLiteral("ShowForm"));
     FormCreate();
     if (const LanguageMenu *languages = m_context.languages) {
-        connect(languages, &LanguageMenu::languageApplied, this, [this, languages] {
-            setIdText(languages->texts()[CarvioText::IDTxt]);
-            m_context.noFirmwareText = languages->texts()[CarvioText::NoFirmwareTxt];
-            CreateFlashPopupMenu();
-        });
+        connect(languages, &LanguageMenu::languageApplied, this,
+                [this, languages] { retext(languages->texts()); });
     }
 }
 
@@ -189,6 +186,19 @@ void TShowForm::setIdText(const QString &idText)
 {
     m_context.idText = idText;
     m_model->setIdText(idText);
+}
+
+void TShowForm::retext(const CarvioTexts &texts)
+{
+    setIdText(texts[CarvioText::IDTxt]);
+    m_context.leadText = texts[CarvioText::WriteTxt];
+    m_context.openingText = texts[CarvioText::LoadFileTxt];
+    m_context.loadDataText = texts[CarvioText::LoadDataTxt];
+    m_context.noFirmwareText = texts[CarvioText::NoFirmwareTxt];
+    // A file still being read says so in the new words.
+    if (!Rsp_Txt->text().isEmpty())
+        showStatus(m_readingShown ? shownPathNoExt() + m_context.loadDataText : m_context.openingText);
+    CreateFlashPopupMenu();
 }
 
 void TShowForm::initGrid()

@@ -6,6 +6,7 @@
 #include "viewer/core/SheetData.h"
 
 class BurnixLauncher;
+class CarvioTexts;
 class LanguageMenu;
 class QFrame;
 class QLabel;
@@ -64,6 +65,9 @@ public:
     void CreateFlashPopupMenu();
     // The numbering column's title, at once and for a sheet still being read.
     void setIdText(const QString &idText);
+    // Every text the window took from the language in force, anew: the
+    // numbering title, the status pane, the pop-up's entries.
+    void retext(const CarvioTexts &texts);
 
 signals:
     // The file was read and the grid filled.

@@ -150,14 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                         line.replace(1, 2, "G0");
                         return replaced(l, 3, line);
                     },
-                    false, QStringLiteral("Illegal character in hex string"), -1},
+                    false, QStringLiteral("十六进制字符串中有非法字符"), -1},
         InspectCase{"nonHexType",
                     [](QList<QByteArray> l) {
                         QByteArray line = l[2];
                         line.replace(7, 2, "0X");
                         return replaced(l, 3, line);
                     },
-                    false, QStringLiteral("Illegal character in hex string"), -1}),
+                    false, QStringLiteral("十六进制字符串中有非法字符"), -1}),
     [](const ::testing::TestParamInfo<InspectCase> &info) { return std::string(info.param.name); });
 
 // A code page the system does not know is said once on standard error; the

@@ -136,3 +136,63 @@ TEST(DeviceIdentifier, TextsThatDoNotConvertFail)
     }
     EXPECT_TRUE(DeviceIdentifier::checkText(QStringLiteral("+12"), false).isEmpty());
 }
+
+namespace {
+
+struct RefusalCase
+{
+    const char *name;
+    const char *text;
+    bool hex;
+    DeviceIdentifier::Refusal refusal;
+    const char *builtIn; // the reason in the built-in texts
+    const char *english; // in the run time's English words
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Refusal : public ::testing::TestWithParam<RefusalCase>
+{
+};
+
+// The reason the window shows comes from the texts in force; the English one
+// stays for the command line's usage error; the conversion says the same.
+TEST_P(Refusal, SaysWhyInTheTextsInForce)
+{
+    const RefusalCase &c = GetParam();
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(DeviceIdentifier::check(text, c.hex), c.refusal);
+    BurnixTexts texts;
+    EXPECT_EQ(DeviceIdentifier::checkText(text, c.hex, texts), QString::fromUtf8(c.builtIn));
+    EXPECT_EQ(DeviceIdentifier::checkText(text, c.hex), QString::fromUtf8(c.english));
+    try {
+        DeviceIdentifier::commandDigits(text, c.hex, texts);
+        FAIL() << "converted";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(c.builtIn));
+    }
+    // A language file's text, with the typed text in its place.
+    texts.set(BurnixText::IdHexLongTxt, QStringLiteral("long: %s"));
+    texts.set(BurnixText::IdNotIntTxt, QStringLiteral("not int: %s"));
+    texts.set(BurnixText::HexCharTxt, QStringLiteral("bad hex"));
+    const QString shown = DeviceIdentifier::checkText(text, c.hex, texts);
+    EXPECT_TRUE(shown == QStringLiteral("bad hex") || shown.endsWith(u' ' + text)) << shown.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Refusal,
+    ::testing::Values(RefusalCase{"NotHex", "XYZ", true, DeviceIdentifier::Refusal::IllegalHexChar,
+                                  "十六进制字符串中有非法字符", "Illegal character in hex string"},
+                      RefusalCase{
+                          "NineHexDigits", "123456789", true, DeviceIdentifier::Refusal::TooManyHexDigits,
+                          "“123456789” 超过 8 位十六进制数字", "'123456789' has more than 8 hex digits"},
+                      RefusalCase{"PastInt32", "2147483648", false, DeviceIdentifier::Refusal::NotAnInteger,
+                                  "“2147483648” 不是有效的整数", "'2147483648' is not a valid integer value"},
+                      RefusalCase{"Fraction", "1.5", false, DeviceIdentifier::Refusal::NotAnInteger,
+                                  "“1.5” 不是有效的整数", "'1.5' is not a valid integer value"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

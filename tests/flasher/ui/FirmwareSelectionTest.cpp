@@ -221,7 +221,7 @@ private slots:
         selectFile(QStringLiteral("HEXERR"));
         // The error names the line it stopped at, and nothing is left to send.
         QCOMPARE(m_spy->messages,
-                 QStringList{QStringLiteral("Illegal character in hex string (第 2 行数据格式不正确)")});
+                 QStringList{QStringLiteral("十六进制字符串中有非法字符 (第 2 行数据格式不正确)")});
         QVERIFY(!f.FirmwareLoaded());
         QCOMPARE(label("RL_FirmwareFile")->text(), QStringLiteral("未载入固件"));
     }

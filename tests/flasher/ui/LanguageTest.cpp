@@ -8,7 +8,11 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -65,6 +69,13 @@ bool hasChinese(const QString &text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
 }
 
+// The Yes button of a box as Qt words it in the language in force.
+QString yesButton()
+{
+    QMessageBox box(QMessageBox::Critical, QString(), QString(), QMessageBox::Yes);
+    return box.button(QMessageBox::Yes)->text();
+}
+
 QByteArray englishFile()
 {
     QFile file(QStringLiteral(TPMS_ASSETS_DIR "/English.lng"));
@@ -117,6 +128,8 @@ private slots:
         }
         QCOMPARE(label("RL_FirmwareFile")->text(), QStringLiteral("No firmware loaded"));
         QCOMPARE(label("RSP_Msg")->text(), QString());
+        // Qt's own texts too.
+        QCOMPARE(yesButton(), QStringLiteral("&Yes"));
 
         // The message texts follow the language too.
         edit("RE_FirmwareFile")->setText(QStringLiteral("NOPE"));
@@ -176,6 +189,11 @@ private slots:
 
         QCOMPARE(m_spy->messages, QStringList{QStringLiteral("资源文件丢失！！")});
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Tpms固件刷机"));
+        // The box's button is Qt's Chinese, as its translation file words it.
+        QTranslator reference;
+        QVERIFY(reference.load(QStringLiteral("qtbase_zh_CN.qm"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCOMPARE(yesButton(), reference.translate("QPlatformTheme", "&Yes"));
         expectChineseCaptions();
         QCOMPARE(label("RSP_Msg")->text(), QString());
         QCOMPARE(m_form->flasher().texts()[BurnixText::Equipment], QStringLiteral("TPMS刷机设备 "));

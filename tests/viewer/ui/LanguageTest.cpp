@@ -13,6 +13,7 @@
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueQuery.h"
 #include "viewer/core/SheetFile.h"
+#include "viewer/core/SheetModel.h"
 #include "viewer/core/TDM.h"
 #include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TAboutForm.h"
@@ -23,15 +24,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -40,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <memory>
 
@@ -355,6 +361,94 @@ private slots:
         QCOMPARE(savedLanguage(), QStringLiteral("Chinese"));
     }
 
+    // The open windows take every text of the new language: the pop-ups of a
+    // sheet and of the search window lead with it and say it after a name
+    // without firmware, the search status speaks it.
+    void openWindowsFollowASwitch()
+    {
+        for (const char *name : {"English.lng", "Chinese.lng"})
+            QVERIFY(QFile::copy(QStringLiteral(TPMS_ASSETS_DIR "/") + QLatin1String(name),
+                                m_dir->filePath(QLatin1String(name))));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Europe")));
+        write("Europe/Audi.csv", sheet({{"A4", "2016", "TPS1/TPS2", "S-1", "VDO", "OBD"}}));
+        write("Firmware/TPS1.tphe", "x");
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n" + burnixExeLine());
+        makeForm();
+        QTRY_VERIFY(m_form->catalogue().DataDirCount() > 0);
+        entry("Chinese")->trigger();
+        QSignalSpy built(m_form.get(), &TMDIForm::databaseBuildFinished);
+        m_form->action("ZB_CreatDataBase")->trigger();
+        QVERIFY(built.wait(kBuildTimeoutMs));
+        TSearchForm *search = openSearch();
+        QVERIFY(search);
+        QTRY_COMPARE(search->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->rowCount(), 1);
+        QVERIFY(openSheet(1));
+        auto *sheetForm = qobject_cast<TShowForm *>(m_form->clientArea()->activeSubWindow()->widget());
+        sheetForm->findChild<QTableView *>(QStringLiteral("RzGReadList"))
+            ->setCurrentIndex(sheetForm->model().index(0, 2));
+        const QStringList chinese{QStringLiteral("写入:TPS1"), QStringLiteral("写入:TPS2  (无固件)")};
+        QCOMPARE(popup(sheetForm->popupMenu()), chinese);
+        QCOMPARE(popup(search->popupMenu()), chinese);
+        QCOMPARE(search->findChild<QLabel *>(QStringLiteral("LabSearchStatus"))->text(),
+                 QStringLiteral("共 1 条"));
+
+        entry("English")->trigger();
+        const QStringList english{QStringLiteral("Write:TPS1"), QStringLiteral("Write:TPS2  (no firmware)")};
+        QCOMPARE(popup(sheetForm->popupMenu()), english);
+        QCOMPARE(popup(search->popupMenu()), english);
+        QCOMPARE(sheetForm->popupMenu()->actions().at(1)->toolTip(), QStringLiteral("no firmware"));
+        QCOMPARE(search->findChild<QLabel *>(QStringLiteral("LabSearchStatus"))->text(),
+                 QStringLiteral("1 rows found"));
+        // The hand-off takes the name whatever the lead.
+        sheetForm->popupMenu()->actions().at(0)->trigger();
+        QCOMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts[0].arguments.value(0), QStringLiteral("TPS1"));
+
+        entry("Chinese")->trigger();
+        QCOMPARE(popup(sheetForm->popupMenu()), chinese);
+        QCOMPARE(popup(search->popupMenu()), chinese);
+    }
+
+    // Qt's own texts (a box's buttons) and the status bar's date follow the
+    // language: Chinese as Qt's Chinese translation file says, English as Qt
+    // says without one.
+    void qtsOwnTextsAndTheDateFollow()
+    {
+        for (const char *name : {"English.lng", "Chinese.lng"})
+            QVERIFY(QFile::copy(QStringLiteral(TPMS_ASSETS_DIR "/") + QLatin1String(name),
+                                m_dir->filePath(QLatin1String(name))));
+        QTranslator reference;
+        QVERIFY(reference.load(QStringLiteral("qtbase_zh_CN.qm"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        const QString yes = reference.translate("QPlatformTheme", "&Yes");
+        QVERIFY(!yes.isEmpty() && yes != QStringLiteral("&Yes"));
+        const auto yesButton = [] {
+            QMessageBox box(QMessageBox::Critical, QString(), QString(), QMessageBox::Yes);
+            return box.button(QMessageBox::Yes)->text();
+        };
+        const auto date = [this] {
+            return m_form->findChild<QLabel *>(QStringLiteral("RzClockStatus1"))->text();
+        };
+        const QString year = QString::number(QDate::currentDate().year());
+
+        makeForm();
+        // No language yet: the built-in Chinese.
+        QCOMPARE(yesButton(), yes);
+        QVERIFY2(date().startsWith(year + u'年') && date().contains(u'月') && date().contains(u'星'),
+                 qPrintable(date()));
+
+        entry("English")->trigger();
+        QCOMPARE(yesButton(), QStringLiteral("&Yes"));
+        QVERIFY2(!hasChinese(date()) && date().contains(year) &&
+                     date().contains(QLocale::c().monthName(QDate::currentDate().month())),
+                 qPrintable(date()));
+
+        entry("Chinese")->trigger();
+        QCOMPARE(yesButton(), yes);
+        QVERIFY2(date().startsWith(year + u'年'), qPrintable(date()));
+    }
+
     // A separator that a file gives a caption becomes an item, with an access
     // key; the others stay separators.
     void separatorGivenACaption()
@@ -466,6 +560,14 @@ private:
         for (QAction *a : languageMenu()->actions())
             names << a->text();
         return names;
+    }
+    // The entries of a pop-up as shown.
+    static QStringList popup(const QMenu *menu)
+    {
+        QStringList shown;
+        for (const QAction *a : menu->actions())
+            shown << a->text();
+        return shown;
     }
     QAction *entry(const QString &name) const
     {
