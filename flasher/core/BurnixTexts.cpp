@@ -43,6 +43,10 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::IdHexLongTxt,    "Burnix", "IdHexLongTxt",    u"“%s” 超过 8 位十六进制数字",    u"“%s” 超过 8 位十六进制数字"},
     {T::IdNotIntTxt,     "Burnix", "IdNotIntTxt",     u"“%s” 不是有效的整数",           u"“%s” 不是有效的整数"},
     {T::AllFilesTxt,     "Burnix", "AllFilesTxt",     u"所有文件",                      u"所有文件"},
+    {T::CommOpenTxt,     "Burnix", "CommOpenTxt",     u"打开 %s 端口错误",              u"打开 %s 端口错误"},
+    {T::CommNameTxt,     "Burnix", "CommNameTxt",     u"定义端口名 %s 错误",            u"定义端口名 %s 错误"},
+    {T::CommBufferTxt,   "Burnix", "CommBufferTxt",   u"不能建立 %s 缓冲区",            u"不能建立 %s 缓冲区"},
+    {T::CommThreadTxt,   "Burnix", "CommThreadTxt",   u"不能创建端口的读写线程",        u"不能创建端口的读写线程"},
 }};
 
 const std::array<BurnixControlCaption, 23> kCaptions{{

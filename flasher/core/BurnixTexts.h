@@ -53,6 +53,12 @@ enum class BurnixText {
     IdNotIntTxt,
     // The firmware file dialog's filter for every file.
     AllFilesTxt,
+    // The serial component could not open a port (%s: the port), take it for a
+    // serial port, size its queues, or start its threads.
+    CommOpenTxt,
+    CommNameTxt,
+    CommBufferTxt,
+    CommThreadTxt,
     Count
 };
 

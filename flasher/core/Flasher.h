@@ -165,7 +165,7 @@ private:
     bool refuseIdentifier();
     void runStarted();
     void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &message,
-                        const QString &reason);
+                        std::optional<CommsFailure> failure, const QString &reason);
     void searchEnded(bool found);
     void beginCheck();
     void beginProgram();

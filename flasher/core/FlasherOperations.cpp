@@ -10,6 +10,28 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+namespace {
+
+// The serial component's failure in the language in force.
+QString commsFailureText(CommsFailure failure, const QString &port, const BurnixTexts &texts)
+{
+    switch (failure) {
+    case CommsFailure::Open:
+        return texts.format(BurnixText::CommOpenTxt, port);
+    case CommsFailure::PortName:
+        return texts.format(BurnixText::CommNameTxt, port);
+    case CommsFailure::Buffer:
+        return texts.format(BurnixText::CommBufferTxt, port);
+    case CommsFailure::Event:
+    case CommsFailure::ReadThread:
+    case CommsFailure::WriteThread:
+        break;
+    }
+    return texts[BurnixText::CommThreadTxt];
+}
+
+} // namespace
+
 // --- The device operations -------------------------------------------------
 
 void Flasher::setBusy(bool busy)
@@ -99,14 +121,16 @@ void Flasher::RBB_ConnComClick()
 }
 
 void Flasher::portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &message,
-                             const QString &reason)
+                             std::optional<CommsFailure> failure, const QString &reason)
 {
     QString why;
     switch (verdict) {
-    case Programmer::PortVerdict::Unusable:
-        emit portUnusable(port, message, reason);
-        why = reason.isEmpty() ? message : reason;
+    case Programmer::PortVerdict::Unusable: {
+        const QString said = failure ? commsFailureText(*failure, port, m_texts) : message;
+        emit portUnusable(port, said, reason);
+        why = reason.isEmpty() ? said : reason;
         break;
+    }
     case Programmer::PortVerdict::NoAnswer:
         why = m_texts[BurnixText::PortNoAnswer];
         break;

@@ -144,10 +144,10 @@ void Programmer::ATConnect(int Comindex)
             m_awaited = Awaited::Connect;
             ZorvComm1->StartComm();
         } catch (const ECommsError &e) {
-            emit portPassedOver(port, PortVerdict::Unusable, e.message(), e.reason());
+            emit portPassedOver(port, PortVerdict::Unusable, e.message(), e.failure(), e.reason());
             continue; // this port cannot be used: try the next one at once
         } catch (const std::exception &e) {
-            emit portPassedOver(port, PortVerdict::Unusable, QString::fromUtf8(e.what()), {});
+            emit portPassedOver(port, PortVerdict::Unusable, QString::fromUtf8(e.what()), std::nullopt, {});
             continue;
         }
         // Bytes the port delivers during the pause answer nothing that was
@@ -168,7 +168,7 @@ void Programmer::connectReply(const QByteArray &reply)
     Timer1->stop();
     const std::optional<QByteArray> device = DeviceFrames::connectReply(reply);
     if (!device) {
-        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::WrongAnswer, {}, {});
+        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::WrongAnswer, {}, std::nullopt, {});
         ATConnect(++PortIndex);
         return;
     }
@@ -373,7 +373,7 @@ void Programmer::Timer1Timer()
     }
     switch (m_awaited) {
     case Awaited::Connect:
-        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::NoAnswer, {}, {});
+        emit portPassedOver(ZorvComm1->CommName(), PortVerdict::NoAnswer, {}, std::nullopt, {});
         ATConnect(++PortIndex);
         break;
     case Awaited::Block:

@@ -129,9 +129,10 @@ signals:
     // A search starts: no device counts as connected any more.
     void searchStarted();
     // The search passed over a port: for one that could not be opened, the
-    // component's message and the system's reason.
+    // component's message, what failed (where the component said) and the
+    // system's reason.
     void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &message,
-                        const QString &reason);
+                        std::optional<CommsFailure> failure, const QString &reason);
     // The device took block `blocksDone` - 1.
     void blockAccepted(int blocksDone);
     // The device reported its programming progress (a percentage, 0 to 100).

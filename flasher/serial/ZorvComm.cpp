@@ -31,8 +31,35 @@ const QChar CR = QChar(13);
 
 } // namespace
 
-ECommsError::ECommsError(const QString &msg, const QString &reason)
-    : std::runtime_error(msg.toStdString()), m_message(msg), m_reason(reason)
+namespace {
+
+QString commsMessage(CommsFailure failure, const QString &port)
+{
+    switch (failure) {
+    case CommsFailure::Open:
+        return QStringLiteral("打开 ") + port + QStringLiteral(" 端口错误") + CR +
+               QStringLiteral("Error opening serial port");
+    case CommsFailure::PortName:
+        return QStringLiteral("定义端口名 ") + port + QStringLiteral(" 错误") + CR +
+               QStringLiteral("File handle is not a comm handle ");
+    case CommsFailure::Buffer:
+        return QStringLiteral("不能建立 ") + port + QStringLiteral(" 缓冲区") + CR +
+               QStringLiteral("Cannot setup comm buffer");
+    case CommsFailure::Event:
+        return QStringLiteral("不能创建事件") + CR + QStringLiteral("Unable to create event");
+    case CommsFailure::ReadThread:
+        return QStringLiteral("不能创建读取数据线程") + CR + QStringLiteral("Unable to create read thread");
+    case CommsFailure::WriteThread:
+        return QStringLiteral("不能创建写数线程") + CR + QStringLiteral("Unable to create write thread");
+    }
+    return {};
+}
+
+} // namespace
+
+ECommsError::ECommsError(CommsFailure failure, const QString &port, const QString &reason)
+    : std::runtime_error(commsMessage(failure, port).toStdString()), m_failure(failure),
+      m_message(commsMessage(failure, port)), m_reason(reason)
 {
 }
 
@@ -77,9 +104,9 @@ void TZorvComm::setPortFactory(PortFactory factory)
     m_portFactory = factory ? std::move(factory) : PortFactory(&zorv::createSerialPort);
 }
 
-void TZorvComm::failStart(const QString &message, const std::string &reason)
+void TZorvComm::failStart(CommsFailure failure, const std::string &reason)
 {
-    throw ECommsError(message, QString::fromStdString(reason));
+    throw ECommsError(failure, m_commName, QString::fromStdString(reason));
 }
 
 void TZorvComm::requestHangup()
@@ -92,27 +119,21 @@ bool TZorvComm::StartComm()
     if (m_port)
         return true;
 
-    const QString openFailed = QStringLiteral("打开 ") + m_commName + QStringLiteral(" 端口错误") + CR +
-                               QStringLiteral("Error opening serial port");
     std::unique_ptr<zorv::SerialPort> port = m_portFactory();
     if (!port)
-        failStart(openFailed, {});
+        failStart(CommsFailure::Open, {});
     const auto opened = port->open(m_commName.toStdString());
     if (opened == zorv::SerialPort::OpenResult::CannotOpen)
-        failStart(openFailed, port->lastError());
+        failStart(CommsFailure::Open, port->lastError());
     if (opened == zorv::SerialPort::OpenResult::NotACommPort) {
         const std::string reason = port->lastError();
         port->close();
-        failStart(QStringLiteral("定义端口名 ") + m_commName + QStringLiteral(" 错误") + CR +
-                      QStringLiteral("File handle is not a comm handle "),
-                  reason);
+        failStart(CommsFailure::PortName, reason);
     }
     if (!port->setQueueSizes(m_buffInSize, m_buffOutSize)) {
         const std::string reason = port->lastError();
         port->close();
-        failStart(QStringLiteral("不能建立 ") + m_commName + QStringLiteral(" 缓冲区") + CR +
-                      QStringLiteral("Cannot setup comm buffer"),
-                  reason);
+        failStart(CommsFailure::Buffer, reason);
     }
 
     m_port = std::move(port);
@@ -128,31 +149,29 @@ bool TZorvComm::StartComm()
     m_port->purge(purgeFlags);
     *m_sendDataEmpty = true;
 
-    auto closeAndFail = [this](const QString &message) {
+    auto closeAndFail = [this](CommsFailure failure) {
         const std::string reason = m_port->lastError();
         m_port->destroyCloseSignal();
         m_port->close();
         m_port.reset();
-        failStart(message, reason);
+        failStart(failure, reason);
     };
     ApplyCommTimeouts();
     // A port that will not run at the rate asked for cannot be opened as
     // asked: better refused than talking at a rate nobody chose.
     if (!ApplyCommState())
-        closeAndFail(openFailed);
+        closeAndFail(CommsFailure::Open);
     if (!m_port->createCloseSignal())
-        closeAndFail(QStringLiteral("不能创建事件") + CR + QStringLiteral("Unable to create event"));
+        closeAndFail(CommsFailure::Event);
 
     std::shared_ptr<PostTarget> target = m_postTarget;
     zorv::NoticeSink sink = [target](zorv::Notice notice, uint32_t value, const char *data,
                                      std::size_t size) { return target->post(notice, value, data, size); };
     if (!m_port->startReader(sink))
-        closeAndFail(QStringLiteral("不能创建读取数据线程") + CR +
-                     QStringLiteral("Unable to create read thread"));
+        closeAndFail(CommsFailure::ReadThread);
     if (!m_port->startWriter(sink, m_sendDataEmpty)) {
         StopReadThread();
-        closeAndFail(QStringLiteral("不能创建写数线程") + CR +
-                     QStringLiteral("Unable to create write thread"));
+        closeAndFail(CommsFailure::WriteThread);
     }
     return true;
 }

@@ -18,15 +18,17 @@ class SerialPort;
 
 // A failure to start the link. The message has two lines: Chinese, "\r", English.
 // `reason` is the system's own word on it ("No such file or directory"), when
-// the system gave one.
+// the system gave one. `failure` lets a window say it in its own language.
 class ECommsError : public std::runtime_error
 {
 public:
-    explicit ECommsError(const QString &msg, const QString &reason = {});
+    ECommsError(CommsFailure failure, const QString &port, const QString &reason = {});
+    CommsFailure failure() const { return m_failure; }
     QString message() const { return m_message; }
     QString reason() const { return m_reason; }
 
 private:
+    CommsFailure m_failure;
     QString m_message;
     QString m_reason;
 };
@@ -181,7 +183,7 @@ private:
     void StopReadThread();
     void StopWriteThread();
     void requestHangup();
-    [[noreturn]] void failStart(const QString &message, const std::string &reason);
+    [[noreturn]] void failStart(CommsFailure failure, const std::string &reason);
 
     PortFactory m_portFactory;
     std::unique_ptr<zorv::SerialPort> m_port; // set while the link runs

@@ -7,6 +7,16 @@
 // The serial component's enumerations, in their declared order (the ordinal is
 // what reaches the port).
 
+// What failed when the link would not start.
+enum class CommsFailure {
+    Open,        // the port could not be opened or set up as asked
+    PortName,    // the name is no serial port
+    Buffer,      // its queues could not be sized
+    Event,       // the close signal could not be made
+    ReadThread,  // the reader could not start
+    WriteThread, // the writer could not start
+};
+
 enum class TWait_Mask {
     mEV_RXCHAR,
     mEV_RXFLAG,

@@ -73,24 +73,25 @@ TEST_P(FlashCliBadPort, givesTheSystemsReasonThenTheNoDeviceMessage)
     EXPECT_EQ(out.last(), kNotFound);
 }
 
-const QString kCannotOpen = QStringLiteral("打开 %1 端口错误 / Error opening serial port");
+const QString kCannotOpen = QStringLiteral("打开 %1 端口错误");
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, FlashCliBadPort,
-    ::testing::Values(
-        PortCase{"missing", "connect", [](const QString &d) { return d + QStringLiteral("/ttyUSB3"); },
-                 kCannotOpen, QStringLiteral("No such file or directory")},
-        PortCase{"folder", "connect",
-                 [](const QString &d) {
-                     QDir(d).mkdir(QStringLiteral("port"));
-                     return d + QStringLiteral("/port");
-                 },
-                 kCannotOpen, QStringLiteral("Is a directory")},
-        PortCase{"plainFile", "connect", [](const QString &d) { return d + QStringLiteral("/Burnix.ini"); },
-                 QStringLiteral("定义端口名 %1 错误 / File handle is not a comm handle"), QString()},
-        PortCase{"missingWhenFlashing", "flash",
-                 [](const QString &d) { return d + QStringLiteral("/ttyUSB3"); }, kCannotOpen,
-                 QStringLiteral("No such file or directory")}),
+    ::testing::Values(PortCase{"missing", "connect",
+                               [](const QString &d) { return d + QStringLiteral("/ttyUSB3"); }, kCannotOpen,
+                               QStringLiteral("No such file or directory")},
+                      PortCase{"folder", "connect",
+                               [](const QString &d) {
+                                   QDir(d).mkdir(QStringLiteral("port"));
+                                   return d + QStringLiteral("/port");
+                               },
+                               kCannotOpen, QStringLiteral("Is a directory")},
+                      PortCase{"plainFile", "connect",
+                               [](const QString &d) { return d + QStringLiteral("/Burnix.ini"); },
+                               QStringLiteral("定义端口名 %1 错误"), QString()},
+                      PortCase{"missingWhenFlashing", "flash",
+                               [](const QString &d) { return d + QStringLiteral("/ttyUSB3"); }, kCannotOpen,
+                               QStringLiteral("No such file or directory")}),
     [](const ::testing::TestParamInfo<PortCase> &info) { return std::string(info.param.name); });
 
 // --- progress on a terminal -----------------------------------------------------

@@ -300,6 +300,11 @@ TEST_P(FlashCliConnect, findsTheDeviceOrSaysSo)
     const QString expected = c.device ? port + c.message + kDeviceHex : c.message;
     EXPECT_TRUE(run.out.split(QLatin1Char('\n')).contains(expected))
         << "out: " << run.out.toStdString() << "\nerr: " << run.err.toStdString();
+    // The port that could not be opened is named in the same language.
+    if (!c.device && c.english) {
+        EXPECT_EQ(run.err, port + QStringLiteral(": Error opening serial port ") + port +
+                               QStringLiteral(": No such file or directory\n"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
