@@ -10,6 +10,20 @@ namespace {
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
+// What every reply begins with, a refusal as much as an acknowledgement.
+const QByteArray kReplyHeads[] = {QByteArrayLiteral("ACK+"), QByteArrayLiteral("NAK+")};
+
+// `bytes` begin with a reply head, or are the start of one still arriving.
+bool mayBeginReply(QByteArrayView bytes)
+{
+    for (const QByteArray &head : kReplyHeads) {
+        const qsizetype n = qMin(bytes.size(), head.size());
+        if (bytes.first(n) == QByteArrayView(head).first(n))
+            return true;
+    }
+    return false;
+}
+
 // A reply of the awaited length that starts with `head` and ends the line.
 bool framed(const QByteArray &reply, Awaited awaited, const char *head)
 {
@@ -123,8 +137,19 @@ std::optional<ProgramReply> programReply(const QByteArray &reply)
     return r;
 }
 
+void ReplyReader::dropToHead()
+{
+    // Only bytes that cannot begin a reply go: a genuine reply, a refusal
+    // included, always starts at a head and is never skipped.
+    qsizetype start = 0;
+    while (start < m_stream.size() && !mayBeginReply(QByteArrayView(m_stream).sliced(start)))
+        ++start;
+    m_stream.remove(0, start);
+}
+
 std::optional<QByteArray> ReplyReader::take(Awaited awaited)
 {
+    dropToHead();
     const int length = replyLength(awaited);
     if (m_stream.size() < length)
         return std::nullopt;

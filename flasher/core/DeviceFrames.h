@@ -71,9 +71,11 @@ std::optional<ProgramReply> programReply(const QByteArray &reply);
 // link may hand over a reply in pieces, or several replies (a progress report
 // and the final one) in one block, whatever the timing. Each complete reply is
 // taken from the front as soon as it is whole; a partial one waits for the
-// rest. Bytes that do not form a reply of the awaited length (noise, a garbled
-// or a cut reply) are taken as that reply all the same, for the parsers above
-// to refuse, or wait for the time-out when they never make up its length.
+// rest. Every reply begins with one of two heads, "ACK+" or "NAK+", so bytes
+// before a head (line noise, an adapter's power-up byte, the tail of a cut
+// reply) begin no reply and are dropped; from a head on, the reply is taken at
+// the awaited length whatever it holds, for the parsers above to refuse, and
+// one that never makes up its length waits for the time-out.
 class ReplyReader
 {
 public:
@@ -85,6 +87,8 @@ public:
     qsizetype pending() const { return m_stream.size(); }
 
 private:
+    void dropToHead();
+
     QByteArray m_stream;
 };
 

@@ -1,11 +1,15 @@
 #include "flasher/ui/SingleInstance.h"
 
+#include "flasher/ui/InstanceClaim.h"
+
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
@@ -24,6 +28,10 @@ namespace {
 constexpr quint32 kMaxRequest = 1u << 20; // far beyond any path
 constexpr int kRequestTimeoutMs = 5000;   // a peer that says nothing is dropped
 constexpr int kWatchIntervalMs = 1000;
+// Where no claim can be had, how long a start asks whether an instance runs.
+constexpr int kUnclaimedForwardMs = 3000;
+// A start that waits for the holder's channel looks for it this often.
+constexpr int kChannelPollMs = 50;
 
 QByteArray encodeRequest(const std::optional<QString> &argument, const QString &vehicle)
 {
@@ -66,7 +74,16 @@ bool isPrivateFolder(const QByteArray &path)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {}
+SingleInstance::SingleInstance(const QString &key, QObject *parent)
+    : QObject(parent), m_key(key),
+#ifdef Q_OS_UNIX
+      m_claim(std::make_unique<InstanceClaim>(key.toStdString(),
+                                              QFile::encodeName(channelFolder()).toStdString()))
+#else
+      m_claim(std::make_unique<InstanceClaim>(key.toStdString(), std::string()))
+#endif
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -109,22 +126,65 @@ bool SingleInstance::forward(const QString &key, const std::optional<QString> &a
 bool SingleInstance::forward(const QString &key, const std::optional<QString> &argument,
                              const QString &vehicle, int timeoutMs)
 {
+    return exchange(key, argument, vehicle, QDeadlineTimer(timeoutMs)) == Exchange::Taken;
+}
+
+SingleInstance::Exchange SingleInstance::exchange(const QString &key, const std::optional<QString> &argument,
+                                                  const QString &vehicle, const QDeadlineTimer &deadline)
+{
     const QString name = serverName(key);
     if (name.isEmpty())
-        return false;
+        return Exchange::NoChannel;
     QLocalSocket socket;
     socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return deadline.hasExpired() ? Exchange::Unanswered : Exchange::NoChannel;
     // Only an instance of this user gets the argument.
     if (!peerIsThisUser(socket)) {
         socket.abort();
-        return false;
+        return Exchange::NoChannel;
     }
+    // Once written, the request stays with the instance: a busy one reads it
+    // when its event loop runs again, even after this start stopped waiting.
     socket.write(encodeRequest(argument, vehicle));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1";
+    if (socket.waitForBytesWritten(int(deadline.remainingTime())) &&
+        socket.waitForReadyRead(int(deadline.remainingTime())))
+        return socket.read(1) == "1" ? Exchange::Taken : Exchange::NoChannel;
+    // The instance went away before answering, or refused the request.
+    return deadline.hasExpired() ? Exchange::Unanswered : Exchange::NoChannel;
+}
+
+SingleInstance::Start SingleInstance::start(const std::optional<QString> &argument, const QString &vehicle,
+                                            int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        switch (m_claim->tryTake()) {
+        case InstanceClaim::Result::Taken:
+            listen();
+            return Start::Running;
+        case InstanceClaim::Result::Unavailable:
+            if (forward(m_key, argument, vehicle, kUnclaimedForwardMs))
+                return Start::HandedOver;
+            listen();
+            return Start::Running;
+        case InstanceClaim::Result::HeldElsewhere:
+            break;
+        }
+        // The holder may still be starting (no channel yet), busy (the request
+        // waits for its event loop), or ending (its claim is free next time).
+        switch (exchange(m_key, argument, vehicle, deadline)) {
+        case Exchange::Taken:
+            return Start::HandedOver;
+        case Exchange::Unanswered:
+            return Start::NoAnswer;
+        case Exchange::NoChannel:
+            break;
+        }
+        if (deadline.hasExpired())
+            return Start::NoAnswer;
+        QThread::msleep(kChannelPollMs);
+    }
 }
 
 bool SingleInstance::listen()

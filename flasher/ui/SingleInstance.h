@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class InstanceClaim;
+class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 class QTimer;
@@ -13,6 +16,11 @@ class QTimer;
 // running instance and ends. The channel is a local socket in a folder that only
 // this user can reach, and each side checks that the other is the same user.
 //
+// Which start is the running instance is settled by a claim that only one
+// process can hold (InstanceClaim), never by who managed to listen: only the
+// holder listens, and every other start waits for the holder's channel, while
+// the holder is still starting or while its event loop is busy.
+//
 // The running instance answers a request as soon as it has read it, and acts on
 // it afterwards: whatever the window is doing (a message box, a file dialog, a
 // load that fails), the second start is answered at once.
@@ -20,6 +28,16 @@ class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
+    // How a start goes on.
+    enum class Start {
+        Running,    // this process is the running instance (listening, when the channel opened)
+        HandedOver, // the running instance took the request: this process ends
+        NoAnswer,   // an instance runs but did not take the request in time: this process ends
+    };
+
+    // How long a start waits for the running instance to take its request.
+    static constexpr int kHandOverWaitMs = 60000;
+
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);
     ~SingleInstance() override;
 
@@ -38,11 +56,15 @@ public:
     static bool forward(const QString &key, const std::optional<QString> &argument, const QString &vehicle,
                         int timeoutMs = 3000);
 
-    // Becomes the running instance; false when the channel cannot be opened
-    // (the program then runs without forwarding). Once listening, it keeps
-    // listening: a channel that closed (say, when an accept failed for want of
-    // file descriptors) is opened again.
-    bool listen();
+    // Becomes the running instance, or hands the request to the one that
+    // runs. A start that finds the claim held waits up to `waitMs` for the
+    // holder's channel and its answer, and becomes the running instance itself
+    // when the holder ends meanwhile. Where the system offers no claim, the
+    // channel decides as it can: a forward first, then listening. Once
+    // listening, it keeps listening: a channel that closed (say, when an
+    // accept failed for want of file descriptors) is opened again.
+    Start start(const std::optional<QString> &argument, const QString &vehicle = {},
+                int waitMs = kHandOverWaitMs);
     bool isListening() const;
 
 signals:
@@ -51,11 +73,16 @@ signals:
     void activationRequested(const std::optional<QString> &argument, const QString &vehicle);
 
 private:
+    enum class Exchange { Taken, NoChannel, Unanswered };
+    static Exchange exchange(const QString &key, const std::optional<QString> &argument,
+                             const QString &vehicle, const QDeadlineTimer &deadline);
+    bool listen();
     bool openChannel();
     void takeConnection();
     void readRequest(QLocalSocket *socket);
 
     QString m_key;
+    std::unique_ptr<InstanceClaim> m_claim;
     QLocalServer *m_server = nullptr;
     QTimer *m_watch = nullptr;
 };

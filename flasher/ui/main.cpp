@@ -32,16 +32,22 @@ int main(int argc, char *argv[])
         argument = QFileInfo(*argument).absoluteFilePath();
 
     QuitOnSignal::install();
-    // A window already runs: it restores itself and takes the argument, this process ends.
-    if (SingleInstance::forward(QStringLiteral("Burnix"), argument, vehicle))
-        return 0;
-
-    // Listen before the window exists: a second start during a start-up message
-    // box must still be handed over, not open a second window. Two starts at the
-    // same moment: the one that loses the channel forwards to the other.
+    // A window already runs: it restores itself and takes the argument, this
+    // process ends. Otherwise listen before the window exists: a second start
+    // during a start-up message box must still be handed over, not open a
+    // second window. Of two starts at the same moment one holds the claim,
+    // and the other waits for its channel.
     SingleInstance instance(QStringLiteral("Burnix"));
-    if (!instance.listen() && SingleInstance::forward(QStringLiteral("Burnix"), argument, vehicle))
+    switch (instance.start(argument, vehicle)) {
+    case SingleInstance::Start::Running:
+        break;
+    case SingleInstance::Start::HandedOver:
         return 0;
+    case SingleInstance::Start::NoAnswer:
+        // A second window would split the hand-overs between two: none opens.
+        qWarning("Burnix: the running window did not take the request in time");
+        return 1;
+    }
     TMainForm *window = nullptr;
     struct Pending
     {

@@ -66,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(o.device.replyDelayMs, 300);
                      EXPECT_EQ(o.device.noise, "\r\n");
                  }},
+        GoodCase{"NoiseBeforeSomeReplies",
+                 {"--noise", "A5", "--noise-before", "connect,final"},
+                 [](const RunOptions &o) {
+                     EXPECT_EQ(o.device.noise, "\xA5");
+                     EXPECT_EQ(o.device.noiseBefore,
+                               unsigned(ReplyKind::Connect) | unsigned(ReplyKind::Final));
+                 }},
+        GoodCase{"NoiseBeforeEveryKindNamed",
+                 {"--noise-before=connect,block,check,program,progress,final"},
+                 [](const RunOptions &o) { EXPECT_EQ(o.device.noiseBefore, kEveryReply); }},
         GoodCase{"TrickleAndGlue",
                  {"--trickle=2", "--glue-final", "--progress-gap", "0"},
                  [](const RunOptions &o) {
@@ -146,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"RefuseBlockZeroTimes", {"--refuse-block", "3:0"}, "--refuse-block"},
         BadCase{"SplitZeroBytes", {"--split", "0:10"}, "--split"},
         BadCase{"NoiseOddDigits", {"--noise", "ABC"}, "--noise"},
+        BadCase{"NoiseBeforeUnknownKind", {"--noise-before", "connect,sometimes"}, "--noise-before"},
+        BadCase{"NoiseBeforeEmptyItem", {"--noise-before", "block,"}, "--noise-before"},
         BadCase{"TrickleZero", {"--trickle", "0"}, "--trickle"},
         BadCase{"FaultTooLong", {"--fault", "0000000102"}, "--fault"},
         BadCase{"ProgressTooLong", {"--progress", "1000"}, "--progress"},
@@ -166,7 +178,8 @@ TEST(DeviceOptions, HelpIsRecognisedInBothSpellings)
          {"--bad-connect-sum", "--refuse-block", "--swap-check",  "--split",        "--delay",
           "--noise",           "--silent",       "--silent-from", "--connect-only", "--progress-then-silence",
           "--fault",           "--uncomplete",   "--exit-after",  "--progress",     "--unknown-head",
-          "--device-bytes",    "--link",         "--log",         "--trickle",      "--glue-final"})
+          "--device-bytes",    "--link",         "--log",         "--trickle",      "--glue-final",
+          "--noise-before"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -120,6 +120,58 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NoiseBeforeEveryReply", [](DeviceOptions &o) { o.noise = bytes({0x00, 0xAA}); },
                   connect() + check(),
                   bytes({0x00, 0xAA}) + kConnectReply + bytes({0x00, 0xAA}) + "ACK+CheckLib" + bytes({0, 0}) + "\r\n"},
+        // "!" marks where the noise goes: before the replies of the kinds chosen only.
+        ReplyCase{"NoiseBeforeConnectOnly",
+                  [](DeviceOptions &o) {
+                      o.noise = "!";
+                      o.noiseBefore = unsigned(ReplyKind::Connect);
+                  },
+                  connect() + check() + connect(), "!" + kConnectReply + "ACK+CheckLib" + bytes({0, 0}) + "\r\n!" + kConnectReply},
+        ReplyCase{"NoiseBeforeBlockAndCheck",
+                  [](DeviceOptions &o) {
+                      o.noise = "!";
+                      o.noiseBefore = unsigned(ReplyKind::Block) | unsigned(ReplyKind::Check);
+                  },
+                  connect() + block(1, ramp(0)) + check(),
+                  kConnectReply + "!ACK+Write32B" + bytes({0x10}) + "\r\n!ACK+CheckLib" + bytes({0xF0, 0x01}) + "\r\n"},
+        ReplyCase{"NoiseBeforeFirstProgramReply",
+                  [](DeviceOptions &o) {
+                      o.noise = "!";
+                      o.noiseBefore = unsigned(ReplyKind::FirstProgram);
+                  },
+                  program(1) + program(1),
+                  "!ACK+PP=000  \r\nACK+PP=050  \r\nACK+PP=100  \r\nACK+Complete\r\n"
+                  "!ACK+PP=000  \r\nACK+PP=050  \r\nACK+PP=100  \r\nACK+Complete\r\n"},
+        ReplyCase{"NoiseBeforeLaterProgress",
+                  [](DeviceOptions &o) {
+                      o.noise = "!";
+                      o.noiseBefore = unsigned(ReplyKind::Progress);
+                  },
+                  program(1), "ACK+PP=000  \r\n!ACK+PP=050  \r\n!ACK+PP=100  \r\nACK+Complete\r\n"},
+        ReplyCase{"NoiseBeforeFinal",
+                  [](DeviceOptions &o) {
+                      o.noise = "!";
+                      o.noiseBefore = unsigned(ReplyKind::Final);
+                  },
+                  program(1), "ACK+PP=000  \r\nACK+PP=050  \r\nACK+PP=100  \r\n!ACK+Complete\r\n"},
+        // Without progress the one reply is both the first and the last.
+        ReplyCase{"NoiseBeforeALoneFault",
+                  [](DeviceOptions &o) {
+                      o.noise = "!";
+                      o.noiseBefore = unsigned(ReplyKind::Final);
+                      o.progress.clear();
+                      o.programEnd = ProgramEnd::Fault;
+                      o.faultCode = 0x00000102;
+                  },
+                  program(1), "!NAK+PP=" + bytes({0, 0, 1, 2}) + " \r\n"},
+        // Progress, then silence: the last reply is a progress reply, no ending.
+        ReplyCase{"NoFinalAfterProgressThenSilence",
+                  [](DeviceOptions &o) {
+                      o.noise = "!";
+                      o.noiseBefore = unsigned(ReplyKind::Final);
+                      o.programEnd = ProgramEnd::Silence;
+                  },
+                  program(1), "ACK+PP=000  \r\nACK+PP=050  \r\nACK+PP=100  \r\n"},
         ReplyCase{"SilentAnswersNothing", [](DeviceOptions &o) { o.silentFrom = 1; },
                   connect() + block(0, ramp(0)) + check() + program(1), ""},
         ReplyCase{"SilentFromThird", [](DeviceOptions &o) { o.silentFrom = 3; },

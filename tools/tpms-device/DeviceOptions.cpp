@@ -1,5 +1,6 @@
 #include "tools/tpms-device/DeviceOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <string_view>
@@ -93,6 +94,29 @@ std::optional<std::vector<std::string>> toProgress(std::string_view text)
         start = comma + 1;
     }
     return items;
+}
+
+// Comma list of reply kinds as ReplyKind bits; nullopt on an unknown or empty item.
+std::optional<unsigned> toReplyKinds(std::string_view text)
+{
+    static constexpr std::pair<std::string_view, ReplyKind> kNames[] = {
+        {"connect", ReplyKind::Connect},      {"block", ReplyKind::Block},       {"check", ReplyKind::Check},
+        {"program", ReplyKind::FirstProgram}, {"progress", ReplyKind::Progress}, {"final", ReplyKind::Final},
+    };
+    unsigned kinds = 0;
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = text.find(',', start);
+        const auto item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        const auto known = std::find_if(std::begin(kNames), std::end(kNames),
+                                        [item](const auto &entry) { return entry.first == item; });
+        if (known == std::end(kNames))
+            return std::nullopt;
+        kinds |= static_cast<unsigned>(known->second);
+        if (comma == std::string_view::npos)
+            return kinds;
+        start = comma + 1;
+    }
 }
 
 struct OptionRule
@@ -211,6 +235,15 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
                  return "--noise wants an even number of hex digits, not '" + std::string(v) + "'";
              o.device.noise = *bytes;
              return std::string();
+         }},
+        {"noise-before", true,
+         [](RunOptions &o, std::string_view v) {
+             const auto kinds = toReplyKinds(v);
+             o.device.noiseBefore = kinds.value_or(kEveryReply);
+             return kinds ? std::string()
+                          : "--noise-before wants a comma list of connect, block, check, program, progress, "
+                            "final, not '" +
+                                std::string(v) + "'";
          }},
         {"silent", false,
          [](RunOptions &o, std::string_view) {
@@ -360,6 +393,9 @@ Faults:
   --delay MS              wait MS milliseconds before every reply
   --delay-from N          the delay starts with the N-th command (counted from 1, all kinds)
   --noise HEX             write these bytes just before every reply
+  --noise-before LIST     only before these replies, comma separated: connect, block, check,
+                          program (the program command's first reply), progress (a later
+                          progress reply), final (the program command's last reply)
   --silent                never answer (commands are still taken and logged)
   --silent-from N         no answer from the N-th command on (counted from 1, all kinds)
   --connect-only          answer only the connect command, no other command

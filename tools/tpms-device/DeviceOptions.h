@@ -18,6 +18,18 @@ enum class ProgramEnd {
     UnknownHead, // a 14-byte reply with a head the host does not know
 };
 
+// The replies the noise may go before. A program command's first reply is its
+// first progress reply, or its last reply when there is no progress.
+enum class ReplyKind : unsigned {
+    Connect = 1u << 0,
+    Block = 1u << 1,
+    Check = 1u << 2,
+    FirstProgram = 1u << 3, // the program command's first reply
+    Progress = 1u << 4,     // a progress reply after the first
+    Final = 1u << 5,        // the program command's last reply
+};
+inline constexpr unsigned kEveryReply = (1u << 6) - 1;
+
 // Everything that shapes the device's answers, including the injected faults.
 struct DeviceOptions
 {
@@ -30,9 +42,10 @@ struct DeviceOptions
     int splitAt = 0; // 0: replies go out whole; N: first N bytes, the rest splitGapMs later
     int splitGapMs = 0;
     int replyDelayMs = 0;
-    int delayFrom = 1; // the delay applies from the N-th command taken on (counted from 1)
-    std::string noise; // bytes written just before every reply
-    int trickleMs = 0; // 0: each reply in one write; N: byte by byte, N ms apart
+    int delayFrom = 1;                  // the delay applies from the N-th command taken on (counted from 1)
+    std::string noise;                  // bytes written just before every reply of `noiseBefore`
+    unsigned noiseBefore = kEveryReply; // ReplyKind bits
+    int trickleMs = 0;                  // 0: each reply in one write; N: byte by byte, N ms apart
 
     int silentFrom = 0; // 0: always answer; N: no answer from the N-th command taken on (counted from 1)
     bool connectOnly = false;

@@ -138,12 +138,12 @@ void DeviceStandIn::takeCommand(Kind kind, std::string_view frame, FeedResult &o
                         (m_options.connectOnly && kind != Kind::Connect);
     if (!silent) {
         for (std::size_t i = 0; i < answers.size(); ++i) {
-            const bool glued =
-                m_options.glueFinal && kind == Kind::Program && i > 0 && i + 1 == answers.size();
+            const bool last = i + 1 == answers.size();
+            const bool glued = m_options.glueFinal && kind == Kind::Program && i > 0 && last;
             if (glued)
                 push({0, answers[i]}, out);
             else
-                emitReply(answers[i], i == 0 ? 0 : gapMs, out);
+                emitReply(answers[i], replyKinds(kind, i, last), i == 0 ? 0 : gapMs, out);
         }
     }
     if (m_options.exitAfter > 0 && m_commandsTaken >= m_options.exitAfter) {
@@ -231,10 +231,30 @@ std::string DeviceStandIn::blockReply(std::string_view frame)
     return "ACK+Write32B" + std::string(1, static_cast<char>(sum)) + std::string(kCrLf);
 }
 
-void DeviceStandIn::emitReply(const std::string &reply, int leadMs, FeedResult &out) const
+unsigned DeviceStandIn::replyKinds(Kind kind, std::size_t index, bool last) const
+{
+    switch (kind) {
+    case Kind::Connect:
+        return unsigned(ReplyKind::Connect);
+    case Kind::Block:
+        return unsigned(ReplyKind::Block);
+    case Kind::Check:
+        return unsigned(ReplyKind::Check);
+    case Kind::Program:
+        break;
+    }
+    // After the progress replies comes the ending, unless the device falls silent.
+    const bool ending = last && m_options.programEnd != ProgramEnd::Silence;
+    unsigned kinds = ending ? unsigned(ReplyKind::Final) : unsigned(ReplyKind::Progress);
+    if (index == 0)
+        kinds = (kinds & ~unsigned(ReplyKind::Progress)) | unsigned(ReplyKind::FirstProgram);
+    return kinds;
+}
+
+void DeviceStandIn::emitReply(const std::string &reply, unsigned kinds, int leadMs, FeedResult &out) const
 {
     int delay = leadMs + (m_commandsTaken >= m_options.delayFrom ? m_options.replyDelayMs : 0);
-    if (!m_options.noise.empty()) {
+    if (!m_options.noise.empty() && (m_options.noiseBefore & kinds) != 0) {
         push({delay, m_options.noise}, out);
         delay = 0;
     }

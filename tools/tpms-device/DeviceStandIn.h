@@ -47,7 +47,9 @@ private:
     void takeCommand(Kind kind, std::string_view frame, FeedResult &out);
     std::vector<std::string> replies(Kind kind, std::string_view frame, int &gapMs);
     std::string blockReply(std::string_view frame);
-    void emitReply(const std::string &reply, int leadMs, FeedResult &out) const;
+    // The ReplyKind bits of the `index`-th reply to a command of `kind`.
+    unsigned replyKinds(Kind kind, std::size_t index, bool last) const;
+    void emitReply(const std::string &reply, unsigned kinds, int leadMs, FeedResult &out) const;
     void push(ReplyPiece piece, FeedResult &out) const;
     void flushDropped(FeedResult &out);
 

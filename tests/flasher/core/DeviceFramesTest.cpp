@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -192,6 +193,11 @@ struct StreamCase
     qsizetype left;            // bytes still waiting for the rest of a reply
 };
 
+void PrintTo(const StreamCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ReplyStream : public ::testing::TestWithParam<StreamCase>
 {
 };
@@ -248,12 +254,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {kProgress + kComplete.left(5)},
                    {kProgress},
                    5},
-        // Bytes before a reply shift it: what is taken is garbled, and the parsers refuse it.
-        StreamCase{"noiseShiftsTheReply",
+        // Bytes before a head begin no reply: they go, the reply behind them is taken.
+        StreamCase{"noiseBeforeTheReplyIsDropped",
                    DeviceFrames::Awaited::Block,
-                   {bytes({0xA5}) + kBlockOk},
-                   {bytes({0xA5}) + kBlockOk.left(14)},
-                   1},
+                   {bytes({0xA5}), kBlockOk},
+                   {kBlockOk},
+                   0},
+        StreamCase{"noiseBetweenProgressAndFinal",
+                   DeviceFrames::Awaited::Program,
+                   {kProgress + "\r\n" + kComplete},
+                   {kProgress, kComplete},
+                   0},
+        // A head's first letters wait for the rest, which may make them a head.
+        StreamCase{"startOfAHeadWaits", DeviceFrames::Awaited::Program, {"xxNA"}, {}, 2},
+        StreamCase{"noiseAloneIsDropped", DeviceFrames::Awaited::Program, {"xx\r\nAC+"}, {}, 0},
+        // From a head on, the reply is taken at its length whatever it holds:
+        // a reply cut short is refused, not searched for another head, and
+        // what is left of the reply behind it begins none.
+        StreamCase{"aCutReplyIsTakenAsItIs",
+                   DeviceFrames::Awaited::Block,
+                   {kBlockOk.left(5) + kBlockOk},
+                   {kBlockOk.left(5) + kBlockOk.left(10)},
+                   0},
         StreamCase{
             "aShortReplyWaitsForTheTimeOut", DeviceFrames::Awaited::Check, {"ACK+CheckLib\r\n"}, {}, 14},
         StreamCase{"nothing", DeviceFrames::Awaited::Connect, {QByteArray()}, {}, 0}),
@@ -268,13 +290,70 @@ TEST(ReplyStream, aNewCommandForgetsWhatCameBefore)
     EXPECT_EQ(reader.take(DeviceFrames::Awaited::Block), kBlockOk);
 }
 
-TEST(ReplyStream, noiseMakesTheReplyRefused)
+// One stray byte (line noise, an adapter's power-up byte, the line end of a
+// reply before) ahead of each kind of reply: the reply behind it is taken
+// whole and reads as it would alone. The refusals and the fault report are
+// replies like any other, never taken for noise.
+struct StrayCase
+{
+    const char *name;
+    DeviceFrames::Awaited awaited;
+    QByteArray stray;
+    QByteArray reply;
+};
+
+void PrintTo(const StrayCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StrayBytes : public ::testing::TestWithParam<StrayCase>
+{
+};
+
+TEST_P(StrayBytes, beforeAReplyAreDropped)
+{
+    const StrayCase &c = GetParam();
+    DeviceFrames::ReplyReader reader;
+    reader.append(c.stray);
+    EXPECT_FALSE(reader.take(c.awaited));
+    reader.append(c.reply);
+    EXPECT_EQ(reader.take(c.awaited), c.reply);
+    EXPECT_EQ(reader.pending(), 0);
+}
+
+const QByteArray kConnectOk = "ACK+Connect" + kDevice + bytes({0xA3, 0x0D, 0x0A});
+const QByteArray kCheckOk = "ACK+CheckLib" + bytes({0x34, 0x12, 0x0D, 0x0A});
+const QByteArray kFault = "NAK+PP=" + bytes({0x00, 0x00, 0x01, 0x02, 0x20, 0x0D, 0x0A});
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StrayBytes,
+    ::testing::Values(StrayCase{"connect", A::Connect, bytes({0xA5}), kConnectOk},
+                      StrayCase{"block", A::Block, bytes({0x00}), kBlockOk},
+                      StrayCase{"check", A::Check, "A", kCheckOk},
+                      StrayCase{"firstProgramReply", A::Program, "N", kProgress},
+                      StrayCase{"progress", A::Program, "\n", QByteArrayLiteral("ACK+PP=100  \r\n")},
+                      StrayCase{"final", A::Program, bytes({0xFF}), kComplete},
+                      StrayCase{"notComplete", A::Program, "NA", QByteArrayLiteral("NAK+UnComple\r\n")},
+                      StrayCase{"fault", A::Program, "AC", kFault},
+                      StrayCase{"refusedBlock", A::Block, "K+", "NAK+Write32B" + bytes({0x15, 0x0D, 0x0A})}),
+    [](const ::testing::TestParamInfo<StrayCase> &info) { return std::string(info.param.name); });
+
+TEST(StrayBytes, leaveTheReplyAsItReadsAlone)
 {
     DeviceFrames::ReplyReader reader;
     reader.append(bytes({0xA5}) + kBlockOk);
-    const std::optional<QByteArray> reply = reader.take(DeviceFrames::Awaited::Block);
-    ASSERT_TRUE(reply);
-    EXPECT_FALSE(DeviceFrames::blockReply(*reply));
+    const std::optional<QByteArray> block = reader.take(DeviceFrames::Awaited::Block);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(DeviceFrames::blockReply(*block), quint8(0x5A));
+
+    reader.append("!" + kFault);
+    const std::optional<QByteArray> fault = reader.take(DeviceFrames::Awaited::Program);
+    ASSERT_TRUE(fault);
+    const auto r = DeviceFrames::programReply(*fault);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->kind, DeviceFrames::ProgramReply::Kind::Fault);
+    EXPECT_EQ(r->faultCode, 258);
 }
 
 } // namespace

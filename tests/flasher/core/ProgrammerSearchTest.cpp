@@ -110,12 +110,13 @@ TEST_P(ProgrammerSearch, triesEachPortUntilOneAnswers)
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, ProgrammerSearch,
-    ::testing::Values(SearchCase{"onlyTheLastAnswersRight",
-                                 {Port::Silent, Port::BadSum, Port::Noise, Port::Missing, Port::Good},
-                                 4},
-                      SearchCase{"theFirstAnswersAndTheRestAreLeftAlone", {Port::Good, Port::Silent}, 0},
-                      SearchCase{"noneAnswers", {Port::Silent, Port::Missing, Port::BadSum}, -1},
-                      SearchCase{"onlyMissingPorts", {Port::Missing}, -1}),
+    ::testing::Values(
+        SearchCase{"onlyTheLastAnswersRight", {Port::Silent, Port::BadSum, Port::Missing, Port::Good}, 3},
+        // A byte of line noise before the answer does not hide the device.
+        SearchCase{"noiseBeforeTheAnswer", {Port::Silent, Port::Noise, Port::Good}, 1},
+        SearchCase{"theFirstAnswersAndTheRestAreLeftAlone", {Port::Good, Port::Silent}, 0},
+        SearchCase{"noneAnswers", {Port::Silent, Port::Missing, Port::BadSum}, -1},
+        SearchCase{"onlyMissingPorts", {Port::Missing}, -1}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
 TEST(ProgrammerSearchEmpty, noPortsShowsNoMessage)

@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,8 @@ private slots:
     void argumentsAreNoToolkitOptions();
     void aSignalEndsIt_data();
     void aSignalEndsIt();
+    void startsAtTheSameMoment();
+    void startWhileTheFirstIsBusy();
 
 private:
     // Starts the copy of Burnix in the test's folder.
@@ -119,7 +123,7 @@ void BurnixStartTest::argumentsAreNoToolkitOptions()
     QFETCH(QStringList, arguments);
     QFETCH(QString, vehicle);
     SingleInstance running(kKey);
-    QVERIFY(running.listen());
+    QCOMPARE(running.start(std::nullopt), SingleInstance::Start::Running);
     std::optional<QString> received;
     QString receivedVehicle;
     int requests = 0;
@@ -191,6 +195,66 @@ void BurnixStartTest::aSignalEndsIt()
     QTRY_COMPARE_WITH_TIMEOUT(m_burnix->state(), QProcess::NotRunning, kWait);
     QCOMPARE(m_burnix->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_burnix->exitCode(), 0);
+#endif
+}
+
+// Burnix started several times at the same moment, as a double-click in a
+// busy shop can: one window runs, every other start hands over to it and ends.
+void BurnixStartTest::startsAtTheSameMoment()
+{
+    constexpr int kStarts = 3;
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        starts.push_back(std::make_unique<QProcess>());
+        starts.back()->setProcessChannelMode(QProcess::ForwardedChannels);
+        starts.back()->start(m_dir->filePath(kProgram), QStringList{QStringLiteral("TPS%1").arg(i)});
+    }
+    const auto ended = [&starts] {
+        return std::count_if(starts.begin(), starts.end(),
+                             [](const auto &p) { return p->state() == QProcess::NotRunning; });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ended(), kStarts - 1, kWait);
+    QVERIFY(answers());
+    QCOMPARE(ended(), kStarts - 1);
+    for (const auto &p : starts) {
+        if (p->state() == QProcess::NotRunning) {
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        } else {
+            p->kill();
+            p->waitForFinished(kWait);
+        }
+    }
+}
+
+// A second start while the running Burnix handles no event for longer than a
+// start once waited (here it is stopped): the second waits for it, hands
+// over when it runs again, and ends; no second window opens meanwhile.
+void BurnixStartTest::startWhileTheFirstIsBusy()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("stopping another process is a POSIX system's");
+#else
+    start({});
+    QVERIFY(QTest::qWaitFor([this] { return m_burnix->state() != QProcess::Running || answers(); }, kWait));
+    QCOMPARE(m_burnix->state(), QProcess::Running);
+    const pid_t first = pid_t(m_burnix->processId());
+    QCOMPARE(::kill(first, SIGSTOP), 0);
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(m_dir->filePath(kProgram), QStringList{QStringLiteral("TPS433B2")});
+    QVERIFY(second.waitForStarted(kWait));
+    // Busy: the first handles nothing for a while.
+    QTest::qWait(4000);
+    QCOMPARE(second.state(), QProcess::Running);
+    QCOMPARE(::kill(first, SIGCONT), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, kWait);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(m_burnix->state(), QProcess::Running);
+    QVERIFY(answers());
 #endif
 }
 

@@ -4,6 +4,7 @@
 #include "UiTestKit.h"
 
 #include "flasher/core/Flasher.h"
+#include "flasher/ui/InstanceClaim.h"
 #include "flasher/ui/SingleInstance.h"
 #include "flasher/ui/TMainForm.h"
 
@@ -20,7 +21,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QEventLoop>
+#include <QScopeGuard>
+#include <QThread>
+
 #include <atomic>
+#include <chrono>
+#include <latch>
 #include <optional>
 #include <thread>
 
@@ -42,6 +49,9 @@ using namespace UiTestKit;
 namespace {
 
 const QString kKey = QStringLiteral("BurnixWindowTest");
+// Longer than the three seconds a start once waited for an answer before it
+// opened a window of its own.
+constexpr int kBusyMs = 4000;
 
 // SingleInstance::forward blocks until the running instance answered, and the
 // instance answers on this thread: run it aside and keep the event loop going,
@@ -136,7 +146,8 @@ private slots:
         // Wired as the program's start wires them.
         m_form = m_folder->makeForm();
         m_instance = std::make_unique<SingleInstance>(kKey);
-        QVERIFY(m_instance->listen());
+        QCOMPARE(m_instance->start(std::nullopt), SingleInstance::Start::Running);
+        QVERIFY(m_instance->isListening());
         TMainForm *form = m_form.get();
         connect(m_instance.get(), &SingleInstance::activationRequested, form, &TMainForm::MyMessage);
         m_form->show();
@@ -284,7 +295,7 @@ private slots:
         QVERIFY(!SingleInstance::forward(kKey, QStringLiteral("A1"), 2000));
 #endif
         SingleInstance next(kKey);
-        QVERIFY(next.listen());
+        QCOMPARE(next.start(std::nullopt), SingleInstance::Start::Running);
         QVERIFY(forwardFromSecondStart(std::nullopt));
     }
 
@@ -332,6 +343,102 @@ private slots:
         ErrorBox::setPresenter([this](QWidget *, const QString &text) { m_spy->messages << text; });
         QVERIFY(forwardFromSecondStart(QStringLiteral("A1")));
         QCOMPARE(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"));
+    }
+
+    // A start whose running instance is busy (its event loop held for longer
+    // than a start used to wait for an answer) waits for it and hands over,
+    // rather than becoming a second running instance.
+    void startWaitsWhileTheRunningInstanceIsBusy()
+    {
+        std::atomic<int> outcome{-1};
+        std::atomic<bool> secondListened{false};
+        std::thread secondStart([&] {
+            SingleInstance second(kKey);
+            outcome = int(second.start(m_a, QStringLiteral("Europe / Audi")));
+            secondListened = second.isListening();
+        });
+        // Busy: no event is handled here for a while.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyMs));
+        QVERIFY(outcome == -1);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome != -1, 20000);
+        secondStart.join();
+        QCOMPARE(SingleInstance::Start(outcome.load()), SingleInstance::Start::HandedOver);
+        QVERIFY(!secondListened);
+        QTRY_COMPARE_WITH_TIMEOUT(label("RE_OLDUID")->text(), QStringLiteral("1A2B3C4D"), 20000);
+        QCOMPARE(m_form->flasher().vehicle(), QStringLiteral("Europe / Audi"));
+    }
+
+    // Of starts at the same moment exactly one becomes the running instance,
+    // whichever it is, and the others hand their requests to it.
+    void startsAtTheSameMoment()
+    {
+        m_instance.reset();
+        for (int round = 0; round < 10; ++round) {
+            constexpr int kStarts = 3;
+            std::latch ready(kStarts);
+            std::atomic<int> running{0};
+            std::atomic<int> handedOver{0};
+            std::atomic<int> received{0};
+            std::atomic<bool> othersDone{false};
+            // Threads of the toolkit's own, so the one that runs can listen.
+            std::vector<std::unique_ptr<QThread>> starts;
+            const auto joinAll = qScopeGuard([&] {
+                othersDone = true;
+                for (const auto &t : starts)
+                    t->wait();
+            });
+            for (int i = 0; i < kStarts; ++i) {
+                starts.emplace_back(QThread::create([&, i] {
+                    SingleInstance instance(kKey);
+                    ready.arrive_and_wait();
+                    const auto outcome = instance.start(QString::number(i));
+                    if (outcome == SingleInstance::Start::HandedOver) {
+                        ++handedOver;
+                        return;
+                    }
+                    if (outcome != SingleInstance::Start::Running)
+                        return;
+                    ++running;
+                    // The running one serves the others until they are done.
+                    QEventLoop loop;
+                    connect(&instance, &SingleInstance::activationRequested, &loop, [&] { ++received; });
+                    QTimer poll;
+                    connect(&poll, &QTimer::timeout, &loop, [&] {
+                        if (othersDone)
+                            loop.quit();
+                    });
+                    poll.start(10);
+                    loop.exec();
+                }));
+                starts.back()->start();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(running + handedOver == kStarts, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(received.load(), kStarts - 1, 20000);
+            QCOMPARE(running.load(), 1);
+            QCOMPARE(handedOver.load(), kStarts - 1);
+        }
+    }
+
+    // The claim is one process's at a time, and free again once its holder ends.
+    void claimIsExclusive()
+    {
+        const std::string folder = QFile::encodeName(SingleInstance::channelFolder()).toStdString();
+        InstanceClaim other("BurnixClaimTest", folder);
+        QCOMPARE(other.tryTake(), InstanceClaim::Result::Taken);
+        QCOMPARE(other.tryTake(), InstanceClaim::Result::Taken);
+        {
+            InstanceClaim second("BurnixClaimTest", folder);
+            QCOMPARE(second.tryTake(), InstanceClaim::Result::HeldElsewhere);
+            QVERIFY(!second.held());
+        }
+        auto first = std::make_unique<InstanceClaim>("BurnixClaimTest2", folder);
+        QCOMPARE(first->tryTake(), InstanceClaim::Result::Taken);
+        first.reset();
+        InstanceClaim after("BurnixClaimTest2", folder);
+        QCOMPARE(after.tryTake(), InstanceClaim::Result::Taken);
+        QVERIFY(after.held());
+        InstanceClaim nowhere("BurnixClaimTest", std::string());
+        QCOMPARE(nowhere.tryTake(), InstanceClaim::Result::Unavailable);
     }
 
     // Requests that are not ours are dropped, and the next start is served.
