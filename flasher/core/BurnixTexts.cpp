@@ -38,6 +38,7 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::PortBadAnswer,   "Burnix", "PortBadAnswer",   u"应答错误",                      u"应答错误"},
     {T::NextSensor,      "Burnix", "NextSensor",      u"[%s/%s] 按回车刷下一个传感器",  u"[%s/%s] 按回车刷下一个传感器"},
     {T::VehicleTxt,      "Burnix", "VehicleTxt",      u"车型：",                        u"车型："},
+    {T::DeviceLost,      "Burnix", "DeviceLost",      u"设备已断开，下次操作时重新连接", u"设备已断开，下次操作时重新连接"},
     SharedTexts::codePageTxt(T::CodePageTxt),
     {T::HexCharTxt,      "Burnix", "HexCharTxt",      u"十六进制字符串中有非法字符",    u"十六进制字符串中有非法字符"},
     {T::IdHexLongTxt,    "Burnix", "IdHexLongTxt",    u"“%s” 超过 8 位十六进制数字",    u"“%s” 超过 8 位十六进制数字"},

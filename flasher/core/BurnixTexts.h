@@ -43,6 +43,8 @@ enum class BurnixText {
     NextSensor,
     // Above the firmware: the vehicle it was handed over for.
     VehicleTxt,
+    // The device found went away; the next operation looks for it first.
+    DeviceLost,
     // The settings name an unknown code page.
     CodePageTxt,
     // A text that should hold hex digits holds something else (a firmware

@@ -15,6 +15,14 @@ Flasher::Flasher(const BurnixSettings &settings, DeviceIdentifier::Draw draw, QO
       m_programmer(new Programmer(this)), m_journal(settings.Journal)
 {
     connect(m_programmer, &Programmer::searchStarted, this, &Flasher::changed);
+    connect(m_programmer, &Programmer::deviceLost, this, [this] {
+        m_seekDevice = true;
+        // A run's own failure says it, when the run ends right after this.
+        if (m_busy)
+            emit changed();
+        else
+            ShowMsg(m_texts[BurnixText::DeviceLost], true);
+    });
     connect(m_programmer, &Programmer::portPassedOver, this, &Flasher::portPassedOver);
     connect(m_programmer, &Programmer::blockAccepted, this, [this](int blocksDone) {
         m_downloadPercent = ShownText::roundHalfEven(blocksDone * 100.0 / FirmwareLayout::kBlockCount);
@@ -60,7 +68,8 @@ void Flasher::setNote(const QString &note)
 
 void Flasher::ShowButton()
 {
-    const bool ready = m_firmwareLoaded && DeviceConnected();
+    // A lost device stays within reach: the download looks for it first.
+    const bool ready = m_firmwareLoaded && (DeviceConnected() || DeviceLost());
     m_autoProgramEnabled = ready;
     m_write32BEnabled = ready;
     emit changed();
@@ -95,6 +104,8 @@ void Flasher::setVehicle(const QString &vehicle)
     if (line == m_vehicle)
         return;
     m_vehicle = line;
+    // The sensor programmed last went on the vehicle before.
+    m_lastSensor.clear();
     emit changed();
 }
 
@@ -115,12 +126,12 @@ void Flasher::setFirmwareFile(const QString &text)
 void Flasher::runFirmwareSelection()
 {
     if (m_busy) {
-        // The run's own result follows soon; this refusal stays beside it.
-        setNote(m_texts[BurnixText::Refreshing] + m_firmwareFile);
-        emit message(shownMessage(), true);
+        ShowMsg(m_texts[BurnixText::Refreshing] + m_firmwareFile, true);
         return;
     }
     setNote({});
+    // The sensor programmed last had the firmware before.
+    m_lastSensor.clear();
     m_resolvedPath = FirmwareLookup::FindFirmwareFile(m_firmwareFile, m_settings.FirmwarePath);
     if (!m_resolvedPath.isEmpty()) {
         const QString name = QFileInfo(m_resolvedPath).fileName();

@@ -34,8 +34,9 @@ public:
     const BurnixTexts &texts() const { return m_texts; }
 
     // The status line: the last message, and a note in red beside it that
-    // must stay in view (a journal that could not be written, a firmware
-    // refused during a run) until the next run starts.
+    // must stay in view (the last sensor's journal line could not be written)
+    // until the next programming ends, a download starts or a firmware is
+    // chosen.
     void ShowMsg(const QString &msg, bool Stat);
     const QString &lastMessage() const { return m_message; }
     bool lastMessageIsFailure() const { return m_messageIsFailure; }
@@ -99,7 +100,10 @@ public:
     // The device operations. "连接设备": lists the ports and has each tried
     // until the device answers. "自动刷机" (chain) or "下发" (download only),
     // "校库", "刷机". Each ends with `operationEnded`, except one that a newer
-    // search takes the link from; a refused one ends at once.
+    // search takes the link from; a refused one ends at once. After the device
+    // was lost, each first looks for it again as "连接设备" does: the search's
+    // end comes first, and the operation starts only when the device answered
+    // (otherwise it ends as failed).
     using Operation = Programmer::Operation;
     void RBB_ConnComClick();
     void startDownload(bool chain);
@@ -115,6 +119,12 @@ public:
 
     // Buttons and bars the rules enable and show.
     bool DeviceConnected() const { return m_programmer->DeviceConnected(); }
+    // The device found went away (Programmer::DeviceLost): each operation
+    // looks for it again first, until a search finds it or "连接设备" finds none.
+    bool DeviceLost() const { return m_seekDevice; }
+    // What the connection lamp says when pointed at: the device's port, or
+    // that the device was lost; empty when none was found.
+    QString lampHint() const;
     // The device's port while one is connected.
     QString connectedPort() const { return m_programmer->connectedPort(); }
     bool Busy() const { return m_busy; }
@@ -131,8 +141,9 @@ public:
     // The bar's run ended in a failure: it shows that, not a percentage.
     bool downloadFailed() const { return m_downloadFailed; }
     bool programFailed() const { return m_programFailed; }
-    // The sensor programmed last, with the time, until the next run ends
-    // (empty when that run programmed none).
+    // The sensor programmed last, its identifier as the device received it
+    // and the journal keeps it, with the time; until the next run ends (empty
+    // when that run programmed none) or the vehicle or the firmware changes.
     const QString &lastSensorText() const { return m_lastSensor; }
     void ShowButton();
 
@@ -163,6 +174,12 @@ private:
     bool refuseWithoutDevice();
     bool refuseWithoutFirmware();
     bool refuseIdentifier();
+    // With the device lost, looks for it first and runs `start` once it
+    // answers; false when the device was not lost.
+    bool seekLostDevice(Operation operation, std::function<void()> start);
+    void searchDevice(std::function<void(bool found)> then);
+    // A failure's text, with the loss of the device when that came with it.
+    QString failureText(QString text) const;
     void runStarted();
     void portPassedOver(const QString &port, Programmer::PortVerdict verdict, const QString &message,
                         std::optional<CommsFailure> failure, const QString &reason);
@@ -201,7 +218,10 @@ private:
 
     Programmer *m_programmer;
     std::function<QStringList()> m_portLister;
+    // What follows the running search: the operation it was started for.
+    std::function<void(bool found)> m_afterSearch;
     bool m_busy = false;
+    bool m_seekDevice = false;
     bool m_chain = false;
     bool m_autoProgramEnabled = false;
     bool m_write32BEnabled = false;

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // The serial component's failure in the language in force.
@@ -64,7 +66,7 @@ Programmer::LineSettings Flasher::lineSettings() const
 
 bool Flasher::refuseWithoutDevice()
 {
-    if (DeviceConnected())
+    if (DeviceConnected() || DeviceLost())
         return false;
     ShowMsg(m_texts[BurnixText::ConnDevBef], true);
     return true;
@@ -89,6 +91,35 @@ bool Flasher::refuseIdentifier()
     return true;
 }
 
+bool Flasher::seekLostDevice(Operation operation, std::function<void()> start)
+{
+    if (!DeviceLost())
+        return false;
+    searchDevice([this, operation, start = std::move(start)](bool found) {
+        if (found)
+            start();
+        else
+            emit operationEnded(operation, false);
+    });
+    return true;
+}
+
+QString Flasher::failureText(QString text) const
+{
+    if (m_programmer->DeviceLost())
+        text += QStringLiteral(": ") + m_texts[BurnixText::DeviceLost];
+    return text;
+}
+
+QString Flasher::lampHint() const
+{
+    if (DeviceLost())
+        return m_texts[BurnixText::DeviceLost];
+    return connectedPort();
+}
+
+// A download starts a sensor's run afresh: the result line and both bars go.
+// The programming bar keeps its percentage for when it shows again.
 void Flasher::runStarted()
 {
     m_message.clear();
@@ -99,7 +130,6 @@ void Flasher::runStarted()
     m_downloadPercent = 0;
     m_downloadFailed = false;
     m_programBarVisible = false;
-    m_programPercent = 0;
     m_programFailed = false;
     emit changed();
 }
@@ -108,9 +138,21 @@ void Flasher::runStarted()
 
 void Flasher::RBB_ConnComClick()
 {
+    searchDevice({});
+}
+
+void Flasher::searchDevice(std::function<void(bool found)> then)
+{
     m_portsPassedOver.clear();
     QStringList ports;
     GetComPortNames(ports);
+    m_afterSearch = std::move(then);
+    // Looked for before an operation, a device on no port at all is not found;
+    // the lost one stays lost.
+    if (ports.isEmpty() && m_afterSearch) {
+        searchEnded(false);
+        return;
+    }
     // The search takes over the link: an operation that was running is no
     // longer followed, so it no longer keeps the flasher busy either. With no
     // port to try, nothing more happens and the operation goes on to its end.
@@ -145,6 +187,11 @@ void Flasher::portPassedOver(const QString &port, Programmer::PortVerdict verdic
 
 void Flasher::searchEnded(bool found)
 {
+    // A search for a lost device on the way to an operation that finds none
+    // leaves it to be looked for again by the next one.
+    const std::function<void(bool)> then = std::exchange(m_afterSearch, nullptr);
+    if (found || !then)
+        m_seekDevice = false;
     if (found) {
         ShowButton();
         ShowMsg(connectedPort() + m_texts[BurnixText::ConnTo] + m_texts[BurnixText::Equipment] +
@@ -162,6 +209,8 @@ void Flasher::searchEnded(bool found)
         ShowButton();
     }
     emit operationEnded(Operation::Search, found);
+    if (then)
+        then(found);
 }
 
 // --- Download -------------------------------------------------------------
@@ -174,6 +223,8 @@ void Flasher::startDownload(bool chain)
         emit operationEnded(Operation::Download, false);
         return;
     }
+    if (seekLostDevice(Operation::Download, [this, chain] { startDownload(chain); }))
+        return;
     m_chain = chain;
     runStarted();
     m_downloadBarVisible = true;
@@ -187,7 +238,8 @@ void Flasher::startDownload(bool chain)
         blocks.append({quint32(entry.Addr), entry.Data});
     }
     m_programmer->download(std::move(blocks), m_settings.Interval, [this](bool ok) {
-        ShowMsg(m_texts[BurnixText::TranFirmware] + m_texts[ok ? BurnixText::FinishTxt : BurnixText::FailTxt],
+        ShowMsg(ok ? m_texts[BurnixText::TranFirmware] + m_texts[BurnixText::FinishTxt]
+                   : failureText(m_texts[BurnixText::TranFirmware] + m_texts[BurnixText::FailTxt]),
                 !ok);
         if (ok)
             m_checkLibEnabled = true;
@@ -204,9 +256,12 @@ void Flasher::startDownload(bool chain)
 
 // --- Check ----------------------------------------------------------------
 
+// The single steps leave the result line and the download bar as they are
+// until their own result.
 void Flasher::startCheck()
 {
-    runStarted();
+    if (seekLostDevice(Operation::Check, [this] { startCheck(); }))
+        return;
     beginCheck();
 }
 
@@ -214,8 +269,8 @@ void Flasher::beginCheck()
 {
     setBusy(true);
     m_programmer->check(m_firmware.LibCheckCode(), m_settings.Interval, [this](bool ok) {
-        ShowMsg(m_texts[BurnixText::CheckFirmware] +
-                    m_texts[ok ? BurnixText::SuccessTxt : BurnixText::FailTxt],
+        ShowMsg(ok ? m_texts[BurnixText::CheckFirmware] + m_texts[BurnixText::SuccessTxt]
+                   : failureText(m_texts[BurnixText::CheckFirmware] + m_texts[BurnixText::FailTxt]),
                 !ok);
         if (ok)
             m_programEnabled = true;
@@ -236,13 +291,16 @@ void Flasher::startProgram()
         emit operationEnded(Operation::Program, false);
         return;
     }
-    runStarted();
+    if (seekLostDevice(Operation::Program, [this] { startProgram(); }))
+        return;
     beginProgram();
 }
 
 void Flasher::beginProgram()
 {
+    // The bar shows its last percentage until the device reports progress.
     m_programBarVisible = true;
+    m_programFailed = false;
     setBusy(true);
     // The field may have changed since the run was started.
     QByteArray digits;
@@ -273,6 +331,7 @@ void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
         text = m_texts[BurnixText::Flashtxt] + m_texts[BurnixText::FailTxt];
         if (!outcome.reason.isEmpty())
             text += QStringLiteral(": ") + outcome.reason;
+        text = failureText(text);
         break;
     case ProgrammingOutcome::Kind::Fault:
         text = m_texts[BurnixText::FlashFail] + QString::number(outcome.faultCode);
@@ -282,10 +341,14 @@ void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
     const QDateTime now = QDateTime::currentDateTime();
     // A fault is a failure like any other: red, and its bar says so.
     m_programFailed = !ok;
-    // The identifier field already shows the next proposal once this ends.
-    m_lastSensor = ok ? m_texts.format(BurnixText::LastSensor,
-                                       {m_id.newText(m_uidHex), now.toString(QStringLiteral("HH:mm:ss"))})
+    // The identifier field already shows the next proposal once this ends. The
+    // one named here is what the device received and the journal keeps (all
+    // 8 digits, whatever the field's form).
+    m_lastSensor = ok ? m_texts.format(BurnixText::LastSensor, {QString::fromLatin1(outcome.idHex),
+                                                                now.toString(QStringLiteral("HH:mm:ss"))})
                       : QString();
+    // The note spoke of the sensor before.
+    m_note.clear();
     setBusy(false);
     if (outcome.sent) {
         const QString result = ok ? QStringLiteral("ok") : text;

@@ -37,6 +37,7 @@ Programmer::Programmer(QObject *parent)
     ZorvComm1->setBaudRate(115200);
     readAsBytesArrive(*ZorvComm1);
     connect(ZorvComm1, &TZorvComm::OnReceiveData, this, &Programmer::ZorvComm1ReceiveData);
+    connect(ZorvComm1, &TZorvComm::OnRequestHangup, this, &Programmer::linkFailed);
 
     Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -107,6 +108,7 @@ void Programmer::finish(bool ok)
 void Programmer::search(const QStringList &ports, const LineSettings &line, int replyMs, Done done)
 {
     m_connected = false;
+    m_lost = false;
     m_deviceName.clear();
     emit searchStarted();
     // No port to try: nothing more happens, and an operation that runs on the
@@ -187,6 +189,7 @@ void Programmer::download(QList<Block> blocks, int replyMs, Done done)
     m_replyMs = replyMs;
     BlockIndex = 0;
     RetryCount = 0;
+    m_heard = false;
     if (m_blocks.isEmpty()) {
         finish(true);
         return;
@@ -212,6 +215,7 @@ void Programmer::blockReply(const QByteArray &reply)
     }
     ++BlockIndex;
     RetryCount = 0;
+    m_heard = false;
     const quint64 run = m_run;
     emit blockAccepted(BlockIndex);
     // A listener may have started another operation in its place.
@@ -232,7 +236,39 @@ void Programmer::failedAttempt()
         download ? AutoProgram1() : AutoProgram2();
         return;
     }
+    if (!m_heard)
+        loseDevice();
     finish(false);
+}
+
+void Programmer::linkFailed()
+{
+    // A port that fails while the search tries it is passed over by its
+    // time-out; only the device found counts as lost.
+    if (!m_connected)
+        return;
+    const bool running = m_phase == Phase::Awaiting;
+    // Closed, so that the device can come back under its port's name (an
+    // adapter plugged in again gets the name only once nobody holds it).
+    ZorvComm1->StopComm();
+    loseDevice();
+    // No reply can come any more: the operation ends now, not after its attempts.
+    if (!running)
+        return;
+    if (m_awaited == Awaited::Program)
+        endProgramming(outcome(ProgrammingOutcome::Kind::Failed));
+    else
+        finish(false);
+}
+
+void Programmer::loseDevice()
+{
+    // Silence from a port where no device was found loses nothing.
+    if (!m_connected)
+        return;
+    m_connected = false;
+    m_lost = true;
+    emit deviceLost();
 }
 
 // --- Check ----------------------------------------------------------------
@@ -243,6 +279,7 @@ void Programmer::check(const QByteArray &checkCode, int replyMs, Done done)
     m_checkCode = checkCode;
     m_replyMs = replyMs;
     RetryCount = 0;
+    m_heard = false;
     AutoProgram2();
 }
 
@@ -271,6 +308,7 @@ void Programmer::program(const QByteArray &idBytes, int replyMs, int progressMs,
     m_replyMs = replyMs;
     m_progressMs = progressMs;
     RetryCount = 0;
+    m_heard = false;
     AutoProgram3();
 }
 
@@ -330,6 +368,7 @@ void Programmer::ZorvComm1ReceiveData(const QByteArray &buffer)
 {
     if (m_phase != Phase::Awaiting)
         return;
+    m_heard = m_heard || !buffer.isEmpty();
     m_replies.append(buffer);
     // Every whole reply in the stream, in order. A reply that sends the next
     // command empties the stream, and one that ends the operation leaves the
@@ -387,6 +426,8 @@ void Programmer::Timer1Timer()
         } else if (++RetryCount < kAttempts) {
             AutoProgram3();
         } else {
+            if (!m_heard)
+                loseDevice();
             endProgramming(outcome(ProgrammingOutcome::Kind::Failed));
         }
         break;

@@ -114,9 +114,12 @@ public:
     // saw progress is not repeated.
     void program(const QByteArray &idBytes, int replyMs, int progressMs, ProgramDone done);
 
-    // A device answered the last search; only a new search or a search that
-    // found none says otherwise (a device that goes away shows in time-outs).
+    // A device answered the last search and has not been lost since.
     bool DeviceConnected() const { return m_connected; }
+    // The device that answered the last search went away: its port failed
+    // (then the port is closed), or a step of an operation went unanswered on
+    // every attempt. Only a new search finds the device again.
+    bool DeviceLost() const { return m_lost; }
     QString connectedPort() const;
     // The twelve bytes the device gave as its name.
     const QByteArray &deviceName() const { return m_deviceName; }
@@ -128,6 +131,9 @@ public:
 signals:
     // A search starts: no device counts as connected any more.
     void searchStarted();
+    // The connected device was lost (see DeviceLost). An operation that was
+    // running ends as failed right after this.
+    void deviceLost();
     // The search passed over a port: for one that could not be opened, the
     // component's message, what failed (where the component said) and the
     // system's reason.
@@ -155,6 +161,8 @@ private:
     void checkReply(const QByteArray &reply);
     void programReply(const QByteArray &reply);
     void failedAttempt();
+    void linkFailed();
+    void loseDevice();
     void endProgramming(ProgrammingOutcome ending);
     void finish(bool ok);
 
@@ -166,6 +174,7 @@ private:
     quint64 m_run = 0;
     DeviceFrames::Awaited m_awaited = DeviceFrames::Awaited::Connect;
     bool m_connected = false;
+    bool m_lost = false;
     QByteArray m_deviceName;
     // How the running operation reports its end; empty once it has.
     Done m_done;
@@ -185,5 +194,8 @@ private:
     DeviceFrames::ReplyReader m_replies;
     int BlockIndex = 0;
     int RetryCount = 0;
+    // The device sent something since the step's first attempt: a step that
+    // fails without it failed for silence.
+    bool m_heard = false;
     bool ProgressSeen = false;
 };

@@ -19,10 +19,12 @@ constexpr int MsgSendDataEmpty = 0x0405;
 class NoticeEvent : public QEvent
 {
 public:
-    NoticeEvent(QEvent::Type type, quint32 value, QByteArray data = {})
-        : QEvent(type), value(value), data(std::move(data))
+    NoticeEvent(QEvent::Type type, quint64 link, quint32 value, QByteArray data = {})
+        : QEvent(type), link(link), value(value), data(std::move(data))
     {
     }
+    // The link (one StartComm to its StopComm) that posted it.
+    const quint64 link;
     const quint32 value;
     const QByteArray data;
 };
@@ -70,7 +72,7 @@ struct TZorvComm::PostTarget
     std::mutex mutex;
     QObject *receiver = nullptr;
 
-    bool post(zorv::Notice notice, quint32 value, const char *data, std::size_t size)
+    bool post(quint64 link, zorv::Notice notice, quint32 value, const char *data, std::size_t size)
     {
         // The copy holds the bytes and a zero byte after them.
         QByteArray block;
@@ -79,7 +81,8 @@ struct TZorvComm::PostTarget
         std::lock_guard lock(mutex);
         if (!receiver)
             return false;
-        QCoreApplication::postEvent(receiver, new NoticeEvent(QEvent::Type(notice), value, std::move(block)));
+        QCoreApplication::postEvent(receiver,
+                                    new NoticeEvent(QEvent::Type(notice), link, value, std::move(block)));
         return true;
     }
 };
@@ -111,7 +114,7 @@ void TZorvComm::failStart(CommsFailure failure, const std::string &reason)
 
 void TZorvComm::requestHangup()
 {
-    m_postTarget->post(zorv::Notice::RequestHangup, 0, nullptr, 0);
+    m_postTarget->post(m_link, zorv::Notice::RequestHangup, 0, nullptr, 0);
 }
 
 bool TZorvComm::StartComm()
@@ -137,6 +140,7 @@ bool TZorvComm::StartComm()
     }
 
     m_port = std::move(port);
+    ++m_link;
     quint32 purgeFlags = 0;
     if (m_purgeTxAbort)
         purgeFlags |= zorv::purge::TxAbort;
@@ -165,8 +169,10 @@ bool TZorvComm::StartComm()
         closeAndFail(CommsFailure::Event);
 
     std::shared_ptr<PostTarget> target = m_postTarget;
-    zorv::NoticeSink sink = [target](zorv::Notice notice, uint32_t value, const char *data,
-                                     std::size_t size) { return target->post(notice, value, data, size); };
+    zorv::NoticeSink sink = [target, link = m_link](zorv::Notice notice, uint32_t value, const char *data,
+                                                    std::size_t size) {
+        return target->post(link, notice, value, data, size);
+    };
     if (!m_port->startReader(sink))
         closeAndFail(CommsFailure::ReadThread);
     if (!m_port->startWriter(sink, m_sendDataEmpty)) {
@@ -370,7 +376,11 @@ void TZorvComm::customEvent(QEvent *event)
         emit OnReceiveError(notice->value);
         break;
     case MsgRequestHangup:
-        emit OnRequestHangup();
+        // A hang-up asks the owner to stop the link that failed: one from a
+        // link stopped since (and perhaps started again on another port) says
+        // nothing about the link that runs now.
+        if (m_port && notice->link == m_link)
+            emit OnRequestHangup();
         break;
     case MsgModemStateChange:
         emit OnModemStateChange(notice->value);

@@ -148,6 +148,8 @@ signals:
     void OnReceiveData(const QByteArray &buffer);
     void OnReceiveError(quint32 eventMask);
     void OnModemStateChange(quint32 modemEvent);
+    // The running link failed (the port vanished or refused the line): the
+    // owner should stop it.
     void OnRequestHangup();
     void OnSendDataEmpty();
 
@@ -187,6 +189,7 @@ private:
 
     PortFactory m_portFactory;
     std::unique_ptr<zorv::SerialPort> m_port; // set while the link runs
+    quint64 m_link = 0;                       // counts the links started
     std::shared_ptr<PostTarget> m_postTarget;
     std::shared_ptr<std::atomic<bool>> m_sendDataEmpty;
     QByteArray m_finBuffer;

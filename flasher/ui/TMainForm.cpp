@@ -382,7 +382,7 @@ void TMainForm::refresh()
     RL_LastSensor->setText(f.lastSensorText());
     RL_LastSensor->setToolTip(f.lastSensorText());
     RzGlyphStatus1->setPixmap(f.DeviceConnected() ? Glyphs::connected() : Glyphs::notConnected());
-    RzGlyphStatus1->setToolTip(f.connectedPort());
+    RzGlyphStatus1->setToolTip(f.lampHint());
 }
 
 void TMainForm::showOutcome(QProgressBar *bar, bool failed)

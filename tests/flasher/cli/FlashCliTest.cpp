@@ -456,7 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("sensor 1: ID %1 failed: 刷机失败")},
                   QStringLiteral("sensors programmed: 0 of 1; sensor 1 failed: 刷机失败")},
         // The device falls silent during the second sensor's download, at its
-        // block 20 (sent three times): the third sensor is never started.
+        // block 20 (sent three times): it counts as lost, and the third sensor
+        // is never started.
         FlashCase{"silentDuringTheSecondSensor",
                   {"--count", "3"},
                   {"--silent-from", QString::number(1 + kCommandsPerSensor + 21)},
@@ -466,7 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
                   176 + 20 + 3,
                   {},
                   {QStringLiteral("sensor 1: ID %1 ok")},
-                  QStringLiteral("sensors programmed: 1 of 3; sensor 2 failed: 下发固件失败")}),
+                  QStringLiteral("sensors programmed: 1 of 3; sensor 2 failed: 下发固件失败: "
+                                 "设备已断开，下次操作时重新连接")}),
     [](const ::testing::TestParamInfo<FlashCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,6 +22,14 @@ const QString kProgrammed = QStringLiteral("刷机完成");
 const QString kProgramFailed = QStringLiteral("刷机失败");
 const QString kInvalidId = QStringLiteral("设备ID无效：");
 const QString kConnectFirst = QStringLiteral("请先连接TPMS刷机设备后再刷机");
+const QString kLost = QStringLiteral("设备已断开，下次操作时重新连接");
+const QString kNotFound = QStringLiteral("未发现TPMS刷机设备 ");
+
+// What a failure that lost the device says.
+QString lostWith(const QString &failure)
+{
+    return failure + QStringLiteral(": ") + kLost;
+}
 
 // The identifier text as the program command carries it: hex digits padded
 // with "0" in front to 8, most significant byte first.
@@ -96,6 +104,17 @@ public:
     }
 
     const QByteArray &image() const { return m_image; }
+    const QString &firmwarePath() const { return m_firmwarePath; }
+
+    // Runs the event loop until `done` holds or the guard fires.
+    static bool waitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < kGuardMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<StandIn> device;
@@ -137,7 +156,7 @@ struct ChainCase
     bool ok;
     QString message;
     bool red;
-    bool deviceStays = true; // false: the device left, no marker can follow
+    bool deviceStays = true; // false: the device left or fell silent, no marker can follow
 };
 
 void PrintTo(const ChainCase &c, std::ostream *os)
@@ -169,6 +188,10 @@ TEST_P(FlasherChain, sendsTheRightBytesAndEndsWithItsMessage)
     EXPECT_EQ(f.lastMessage(), c.message);
     EXPECT_EQ(f.lastMessageIsFailure(), c.red);
     EXPECT_FALSE(f.Busy());
+    // Only a device that went silent or away is lost; the next run looks for it.
+    const bool lost = c.message.endsWith(kLost);
+    EXPECT_EQ(f.DeviceLost(), lost);
+    EXPECT_EQ(f.DeviceConnected(), !lost);
     // A programming that did not finish never shows as done.
     if (c.endsAt == Operation::Program) {
         EXPECT_EQ(f.programFailed(), !c.ok);
@@ -419,8 +442,20 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   Operation::Program,
                   false,
-                  kProgramFailed,
-                  true},
+                  lostWith(kProgramFailed),
+                  true,
+                  false},
+        ChainCase{"firstBlockNeverAnswered",
+                  {"--silent-from", "2"},
+                  0,
+                  {{0, 3}},
+                  0,
+                  0,
+                  Operation::Download,
+                  false,
+                  lostWith(kDownloadFailed),
+                  true,
+                  false},
         // 1 connect + 39 blocks, then the device is gone.
         ChainCase{"deviceGoneMidDownload",
                   {"--exit-after", "40"},
@@ -430,10 +465,25 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   Operation::Download,
                   false,
-                  kDownloadFailed,
+                  lostWith(kDownloadFailed),
                   true,
                   false}),
     [](const ::testing::TestParamInfo<ChainCase> &info) { return std::string(info.param.name); });
+
+// The programming bar holds 50 % before the first run and keeps its last
+// percentage from one run to the next until the device reports one.
+TEST(FlasherProgress, theBarKeepsItsLastPercentageUntilTheDeviceReportsOne)
+{
+    Bench bench({"--progress", "none"});
+    Flasher &f = *bench.flasher;
+    EXPECT_EQ(f.programPercent(), 50);
+    ASSERT_TRUE(bench.connectDevice());
+    const Ending ending = bench.run(Operation::Program, [&] { f.startDownload(true); });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_TRUE(ending.ok);
+    EXPECT_TRUE(f.programBarVisible());
+    EXPECT_EQ(f.programPercent(), 50);
+}
 
 TEST(FlasherProgress, lastProgressStaysWhenTheDeviceFallsSilent)
 {
@@ -504,6 +554,153 @@ TEST(FlasherTakeOver, aSearchWithNoPortLeavesTheRunningDownloadAlone)
     EXPECT_FALSE(bench.flasher->Busy());
 }
 
+// --- The single steps ----------------------------------------------------------------
+
+// "校库" and "刷机" leave the result line and the download bar as they are until
+// their own result; "刷机" shows its bar with the percentage it had.
+TEST(FlasherSingleSteps, leaveTheResultLineAndTheDownloadBarAsTheyAre)
+{
+    Bench bench({"--progress", "30,60", "--progress-then-silence"});
+    Flasher &f = *bench.flasher;
+    ASSERT_TRUE(bench.connectDevice());
+    Ending ending = bench.run(Operation::Download, [&] { f.startDownload(false); });
+    ASSERT_TRUE(ending.ok);
+    ASSERT_EQ(f.lastMessage(), kDownloaded);
+
+    ending = bench.run(Operation::Check, [&] {
+        f.startCheck();
+        EXPECT_TRUE(f.Busy());
+        EXPECT_EQ(f.lastMessage(), kDownloaded);
+    });
+    ASSERT_TRUE(ending.ok);
+    EXPECT_EQ(f.lastMessage(), QStringLiteral("校验固件成功"));
+    EXPECT_TRUE(f.downloadBarVisible());
+    EXPECT_EQ(f.downloadPercent(), 100);
+
+    // Progress, then silence: the programming fails with the bar at 60 %.
+    ending = bench.run(Operation::Program, [&] {
+        f.startProgram();
+        EXPECT_EQ(f.lastMessage(), QStringLiteral("校验固件成功"));
+        EXPECT_TRUE(f.programBarVisible());
+        EXPECT_EQ(f.programPercent(), 50);
+    });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_EQ(f.lastMessage(), kProgramFailed);
+    EXPECT_TRUE(f.programFailed());
+    EXPECT_EQ(f.programPercent(), 60);
+    EXPECT_TRUE(f.downloadBarVisible());
+    EXPECT_EQ(f.downloadPercent(), 100);
+
+    // Again: the bar is no longer a failure and starts from 60 %.
+    ending = bench.run(Operation::Program, [&] {
+        f.startProgram();
+        EXPECT_EQ(f.lastMessage(), kProgramFailed);
+        EXPECT_FALSE(f.programFailed());
+        EXPECT_EQ(f.programPercent(), 60);
+    });
+    ASSERT_TRUE(ending.ended);
+}
+
+// --- A device that goes away ----------------------------------------------------------
+
+// The stand-in stopped mid-day, as a pulled adapter, and started again behind
+// the same name (a link, as ExtraPorts names a port): the loss is said at
+// once, and each run looks for the device first until it answers again.
+TEST(FlasherLostDevice, aDeviceStoppedAndStartedAgainIsFoundByTheNextRun)
+{
+    Bench bench({});
+    Flasher &f = *bench.flasher;
+    const QString link = bench.m_dir.filePath(QStringLiteral("ttyTPMS"));
+    // Each with a log of its own.
+    const auto startDevice = [&](const QString &name) {
+        bench.device =
+            std::make_unique<StandIn>(bench.m_dir.path(), name, QStringList{QStringLiteral("--link"), link});
+        return !bench.device->port().isEmpty();
+    };
+    ASSERT_TRUE(startDevice(QStringLiteral("before")));
+    f.setPortLister([link] { return QStringList{link}; });
+    ASSERT_TRUE(bench.connectDevice());
+
+    bench.device->kill();
+    ASSERT_TRUE(Bench::waitFor([&] { return f.DeviceLost(); }));
+    EXPECT_FALSE(f.DeviceConnected());
+    EXPECT_EQ(f.lastMessage(), kLost);
+    EXPECT_TRUE(f.lastMessageIsFailure());
+    EXPECT_EQ(f.lampHint(), kLost);
+    EXPECT_TRUE(f.autoProgramEnabled());
+
+    // Still away: the run's search finds nothing, and the run does not start.
+    QList<Operation> endings;
+    const auto connection =
+        QObject::connect(&f, &Flasher::operationEnded, [&](Operation op, bool) { endings.append(op); });
+    Ending ending = bench.run(Operation::Program, [&] { f.startDownload(true); });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_EQ(ending.operation, Operation::Search);
+    EXPECT_EQ(endings, (QList<Operation>{Operation::Search, Operation::Download}));
+    QObject::disconnect(connection);
+    EXPECT_EQ(f.lastMessage(), kNotFound);
+    EXPECT_FALSE(f.downloadBarVisible());
+    EXPECT_TRUE(f.DeviceLost());
+    EXPECT_TRUE(f.autoProgramEnabled());
+
+    // Back: the next run finds it and programs a sensor.
+    ASSERT_TRUE(startDevice(QStringLiteral("after")));
+    ending = bench.run(Operation::Program, [&] { f.startDownload(true); });
+    ASSERT_TRUE(ending.ended);
+    EXPECT_TRUE(ending.ok);
+    EXPECT_EQ(f.lastMessage(), kProgrammed);
+    EXPECT_TRUE(f.DeviceConnected());
+    EXPECT_FALSE(f.DeviceLost());
+    EXPECT_EQ(f.lampHint(), link);
+    const QList<QByteArray> connects = bench.device->frames(QStringLiteral("AT+Connect"));
+    EXPECT_EQ(connects.size(), 1);
+    EXPECT_EQ(bench.device->frames(QStringLiteral("CN+Write32B")).size(), kBlocks);
+    EXPECT_EQ(bench.device->frames(QStringLiteral("AT+ProgramOne")).size(), 1);
+}
+
+// --- The sensor programmed last --------------------------------------------------------
+
+struct LastSensorCase
+{
+    const char *name;
+    bool otherFirmware;
+    QString vehicle; // of the hand-off that follows the programmed sensor
+    bool stays;
+};
+
+void PrintTo(const LastSensorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FlasherLastSensor : public ::testing::TestWithParam<LastSensorCase>
+{
+};
+
+TEST_P(FlasherLastSensor, goesWithAHandOffOfAnotherVehicleOrFirmware)
+{
+    const LastSensorCase &c = GetParam();
+    Bench bench({});
+    Flasher &f = *bench.flasher;
+    const QString other = bench.m_dir.filePath(QStringLiteral("other.tphe"));
+    writeFile(other, tpheText(randomImage(7, 0x0012ABCD)));
+    f.handOff(bench.firmwarePath(), QStringLiteral("Europe / Audi / Q5"));
+    ASSERT_TRUE(bench.connectDevice());
+    const Ending ending = bench.run(Operation::Program, [&] { f.startDownload(true); });
+    ASSERT_TRUE(ending.ok);
+    ASSERT_FALSE(f.lastSensorText().isEmpty());
+
+    f.handOff(c.otherFirmware ? other : bench.firmwarePath(), c.vehicle);
+    EXPECT_EQ(f.lastSensorText().isEmpty(), !c.stays) << f.lastSensorText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOffs, FlasherLastSensor,
+    ::testing::Values(LastSensorCase{"sameVehicleAndFirmware", false, "Europe / Audi / Q5", true},
+                      LastSensorCase{"anotherVehicle", false, QStringLiteral("中国 / 长城 / 哈弗H6"), false},
+                      LastSensorCase{"anotherFirmware", true, "Europe / Audi / Q5", false}),
+    [](const ::testing::TestParamInfo<LastSensorCase> &info) { return std::string(info.param.name); });
+
 // --- Replies that come after the run has failed ------------------------------------
 
 struct LateCase
@@ -566,9 +763,10 @@ TEST_P(FlasherLateReply, changesNothingAfterTheFailure)
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, FlasherLateReply,
-    ::testing::Values(LateCase{"download", Operation::Download, kDownloadFailed, "CN+Write32B"},
-                      LateCase{"check", Operation::Check, kCheckFailed, "CN+CheckLib"},
-                      LateCase{"programming", Operation::Program, kProgramFailed, "AT+ProgramOne"}),
+    // Every attempt went unanswered in its time: the device counts as lost.
+    ::testing::Values(LateCase{"download", Operation::Download, lostWith(kDownloadFailed), "CN+Write32B"},
+                      LateCase{"check", Operation::Check, lostWith(kCheckFailed), "CN+CheckLib"},
+                      LateCase{"programming", Operation::Program, lostWith(kProgramFailed), "AT+ProgramOne"}),
     [](const ::testing::TestParamInfo<LateCase> &info) { return std::string(info.param.name); });
 
 // --- The journal of programmed sensors -----------------------------------------------
@@ -737,6 +935,10 @@ TEST_P(FlasherIdentifier, programCommandCarriesTheTypedIdentifier)
             EXPECT_EQ(f.lastMessage(), kProgrammed);
             // Without automatic generation the field shows the identifier just sent.
             EXPECT_EQ(f.uidText(), c.shownAfter);
+            // The sensor programmed last is named as the device received it.
+            EXPECT_TRUE(f.lastSensorText().startsWith(QStringLiteral("已刷入 ID：") +
+                                                      QString::fromLatin1(c.bytes.toHex().toUpper()) + u'（'))
+                << f.lastSensorText().toStdString();
             expected << programFrame(c.bytes);
         } else {
             EXPECT_FALSE(ending.ok);

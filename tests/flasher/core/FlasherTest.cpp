@@ -167,17 +167,17 @@ TEST_F(FlasherSelection, AChoiceWhileBusyIsRefusedAndTheSameTextLaterChangesNoth
     TestFlasher f(settings);
     f.setFirmwareFile("ABC");
     f.setBusy(true);
-    const QString before = f.lastMessage();
     f.setFirmwareFile("BAD");
-    // A note beside the message, which the run's result will not overwrite.
-    EXPECT_EQ(f.messageNote(), "正在刷机,不能更换固件文件！BAD");
-    EXPECT_EQ(f.lastMessage(), before);
+    // An ordinary message in red, which the next one replaces.
+    EXPECT_EQ(f.lastMessage(), "正在刷机,不能更换固件文件！BAD");
+    EXPECT_TRUE(f.lastMessageIsFailure());
+    EXPECT_TRUE(f.messageNote().isEmpty());
     EXPECT_TRUE(f.FirmwareLoaded());
     f.setBusy(false);
     f.setFirmwareFile("BAD"); // already the field's text: no change, no load
-    EXPECT_EQ(f.messageNote(), "正在刷机,不能更换固件文件！BAD");
+    EXPECT_EQ(f.lastMessage(), "正在刷机,不能更换固件文件！BAD");
     f.setFirmwareFile("ABC");
-    EXPECT_TRUE(f.messageNote().isEmpty());
+    EXPECT_TRUE(f.lastMessage().startsWith("数据读取完成")) << f.lastMessage().toStdString();
     f.setFirmwareFile("BAD");
     EXPECT_EQ(f.lastMessage(), "第 4 行数据格式不正确");
 }

@@ -189,9 +189,10 @@ INSTANTIATE_TEST_SUITE_P(Moments, ProgrammerSearchKill,
                                         : std::string("afterConnectCommand");
                          });
 
-// A device that vanishes after the connection: every later operation ends by
-// its time-out with its failure message, and a new search finds nothing.
-TEST(ProgrammerDeviceGone, operationsFailByTimeOut)
+// A device that vanishes after the connection: the run in progress fails
+// saying so, each later operation looks for the device first and finds
+// nothing, and a search by hand that finds nothing ends the looking.
+TEST(ProgrammerDeviceGone, operationsLookForTheDeviceFirst)
 {
     app();
     QTemporaryDir dir;
@@ -210,28 +211,35 @@ TEST(ProgrammerDeviceGone, operationsFailByTimeOut)
 
     device.kill();
 
+    using Operation = Flasher::Operation;
     struct Step
     {
-        Flasher::Operation operation;
+        Operation operation;
         std::function<void()> start;
+        Operation endsAt;
         QString message;
+        bool lookAgain; // the next operation looks for the device first
     };
     const Step steps[] = {
-        {Flasher::Operation::Download, [&] { flasher.startDownload(true); }, QStringLiteral("下发固件失败")},
-        {Flasher::Operation::Check, [&] { flasher.startCheck(); }, QStringLiteral("校验固件失败")},
-        {Flasher::Operation::Program, [&] { flasher.startProgram(); }, QStringLiteral("刷机失败")},
-        {Flasher::Operation::Search, [&] { flasher.RBB_ConnComClick(); }, kNotFound},
+        {Operation::Download, [&] { flasher.startDownload(true); }, Operation::Download,
+         QStringLiteral("下发固件失败: 设备已断开，下次操作时重新连接"), true},
+        {Operation::Check, [&] { flasher.startCheck(); }, Operation::Search, kNotFound, true},
+        {Operation::Program, [&] { flasher.startProgram(); }, Operation::Search, kNotFound, true},
+        {Operation::Search, [&] { flasher.RBB_ConnComClick(); }, Operation::Search, kNotFound, false},
     };
     for (const Step &step : steps) {
         const Ending ending = runUntil(flasher, step.operation, step.start);
         ASSERT_TRUE(ending.ended) << step.message.toStdString();
-        EXPECT_EQ(ending.operation, step.operation);
+        EXPECT_EQ(ending.operation, step.endsAt);
         EXPECT_FALSE(ending.ok);
         EXPECT_EQ(flasher.lastMessage(), step.message);
         EXPECT_TRUE(flasher.lastMessageIsFailure());
         EXPECT_FALSE(flasher.Busy());
+        EXPECT_FALSE(flasher.DeviceConnected());
+        EXPECT_EQ(flasher.DeviceLost(), step.lookAgain);
+        EXPECT_EQ(flasher.autoProgramEnabled(), step.lookAgain);
     }
-    EXPECT_FALSE(flasher.DeviceConnected());
+    EXPECT_TRUE(flasher.lampHint().isEmpty());
 }
 
 } // namespace

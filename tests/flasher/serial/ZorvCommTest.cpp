@@ -704,6 +704,34 @@ TEST_F(ZorvCommLink, RateRefusedWhileOpenRequestsHangup)
     EXPECT_EQ(rec.count(Notice_Hangup), 1);
 }
 
+// A hang-up asks the owner to stop the link that failed: once the owner has
+// stopped it (and perhaps started a link again), the notice still on its way
+// says nothing about the link that runs.
+class ZorvCommStaleHangup : public ZorvCommLink, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ZorvCommStaleHangup, IsNotDeliveredAfterItsLinkStopped)
+{
+    const bool startAgain = GetParam();
+    start();
+    comm->setBaudRate(0); // refused: the hang-up is posted at once
+    comm->StopComm();
+    comm->setBaudRate(115200);
+    if (startAgain) {
+        ASSERT_TRUE(comm->StartComm());
+        // Posted after the hang-up, so delivered after it.
+        ASSERT_TRUE(waitFor([this] { return rec.count(Notice_Empty) >= 2; }));
+    } else {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(rec.count(Notice_Hangup), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZorvCommStaleHangup, ::testing::Values(false, true), [](const auto &info) {
+    return std::string(info.param ? "StartedAgain" : "Stopped");
+});
+
 // A terminal used as the port gets back the settings it had: a user's own
 // terminal must not stay raw at the link's rate.
 struct RestoreCase

@@ -78,16 +78,14 @@ private slots:
         QTest::keyClicks(edit("RE_UID"), QStringLiteral("1A2B3C4D"));
         button("RBB_AutoProgram")->click();
         QVERIFY(child<QWidget>(m_form.get(), "RzStatusBar2")->isVisible());
-        // While it runs, another firmware is refused.
+        // While it runs, another firmware is refused, in red, until the next message.
         edit("RE_FirmwareFile")->setText(QStringLiteral("TPS433"));
-        const QString refused = QStringLiteral("正在刷机,不能更换固件文件！TPS433");
-        QCOMPARE(label("RSP_Note")->text(), refused);
-        QVERIFY(isRed(label("RSP_Note")));
+        QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("正在刷机,不能更换固件文件！TPS433"));
+        QVERIFY(isRed(label("RSP_Msg")));
 
-        // The refusal stays beside the result, which keeps its own colour.
         QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机完成"), kLongWait);
         QVERIFY(!isRed(label("RSP_Msg")));
-        QCOMPARE(label("RSP_Note")->text(), refused);
+        QCOMPARE(label("RSP_Note")->text(), QString());
         QVERIFY(label("RL_LastSensor")->text().startsWith(QStringLiteral("已刷入 ID：1A2B3C4D（")));
         QVERIFY(!m_form->flasher().Busy());
         QCOMPARE(child<QProgressBar>(m_form.get(), "RzProgressStatus1")->value(), 100);
@@ -110,6 +108,9 @@ private slots:
         QVERIFY(label("RL_LastSensor")->text().contains(QStringLiteral("1A2B3C4D")));
         QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机完成"), kLongWait);
         QVERIFY(label("RL_LastSensor")->text().contains(next));
+        // Handed over for another vehicle: that sensor went on the one before.
+        m_form->MyMessage(QStringLiteral("TPS315"), QStringLiteral("中国 / 长城 / 哈弗H6"));
+        QCOMPARE(label("RL_LastSensor")->text(), QString());
 
         const QStringList log = m_device->logLines();
         QCOMPARE(countStartingWith(log, QStringLiteral("CN+Write32B ")), 2 * 176);
@@ -222,6 +223,32 @@ private slots:
         QVERIFY(!child<QWidget>(m_form.get(), "RzStatusBar2")->isVisible());
         QTest::qWait(100);
         QCOMPARE(countStartingWith(m_device->logLines(), QStringLiteral("CN+Write32B ")), 0);
+    }
+
+    // The stand-in stopped mid-day and started again behind the same link: the
+    // lamp and the status line say the device is lost, and "自动刷机" finds it again.
+    void aLostDeviceIsFoundAgainByTheNextRun()
+    {
+        const QString link = m_folder->filePath(QStringLiteral("ttyTPMS"));
+        startDevice({"--link", link});
+        startForm({link});
+        edit("RE_FirmwareParam")->setText(QStringLiteral("TPS315"));
+        button("RBB_ConnCom")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->flasher().DeviceConnected(), kLongWait);
+
+        m_device->kill();
+        const QString lost = QStringLiteral("设备已断开，下次操作时重新连接");
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), lost, kLongWait);
+        QVERIFY(isRed(label("RSP_Msg")));
+        QCOMPARE(label("RzGlyphStatus1")->pixmap().toImage(), Glyphs::notConnected().toImage());
+        QCOMPARE(label("RzGlyphStatus1")->toolTip(), lost);
+        QVERIFY(button("RBB_AutoProgram")->isEnabled());
+
+        startDevice({"--link", link});
+        button("RBB_AutoProgram")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机完成"), kLongWait);
+        QCOMPARE(label("RzGlyphStatus1")->pixmap().toImage(), Glyphs::connected().toImage());
+        QCOMPARE(label("RzGlyphStatus1")->toolTip(), link);
     }
 
     void noDevice_data()
