@@ -44,9 +44,10 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::NoDbMadeTxt,       "Carvio", "NoDbMadeTxt",       u"未生成资料库。", u"未生成资料库。"},
     {T::BuildRunningTxt,   "Carvio", "BuildRunningTxt",   u"资料库正在整理中，请等整理完成后再试。",
                                                           u"资料库正在整理中，请等整理完成后再试。"},
-    // The status bar after a build that put its catalogue in place (%s: its rows).
-    {T::BuildDoneTxt,      "Carvio", "BuildDoneTxt",      u"资料整理完成，资料库共有 %s 条记录。",
-                                                          u"资料整理完成，资料库共有 %s 条记录。"},
+    // The status bar after a build that put its catalogue in place (%s: its
+    // rows), the count early: a narrow pane cuts the end.
+    {T::BuildDoneTxt,      "Carvio", "BuildDoneTxt",      u"资料库：%s 条记录（已整理）",
+                                                          u"资料库：%s 条记录（已整理）"},
     {T::DbPasswordTxt,     "Carvio", "DbPasswordTxt",
                            u"Carvio.ini 中的资料库密码 DbPassword 打不开资料库：密码不符，或文件不是本程序生成的资料库。",
                            u"Carvio.ini 中的资料库密码 DbPassword 打不开资料库：密码不符，或文件不是本程序生成的资料库。"},

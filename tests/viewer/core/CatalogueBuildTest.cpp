@@ -328,7 +328,7 @@ TEST_P(CatalogueBuildEnd, SaysHowItEnded)
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, CatalogueBuildEnd,
-    testing::Values(EndCase{"built", Outcome::Built, true, "资料整理完成，资料库共有 9 条记录。", ""},
+    testing::Values(EndCase{"built", Outcome::Built, true, "资料库：9 条记录（已整理）", ""},
                     EndCase{"stopped", Outcome::Stopped, true,
                             "数据整理已中断。 原资料库保持不变，仍可查询。",
                             "数据整理已中断。 原资料库保持不变，仍可查询。 disk full"},

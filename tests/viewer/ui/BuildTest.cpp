@@ -165,7 +165,7 @@ private slots:
         // The main status bar says what the catalogue now holds.
         auto *end = pane<ElidedLabel>("stsBuild");
         QVERIFY(end->isVisible());
-        QCOMPARE(end->fullText(), QStringLiteral("资料整理完成，资料库共有 9 条记录。"));
+        QCOMPARE(end->fullText(), QStringLiteral("资料库：9 条记录（已整理）"));
     }
 
     // Cancelled before it could give its result (the window closed, or before
