@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -312,6 +313,45 @@ QString findFile(const QString &folder, const QString &name)
             return entry.filePath();
     }
     return {};
+}
+
+namespace {
+
+// Where a save to `path` lands: a link followed to its end (QSaveFile's depth).
+QFileInfo landing(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 1; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info;
+}
+
+// The path of `info` with its folder spelt canonically where the folder is there.
+QString spelling(const QFileInfo &info)
+{
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return QDir(canonical.isEmpty() ? folder : canonical).filePath(info.fileName());
+}
+
+} // namespace
+
+bool sameFile(const QString &target, const QString &file)
+{
+    if (target.isEmpty() || file.isEmpty())
+        return false;
+    const QFileInfo a = landing(target);
+    const QFileInfo b = landing(file);
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity kCase = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
+#endif
+    if (spelling(a).compare(spelling(b), kCase) == 0)
+        return true;
+    std::error_code error;
+    return a.exists() && b.exists() &&
+           std::filesystem::equivalent(a.filesystemAbsoluteFilePath(), b.filesystemAbsoluteFilePath(), error);
 }
 
 bool isOrdinaryFile(const QString &path)

@@ -60,6 +60,15 @@ bool isOrdinaryFile(int fd);
 QString whyNotOrdinary(int fd);
 #endif
 
+// Whether a file saved whole to `target` (written beside it, then renamed into
+// place, as QSaveFile does) would land on the file `file` names, however either
+// path spells it: links are followed to their end as such a save follows them
+// (also one that points at nothing yet), folders are compared in their
+// canonical spelling, and on Windows without regard to case; two names of one
+// file that both exist (a hard link, a folder mounted twice, a file system that
+// folds case) are one file too.
+bool sameFile(const QString &target, const QString &file);
+
 // Opens `path` for reading when it is an ordinary file. Opening a FIFO blocks
 // until a writer comes, so on POSIX the kind is judged on the open descriptor
 // itself, opened without blocking: a path swapped for a FIFO after a check

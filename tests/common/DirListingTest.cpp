@@ -12,6 +12,9 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 void touch(const QString &path)
@@ -163,3 +166,68 @@ TEST(DirListing, KernelFilesFifosAndDevicesAreNoFiles)
 }
 
 #endif
+
+namespace {
+
+// Where an export goes and the file it must not replace: the same file however
+// the path spells it.
+struct SameFileCase
+{
+    const char *name;
+    const char *target;
+    const char *file;
+    bool same;
+    bool sameOnWindows; // names differing in letter case only
+    bool needsLinks;
+};
+
+class SameFile : public ::testing::TestWithParam<SameFileCase>
+{
+};
+
+TEST_P(SameFile, FollowsEverySpellingOfOneFile)
+{
+    const SameFileCase &c = GetParam();
+#ifndef Q_OS_UNIX
+    if (c.needsLinks)
+        GTEST_SKIP() << "links are made here on POSIX systems only";
+#endif
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("logs"));
+    touch(dir.filePath("logs/journal.csv"));
+    touch(dir.filePath("other.csv"));
+#ifdef Q_OS_UNIX
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("link.csv"), dir.filePath("logs/journal.csv")));
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("logsLink"), QStringLiteral("logs")));
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("ahead.csv"), QStringLiteral("logs/new.csv")));
+    ASSERT_EQ(::link(QFile::encodeName(dir.filePath("logs/journal.csv")).constData(),
+                     QFile::encodeName(dir.filePath("hard.csv")).constData()),
+              0);
+#endif
+    const auto path = [&dir](const char *p) { return *p ? dir.filePath(QString::fromUtf8(p)) : QString(); };
+#ifdef Q_OS_WIN
+    const bool same = c.same || c.sameOnWindows;
+#else
+    const bool same = c.same;
+#endif
+    EXPECT_EQ(DirListing::sameFile(path(c.target), path(c.file)), same);
+    EXPECT_EQ(DirListing::sameFile(path(c.file), path(c.target)), same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, SameFile,
+    ::testing::Values(
+        SameFileCase{"samePath", "logs/journal.csv", "logs/journal.csv", true, true, false},
+        SameFileCase{"dotsInThePath", "./logs/../logs/./journal.csv", "logs/journal.csv", true, true, false},
+        SameFileCase{"anotherFile", "other.csv", "logs/journal.csv", false, false, false},
+        SameFileCase{"otherLetterCase", "logs/JOURNAL.csv", "logs/journal.csv", false, true, false},
+        SameFileCase{"sameNameElsewhere", "journal.csv", "logs/journal.csv", false, false, false},
+        SameFileCase{"noPath", "", "logs/journal.csv", false, false, false},
+        SameFileCase{"linkToTheFile", "link.csv", "logs/journal.csv", true, true, true},
+        SameFileCase{"throughALinkedFolder", "logsLink/journal.csv", "logs/journal.csv", true, true, true},
+        SameFileCase{"hardLink", "hard.csv", "logs/journal.csv", true, true, true},
+        SameFileCase{"linkToAFileNotThereYet", "ahead.csv", "logs/new.csv", true, true, true},
+        SameFileCase{"fileNotThereYetElsewhere", "new.csv", "logs/new.csv", false, false, false}),
+    [](const ::testing::TestParamInfo<SameFileCase> &info) { return std::string(info.param.name); });
+
+} // namespace

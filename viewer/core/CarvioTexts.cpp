@@ -44,6 +44,10 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::NoDbMadeTxt,       "Carvio", "NoDbMadeTxt",       u"未生成资料库。", u"未生成资料库。"},
     {T::BuildRunningTxt,   "Carvio", "BuildRunningTxt",   u"资料库正在整理中，请等整理完成后再试。",
                                                           u"资料库正在整理中，请等整理完成后再试。"},
+    // The status bar after a build that put its catalogue in place (%s: its
+    // rows), the count early: a narrow pane cuts the end.
+    {T::BuildDoneTxt,      "Carvio", "BuildDoneTxt",      u"资料库：%s 条记录（已整理）",
+                                                          u"资料库：%s 条记录（已整理）"},
     {T::DbPasswordTxt,     "Carvio", "DbPasswordTxt",
                            u"Carvio.ini 中的资料库密码 DbPassword 打不开资料库：密码不符，或文件不是本程序生成的资料库。",
                            u"Carvio.ini 中的资料库密码 DbPassword 打不开资料库：密码不符，或文件不是本程序生成的资料库。"},
@@ -87,8 +91,8 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     // The journal window: its caption; its column captions, cut at every ","
     // (time, vehicle, firmware, check code, identifier, result); the filter's
     // label; today's count (programmed, failed); the export button; the line
-    // shown without a journal; a journal that cannot be read and an export
-    // that failed (%s: the reason).
+    // shown without a journal; a journal that cannot be read (%s: the
+    // reason) and an export that failed (the file, the system's reason).
     {T::JournalTitleTxt,      "Carvio", "JournalTitleTxt",      u"操作记录", u"操作记录"},
     {T::JournalColumnsTxt,    "Carvio", "JournalColumnsTxt",    u"时间,车型,固件,校验码,ID号,结果",
                                                                 u"时间,车型,固件,校验码,ID号,结果"},
@@ -101,7 +105,13 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
                               u"没有操作记录：在 Burnix.ini 中设置 Journal（如 Journal=journal.csv）即可开启。",
                               u"没有操作记录：在 Burnix.ini 中设置 Journal（如 Journal=journal.csv）即可开启。"},
     {T::JournalReadTxt,       "Carvio", "JournalReadTxt",       u"操作记录无法读取：%s", u"操作记录无法读取：%s"},
-    {T::JournalExportFailTxt, "Carvio", "JournalExportFailTxt", u"导出失败：%s", u"导出失败：%s"},
+    {T::JournalExportFailTxt, "Carvio", "JournalExportFailTxt", u"无法导出到 %s：%s", u"无法导出到 %s：%s"},
+    // The name an export proposes begins with this (the date and ".csv"
+    // follow); an export onto the journal itself is refused (%s: the file).
+    {T::JournalExportNameTxt, "Carvio", "JournalExportNameTxt", u"操作记录", u"操作记录"},
+    {T::JournalExportSelfTxt, "Carvio", "JournalExportSelfTxt",
+                              u"%s 是操作记录本身：导出会以显示的记录替换其中全部记录，因此未导出。请另选文件名。",
+                              u"%s 是操作记录本身：导出会以显示的记录替换其中全部记录，因此未导出。请另选文件名。"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -32,6 +32,8 @@ enum class CarvioText {
     OldDbKeptTxt,
     NoDbMadeTxt,
     BuildRunningTxt,
+    // A build that put its catalogue in place: the rows it holds.
+    BuildDoneTxt,
     DbPasswordTxt,
     KeywordTooLongTxt,
     // The hand-off to Burnix
@@ -64,6 +66,8 @@ enum class CarvioText {
     JournalNoneTxt,
     JournalReadTxt,
     JournalExportFailTxt,
+    JournalExportNameTxt,
+    JournalExportSelfTxt,
     Count
 };
 

@@ -317,7 +317,10 @@ Result guardedBuild(const Request &request, Reporter &reporter)
 
 } // namespace
 
-QString message(const Result &result, const CarvioTexts &texts)
+namespace {
+
+// What happened to a build that put no catalogue in place, and what is left.
+QStringList whatHappened(const Result &result, const CarvioTexts &texts)
 {
     using Outcome = Result::Outcome;
     QStringList parts;
@@ -325,7 +328,7 @@ QString message(const Result &result, const CarvioTexts &texts)
     case Outcome::Built:
         return {};
     case Outcome::Running:
-        return texts[CarvioText::BuildRunningTxt];
+        return {texts[CarvioText::BuildRunningTxt]};
     case Outcome::CannotCreate:
         parts << texts[CarvioText::CreatDBTxt];
         break;
@@ -340,9 +343,24 @@ QString message(const Result &result, const CarvioTexts &texts)
         parts << texts[CarvioText::OldDbKeptTxt];
     else if (result.outcome != Outcome::CannotCreate)
         parts << texts[CarvioText::NoDbMadeTxt];
-    if (!result.error.isEmpty())
+    return parts;
+}
+
+} // namespace
+
+QString message(const Result &result, const CarvioTexts &texts)
+{
+    QStringList parts = whatHappened(result, texts);
+    if (!parts.isEmpty() && result.outcome != Result::Outcome::Running && !result.error.isEmpty())
         parts << result.error;
     return parts.join(u' ');
+}
+
+QString statusText(const Result &result, const CarvioTexts &texts)
+{
+    if (result.built())
+        return texts.format(CarvioText::BuildDoneTxt, QString::number(result.rows));
+    return whatHappened(result, texts).join(u' ');
 }
 
 int Status::value() const

@@ -47,6 +47,11 @@ struct Result
 // Empty for a build that did.
 QString message(const Result &result, const CarvioTexts &texts);
 
+// The status line a build ends with, in the language of `texts`: the rows the
+// new catalogue holds; for a build that put none in place, what happened and
+// what is left (the message above without the system's words).
+QString statusText(const Result &result, const CarvioTexts &texts);
+
 // Where a running build is: which sheet of how many, and what of it. A job's
 // future carries it as its progress value and text (the sheet's file name),
 // set together; the value only grows. A window need not hear every step (some

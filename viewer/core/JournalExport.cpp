@@ -1,9 +1,12 @@
 #include "viewer/core/JournalExport.h"
 
+#include "common/DirListing.h"
 #include "common/JournalReader.h"
 #include "viewer/core/JournalModel.h"
 
 #include <QAbstractProxyModel>
+#include <QDate>
+#include <QDir>
 #include <QSaveFile>
 
 namespace JournalExport {
@@ -42,12 +45,15 @@ const JournalRows::Row &rowOf(const QAbstractItemModel &shown, const JournalMode
 
 } // namespace
 
-bool write(const QString &path, const QAbstractItemModel &shown, const JournalModel &journal, QString *error)
+Outcome write(const QString &path, const QAbstractItemModel &shown, const JournalModel &journal,
+              QString *error)
 {
+    if (DirListing::sameFile(path, journal.path()))
+        return Outcome::OntoJournal;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
-        return false;
+        return Outcome::Failed;
     }
     QByteArray text = JournalReader::columns().join(u',').toUtf8() + '\n';
     const int rows = shown.rowCount();
@@ -63,9 +69,25 @@ bool write(const QString &path, const QAbstractItemModel &shown, const JournalMo
     file.write(text);
     if (!file.commit()) {
         *error = file.errorString();
-        return false;
+        return Outcome::Failed;
     }
-    return true;
+    return Outcome::Written;
+}
+
+QString proposedPath(const QString &folder, const QString &prefix, const QDate &date,
+                     const QString &journalPath)
+{
+    QString name = prefix;
+    for (QChar &c : name) {
+        if (c < u' ' || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    }
+    name += u'-' + date.toString(QStringLiteral("yyyy-MM-dd"));
+    const QDir dir(folder);
+    QString path = dir.filePath(name + QStringLiteral(".csv"));
+    for (int n = 2; DirListing::sameFile(path, journalPath); ++n)
+        path = dir.filePath(name + QStringLiteral(" (%1).csv").arg(n));
+    return path;
 }
 
 } // namespace JournalExport

@@ -31,7 +31,10 @@ FrameStatus::FrameStatus(QStatusBar *bar) : QObject(bar)
     bar->setObjectName(QStringLiteral("sbrMain"));
     bar->setSizeGripEnabled(true);
     stsWelcome = pane("stsWelcome", {}, bar);
-    // A long reason ends in "…" rather than pushing the other panes away.
+    // A long text ends in "…" rather than pushing the other panes away.
+    stsBuild = new ElidedLabel(bar);
+    stsBuild->setObjectName(QStringLiteral("stsBuild"));
+    stsBuild->hide();
     stsWebEngine = new ElidedLabel(bar);
     stsWebEngine->setObjectName(QStringLiteral("stsWebEngine"));
     stsWebEngine->hide();
@@ -46,6 +49,7 @@ FrameStatus::FrameStatus(QStatusBar *bar) : QObject(bar)
     for (QLabel *l : {RzKeyStatus1, RzKeyStatus2, RzKeyStatus3})
         l->setAlignment(Qt::AlignCenter);
     bar->addWidget(stsWelcome);
+    bar->addWidget(stsBuild, 1);
     bar->addWidget(stsWebEngine, 1);
     bar->addWidget(RzClockStatus1);
     for (QLabel *l : {RzKeyStatus1, RzKeyStatus2, RzKeyStatus3})
@@ -77,6 +81,12 @@ void FrameStatus::showDate()
     const QString today = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
     if (RzClockStatus1->text() != today)
         RzClockStatus1->setText(today);
+}
+
+void FrameStatus::setBuildEnd(const QString &text)
+{
+    stsBuild->setFullText(text);
+    stsBuild->setVisible(!text.isEmpty());
 }
 
 void FrameStatus::updateLamps()

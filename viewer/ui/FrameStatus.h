@@ -9,9 +9,9 @@ class QLabel;
 class QStatusBar;
 class QTimer;
 
-// The main window's status bar (sbrMain): the welcome text, why the welcome
-// page shows without its web engine, the date, the lock-key lamps and the
-// version; and the database build's bar over the foot of the client area.
+// The main window's status bar (sbrMain): the welcome text, how the last
+// database build ended, why the welcome page shows without its web engine, the date, the lock-key lamps and
+// the version; and the database build's bar over the foot of the client area.
 class FrameStatus : public QObject
 {
     Q_OBJECT
@@ -24,6 +24,8 @@ public:
     // Today's date in the long form of the language in force; also each time
     // the lamps are looked at, so that it follows midnight.
     void showDate();
+    // How the last database build ended; empty: the pane is hidden.
+    void setBuildEnd(const QString &text);
 
     // The build's bar (StatusBar) over the foot of `parent`, hidden, with
     // `loadingText` in its first pane.
@@ -33,6 +35,7 @@ private:
     void updateLamps();
 
     QLabel *stsWelcome = nullptr;
+    ElidedLabel *stsBuild = nullptr;
     ElidedLabel *stsWebEngine = nullptr;
     QLabel *RzClockStatus1 = nullptr;
     QLabel *RzKeyStatus1 = nullptr;

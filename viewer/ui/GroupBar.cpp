@@ -1,6 +1,7 @@
 #include "viewer/ui/GroupBar.h"
 
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
@@ -62,6 +63,9 @@ void GroupBar::addGroup(int number, const QString &caption, const QIcon &icon)
     layout->addWidget(g.caption);
     layout->addWidget(g.list);
     connect(g.caption, &QToolButton::toggled, g.list, &QWidget::setVisible);
+    connect(g.caption, &QToolButton::toggled, this,
+            [this, number](bool open) { emit groupToggled(number, open); });
+    connect(g.list, &QListWidget::itemSelectionChanged, this, [this, number] { selectionMoved(number); });
     connect(g.list, &QListWidget::itemClicked, this, [this, number](QListWidgetItem *item) {
         emit itemClicked(number, item->data(kItemTagRole).toInt());
     });
@@ -85,6 +89,29 @@ void GroupBar::fitList(QListWidget *list)
     const int rows = list->count();
     const int height = rows == 0 ? 0 : list->sizeHintForRow(0) * rows + 2 * list->frameWidth() + 4;
     list->setFixedHeight(height);
+}
+
+void GroupBar::selectionMoved(int number)
+{
+    // Each group's list keeps a selection of its own: a maker chosen in one
+    // group takes it from every other, current item and all.
+    const Group *chosen = group(number);
+    if (!chosen || chosen->list->selectedItems().isEmpty())
+        return;
+    for (const Group &g : m_groups) {
+        if (&g != chosen)
+            g.list->selectionModel()->clear();
+    }
+}
+
+std::pair<int, int> GroupBar::selected() const
+{
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        const QList<QListWidgetItem *> items = m_groups[i].list->selectedItems();
+        if (!items.isEmpty())
+            return {int(i) + 1, items.front()->data(kItemTagRole).toInt()};
+    }
+    return {0, 0};
 }
 
 const GroupBar::Group *GroupBar::group(int number) const

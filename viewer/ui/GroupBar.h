@@ -3,13 +3,16 @@
 #include <QIcon>
 #include <QScrollArea>
 
+#include <utility>
+#include <vector>
+
 class QListWidget;
 class QToolButton;
 class QVBoxLayout;
 
 // The navigator's group bar: one group per market region, each with a caption
 // that opens and closes it and a list of maker items. Several groups may be open
-// at once.
+// at once; one maker at most is selected across them all.
 class GroupBar : public QScrollArea
 {
     Q_OBJECT
@@ -30,10 +33,14 @@ public:
     // down as far as the bar reaches when it is taller than the bar.
     void ensureGroupVisible(int number);
     QStringList items(int number) const;
+    // The selected maker: its group's number and its tag; {0, 0} when none is.
+    std::pair<int, int> selected() const;
 
 signals:
     // A maker item was clicked: its group's number and its own tag.
     void itemClicked(int groupTag, int itemTag);
+    // Group `number` was opened or closed, by its caption or by setOpen().
+    void groupToggled(int number, bool open);
 
 private:
     struct Group
@@ -44,6 +51,7 @@ private:
     };
     const Group *group(int number) const;
     void fitList(QListWidget *list);
+    void selectionMoved(int number);
 
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;

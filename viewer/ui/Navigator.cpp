@@ -38,6 +38,7 @@ Navigator::Navigator(const QString &imageFolder, QWidget *parent) : QFrame(paren
     RzGroupBar1 = new GroupBar(this);
     RzGroupBar1->setObjectName(QStringLiteral("RzGroupBar1"));
     connect(RzGroupBar1, &GroupBar::itemClicked, this, &Navigator::itemClicked);
+    connect(RzGroupBar1, &GroupBar::groupToggled, this, &Navigator::groupToggled);
     connect(cbxDirName, &QComboBox::activated, this, &Navigator::cbxDirNameChange);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -50,6 +51,7 @@ void Navigator::showCatalogue(const Catalogue &catalogue)
 {
     cbxDirName->clear();
     RzGroupBar1->clear();
+    m_openGroups.clear();
     const IconIndex icons(m_imageFolder);
     for (int k = 1; k <= catalogue.DataDirCount(); ++k) {
         const TTpmsDataDir &region = catalogue.region(k);
@@ -70,4 +72,15 @@ void Navigator::cbxDirNameChange(int index)
     for (int k = 1; k <= RzGroupBar1->groupCount(); ++k)
         RzGroupBar1->setOpen(k, k == index + 1);
     RzGroupBar1->ensureGroupVisible(index + 1);
+}
+
+void Navigator::groupToggled(int number, bool open)
+{
+    // The drop-down names the region whose group was opened last and is still
+    // open; with none open it names none. Its own choice opens that group, so
+    // it stays as chosen.
+    std::erase(m_openGroups, number);
+    if (open)
+        m_openGroups.push_back(number);
+    cbxDirName->setCurrentIndex(m_openGroups.empty() ? -1 : m_openGroups.back() - 1);
 }

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include <vector>
+
 class Catalogue;
 class GroupBar;
 class QComboBox;
@@ -31,9 +33,12 @@ signals:
 
 private:
     void cbxDirNameChange(int index);
+    void groupToggled(int number, bool open);
 
     QString m_imageFolder;
     QLabel *LabMarketClassSelect = nullptr;
     QComboBox *cbxDirName = nullptr;
     GroupBar *RzGroupBar1 = nullptr;
+    // The open groups, the one opened last at the end: the drop-down shows it.
+    std::vector<int> m_openGroups;
 };

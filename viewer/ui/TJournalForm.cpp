@@ -4,6 +4,7 @@
 #include "viewer/core/JournalExport.h"
 #include "viewer/core/JournalFilter.h"
 #include "viewer/core/JournalModel.h"
+#include "viewer/core/UserStore.h"
 #include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "widgets/ErrorBox.h"
@@ -14,13 +15,44 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+TJournalForm::SaveAsker &saveAsker()
+{
+    static TJournalForm::SaveAsker asker;
+    return asker;
+}
+
+// Where the user's last export went, kept in the user's own store.
+const QString kExportFolderKey = QStringLiteral("JournalForm/ExportFolder");
+
+// The folder an export proposes: the one the last export went to while it is
+// there, else the user's documents, else the home folder.
+QString exportFolder()
+{
+    const QString last = UserStore::open().value(kExportFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+} // namespace
+
+void TJournalForm::setSaveAsker(SaveAsker asker)
+{
+    saveAsker() = std::move(asker);
+}
 
 TJournalForm::TJournalForm(const QString &journalPath, const CarvioTexts &texts, LanguageMenu *languages,
                            QWidget *parent)
@@ -125,18 +157,31 @@ void TJournalForm::showState()
 bool TJournalForm::exportTo(const QString &path)
 {
     QString error;
-    if (JournalExport::write(path, *m_filter, *m_journal, &error))
+    const QString file = QDir::toNativeSeparators(path);
+    switch (JournalExport::write(path, *m_filter, *m_journal, &error)) {
+    case JournalExport::Outcome::Written:
         return true;
-    ErrorBox::show(this, m_texts.format(CarvioText::JournalExportFailTxt, error));
+    case JournalExport::Outcome::OntoJournal:
+        ErrorBox::show(this, m_texts.format(CarvioText::JournalExportSelfTxt, file));
+        break;
+    case JournalExport::Outcome::Failed:
+        ErrorBox::show(this, m_texts.format(CarvioText::JournalExportFailTxt, QStringList{file, error}));
+        break;
+    }
     return false;
 }
 
 void TJournalForm::BtnExportClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, BtnExport->text(), QStringLiteral("journal.csv"),
-                                                      QStringLiteral("CSV (*.csv)"));
-    if (!path.isEmpty())
-        exportTo(path);
+    // Never the journal's own name: its folder may be the one proposed.
+    const QString proposed = JournalExport::proposedPath(
+        exportFolder(), m_texts[CarvioText::JournalExportNameTxt], QDate::currentDate(), m_journal->path());
+    const QString caption = BtnExport->text();
+    const QString filter = QStringLiteral("CSV (*.csv)");
+    const QString path = saveAsker() ? saveAsker()(this, caption, proposed, filter)
+                                     : QFileDialog::getSaveFileName(this, caption, proposed, filter);
+    if (!path.isEmpty() && exportTo(path))
+        UserStore::open().setValue(kExportFolderKey, QFileInfo(path).absolutePath());
 }
 
 void TJournalForm::closeEvent(QCloseEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class CarvioTexts;
 class JournalFilter;
 class JournalModel;
@@ -29,8 +31,17 @@ public:
     JournalModel *journal() const { return m_journal; }
     JournalFilter *filter() const { return m_filter; }
 
-    // Writes the rows shown to `path`; false after the error box said why.
+    // Writes the rows shown to `path`; false after the error box said why
+    // (the file, and the system's reason or that it is the journal itself).
     bool exportTo(const QString &path);
+
+    // Asks where an export goes, as the save dialog does: with the window, the
+    // dialog's caption, the file proposed and the filter; empty when the user
+    // cancelled. Tests put their own in place so that nothing modal runs;
+    // nullptr brings the dialog back.
+    using SaveAsker = std::function<QString(QWidget *parent, const QString &caption, const QString &proposed,
+                                            const QString &filter)>;
+    static void setSaveAsker(SaveAsker asker);
 
 signals:
     void closing();

@@ -7,6 +7,7 @@
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/JournalSource.h"
 #include "viewer/core/TDM.h"
+#include "viewer/core/UserStore.h"
 #include "viewer/core/WelcomePage.h"
 #include "viewer/ui/ChildWindows.h"
 #include "viewer/ui/DatabaseBuild.h"
@@ -48,14 +49,8 @@ constexpr int kWidth = 880;
 constexpr int kHeight = 623;
 constexpr int kScanDelayMs = 100;
 
-// The stored window placement: the user's native settings store under
-// Temp/<title>, group <window>FormState.
-QSettings placementStore()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Temp"),
-                     QStringLiteral("Carvio"));
-}
-
+// The stored window placement: the user's store (Temp/<title>), group
+// <window>FormState.
 const QString kPlacementGroup = QStringLiteral("MDIFormFormState");
 
 } // namespace
@@ -153,6 +148,7 @@ void TMDIForm::FormCreate()
     // the language in force.
     connect(m_languages, &LanguageMenu::languageApplied, this, &TMDIForm::showWebEngineVerdict);
     connect(m_languages, &LanguageMenu::languageApplied, m_status, &FrameStatus::showDate);
+    connect(m_languages, &LanguageMenu::languageApplied, this, &TMDIForm::showBuildEnd);
     m_languages->LanguageSearch(m_settings.Language);
     showWebEngineVerdict();
     m_status->showDate();
@@ -254,6 +250,11 @@ void TMDIForm::showWebEngineVerdict()
     m_status->setWebEngineReason(WebEngineCheck::message(m_webEngine, m_texts));
 }
 
+void TMDIForm::showBuildEnd()
+{
+    m_status->setBuildEnd(m_lastBuild ? CatalogueBuild::statusText(*m_lastBuild, m_texts) : QString());
+}
+
 // --- Showing and the one-time scan ----------------------------------------------
 
 void TMDIForm::showEvent(QShowEvent *event)
@@ -351,6 +352,8 @@ void TMDIForm::ZB_CreatDataBaseExecute()
         return;
     }
     setInputLocked(true);
+    m_lastBuild.reset();
+    showBuildEnd();
     m_build->start();
 }
 
@@ -363,6 +366,8 @@ void TMDIForm::databaseBuildEnded(const CatalogueBuild::Result &result)
         close();
         return;
     }
+    m_lastBuild = result;
+    showBuildEnd();
     if (const QString message = CatalogueBuild::message(result, m_texts); !message.isEmpty()) {
         if (result.outcome == CatalogueBuild::Result::Outcome::CannotCreate)
             ErrorBox::show(this, message, QMessageBox::Yes);
@@ -568,14 +573,14 @@ void TMDIForm::closeEvent(QCloseEvent *event)
 
 void TMDIForm::savePlacement() const
 {
-    QSettings store = placementStore();
+    QSettings store = UserStore::open();
     store.beginGroup(kPlacementGroup);
     WindowPlacement::save(store, *this);
 }
 
 void TMDIForm::restorePlacement()
 {
-    QSettings store = placementStore();
+    QSettings store = UserStore::open();
     store.beginGroup(kPlacementGroup);
     WindowPlacement::restore(store, *this);
 }

@@ -8,6 +8,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class BurnixLauncher;
 class CarvioContext;
 class ChildWindows;
@@ -111,6 +113,7 @@ private:
     void watchChild(QMdiSubWindow *child);
     void updateWindowActions();
     void showWebEngineVerdict();
+    void showBuildEnd();
 
     void restorePlacement();
     void savePlacement() const;
@@ -132,6 +135,7 @@ private:
     bool m_searchFormOpen = false;
     bool m_closeAfterBuild = false;
     QList<std::pair<QAction *, bool>> m_lockedActions;
+    std::optional<CatalogueBuild::Result> m_lastBuild; // shown in the status bar
 
     TDM *m_dm = nullptr;
     LanguageMenu *m_languages = nullptr;

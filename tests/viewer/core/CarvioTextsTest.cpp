@@ -38,6 +38,7 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "OldDbKeptTxt",
                                            "NoDbMadeTxt",
                                            "BuildRunningTxt",
+                                           "BuildDoneTxt",
                                            "DbPasswordTxt",
                                            "KeywordTooLongTxt",
                                            "HandOffFailTxt",
@@ -61,7 +62,9 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "JournalExportTxt",
                                            "JournalNoneTxt",
                                            "JournalReadTxt",
-                                           "JournalExportFailTxt"};
+                                           "JournalExportFailTxt",
+                                           "JournalExportNameTxt",
+                                           "JournalExportSelfTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

@@ -297,4 +297,49 @@ TEST_F(CatalogueBuildJob, ProgressReachesAWatcher)
         EXPECT_GT(seen[i].value(), seen[i - 1].value());
 }
 
+// What a build ends with, in the status line and in the error box: the rows of
+// a catalogue put in place; otherwise what happened and what is left, the box
+// adding the system's words.
+struct EndCase
+{
+    const char *name;
+    Outcome outcome;
+    bool oldKept;
+    const char *status;
+    const char *message;
+};
+
+class CatalogueBuildEnd : public testing::TestWithParam<EndCase>
+{
+};
+
+TEST_P(CatalogueBuildEnd, SaysHowItEnded)
+{
+    const EndCase &c = GetParam();
+    CatalogueBuild::Result result;
+    result.outcome = c.outcome;
+    result.oldKept = c.oldKept;
+    result.rows = 9;
+    result.error = c.outcome == Outcome::Built ? QString() : QStringLiteral("disk full");
+    const CarvioTexts texts;
+    EXPECT_EQ(CatalogueBuild::statusText(result, texts).toStdString(), c.status);
+    EXPECT_EQ(CatalogueBuild::message(result, texts).toStdString(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, CatalogueBuildEnd,
+    testing::Values(EndCase{"built", Outcome::Built, true, "资料库：9 条记录（已整理）", ""},
+                    EndCase{"stopped", Outcome::Stopped, true,
+                            "数据整理已中断。 原资料库保持不变，仍可查询。",
+                            "数据整理已中断。 原资料库保持不变，仍可查询。 disk full"},
+                    EndCase{"firstBuildFailed", Outcome::Failed, false, "数据整理失败。 未生成资料库。",
+                            "数据整理失败。 未生成资料库。 disk full"},
+                    EndCase{"cannotCreate", Outcome::CannotCreate, false,
+                            "数据库创建失败！请关闭所有查询后再执行数据整理。",
+                            "数据库创建失败！请关闭所有查询后再执行数据整理。 disk full"},
+                    EndCase{"anotherBuildRuns", Outcome::Running, true,
+                            "资料库正在整理中，请等整理完成后再试。",
+                            "资料库正在整理中，请等整理完成后再试。"}),
+    [](const testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
+
 } // namespace

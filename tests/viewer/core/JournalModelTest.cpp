@@ -222,7 +222,8 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
     filter.setText(QStringLiteral("TPS433"));
     const QString target = m_dir.filePath(QStringLiteral("export.csv"));
     QString error;
-    ASSERT_TRUE(JournalExport::write(target, filter, model, &error)) << error.toStdString();
+    ASSERT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Written)
+        << error.toStdString();
     EXPECT_EQ(readFile(target),
               "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(61) +
                   ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\"North America / "
@@ -234,9 +235,63 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
     ASSERT_EQ(again.rowCount(), 2);
     EXPECT_EQ(again.at(1).result, model.at(1).result);
     // A folder cannot be written over: said, nothing lost.
-    EXPECT_FALSE(JournalExport::write(m_dir.path(), filter, model, &error));
+    EXPECT_EQ(JournalExport::write(m_dir.path(), filter, model, &error), JournalExport::Outcome::Failed);
     EXPECT_FALSE(error.isEmpty());
 }
+
+// The journal itself, under any name that reaches it, is never written over by
+// an export of some of its rows.
+TEST_F(JournalModelTest, exportRefusesTheJournalItself)
+{
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
+    JournalModel model;
+    open(model, m_path);
+    JournalFilter filter;
+    filter.setSourceModel(&model);
+    filter.setText(QStringLiteral("TPS433"));
+    for (const QString &name : {QStringLiteral("journal.csv"), QStringLiteral("sub/../journal.csv")}) {
+        QString error;
+        EXPECT_EQ(JournalExport::write(m_dir.filePath(name), filter, model, &error),
+                  JournalExport::Outcome::OntoJournal)
+            << name.toStdString();
+    }
+    EXPECT_EQ(readFile(m_path), fixture());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"journal.csv"});
+}
+
+struct ProposedCase
+{
+    const char *name;
+    const char *prefix;
+    const char *journal; // in the export folder
+    const char *proposed;
+};
+
+class ProposedName : public ::testing::TestWithParam<ProposedCase>
+{
+};
+
+TEST_P(ProposedName, IsDatedAndNeverTheJournal)
+{
+    const ProposedCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QString::fromUtf8(c.journal));
+    ASSERT_TRUE(writeFile(journal, "time,firmware,check_code,id,result,vehicle\n"));
+    EXPECT_EQ(
+        JournalExport::proposedPath(dir.path(), QString::fromUtf8(c.prefix), QDate(2026, 12, 18), journal),
+        dir.filePath(QString::fromUtf8(c.proposed)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProposedName,
+    ::testing::Values(ProposedCase{"chinese", "操作记录", "journal.csv", "操作记录-2026-12-18.csv"},
+                      ProposedCase{"english", "operation-log", "journal.csv", "operation-log-2026-12-18.csv"},
+                      ProposedCase{"journalTakesTheName", "操作记录", "操作记录-2026-12-18.csv",
+                                   "操作记录-2026-12-18 (2).csv"},
+                      ProposedCase{"noFolderInTheName", "a/b\\c:d*e?\"f<g>h|i", "journal.csv",
+                                   "a_b_c_d_e__f_g_h_i-2026-12-18.csv"}),
+    [](const ::testing::TestParamInfo<ProposedCase> &info) { return std::string(info.param.name); });
 
 TEST_F(JournalModelTest, exportKeepsASpreadsheetFromRunningACell)
 {
@@ -251,7 +306,8 @@ TEST_F(JournalModelTest, exportKeepsASpreadsheetFromRunningACell)
     filter.setSourceModel(&model);
     const QString target = m_dir.filePath(QStringLiteral("export.csv"));
     QString error;
-    ASSERT_TRUE(JournalExport::write(target, filter, model, &error)) << error.toStdString();
+    ASSERT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Written)
+        << error.toStdString();
     EXPECT_EQ(readFile(target), "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(61) +
                                     ",'@SUM(A1),12AB,00000002,'+1,Europe / Audi / A3 / 2015-2020\n" +
                                     journalTimeToday(60) +

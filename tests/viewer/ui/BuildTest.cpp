@@ -1,7 +1,8 @@
 // The database build as the frame shows it: the build's status bar with the
 // sheet's text, which sheet of how many and its percentage, for each step the
-// build's future passes on; the bar gone at the end; a build cancelled before
-// it could say how it ended is told as interrupted.
+// build's future passes on; the bar gone at the end, and the main status bar
+// saying how the build ended; a build cancelled before it could say how it
+// ended is told as interrupted.
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
@@ -10,6 +11,7 @@
 #include "viewer/core/TDM.h"
 #include "viewer/ui/DatabaseBuild.h"
 #include "viewer/ui/TMDIForm.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,6 +162,10 @@ private slots:
         QCOMPARE(label("Rsp_Sheet")->text(), QStringLiteral("第 3 个表，共 3 个"));
         QCOMPARE(pane<QProgressBar>("Rsp_Progress")->value(), 100);
         QVERIFY(!pane("StatusBar")->isVisible());
+        // The main status bar says what the catalogue now holds.
+        auto *end = pane<ElidedLabel>("stsBuild");
+        QVERIFY(end->isVisible());
+        QCOMPARE(end->fullText(), QStringLiteral("资料库：9 条记录（已整理）"));
     }
 
     // Cancelled before it could give its result (the window closed, or before
@@ -187,10 +193,12 @@ private slots:
         QVERIFY(finished.wait(kBuildTimeoutMs));
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         const CarvioTexts texts;
-        QCOMPARE(m_spy->messages,
-                 QStringList{texts[CarvioText::BuildStoppedTxt] + u' ' +
-                             texts[oldCatalogue ? CarvioText::OldDbKeptTxt : CarvioText::NoDbMadeTxt]});
+        const QString said = texts[CarvioText::BuildStoppedTxt] + u' ' +
+                             texts[oldCatalogue ? CarvioText::OldDbKeptTxt : CarvioText::NoDbMadeTxt];
+        QCOMPARE(m_spy->messages, QStringList{said});
         m_spy->messages.clear();
+        // The status bar says so too, and no count.
+        QCOMPARE(pane<ElidedLabel>("stsBuild")->fullText(), said);
     }
 
 private:

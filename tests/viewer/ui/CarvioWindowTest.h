@@ -4,12 +4,12 @@
 #include "tests/support/widgets/WindowTests.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetWriter.h"
+#include "viewer/core/UserStore.h"
 #include "viewer/ui/TMDIForm.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,9 +56,7 @@ protected:
                 m_starts.push_back({program, arguments, folder});
                 return true;
             });
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Temp"),
-                  QStringLiteral("Carvio"))
-            .clear();
+        UserStore::open().clear();
     }
 
     void tearDownWindowTest()

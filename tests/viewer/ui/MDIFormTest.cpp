@@ -55,6 +55,7 @@ private slots:
         // The welcome page has what it needs (its web engine, or the browser
         // of a build without one): the status bar has nothing to say of it.
         QVERIFY(label("stsWebEngine")->isHidden());
+        QVERIFY(label("stsBuild")->isHidden()); // no build has ended yet
         QVERIFY(!m_form->BurnixFlag());
         // Without the picture, About stays off in the menu and on the toolbar.
         QVERIFY(!m_form->action("BZ_About")->isEnabled());

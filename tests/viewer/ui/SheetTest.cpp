@@ -169,6 +169,42 @@ private slots:
         QTRY_VERIFY(!items->isVisible());
     }
 
+    // One maker is selected across the groups: choosing one in a group takes
+    // the selection from the others. The drop-down names the region whose
+    // group was opened last and is still open.
+    void oneMakerSelectedAndTheDropDownFollowsTheOpenGroup()
+    {
+        makeForm();
+        button("ToolBrowse")->click();
+        GroupBar *bar = m_form->groupBar();
+        auto *regions = m_form->findChild<QComboBox *>(QStringLiteral("cbxDirName"));
+        const auto caption = [this](int k) {
+            return m_form->findChild<QToolButton *>(QStringLiteral("Group%1Caption").arg(k));
+        };
+        const auto items = [this](int k) {
+            return m_form->findChild<QListWidget *>(QStringLiteral("Group%1Items").arg(k));
+        };
+        QTRY_VERIFY(caption(1)->isVisible());
+        QTest::mouseClick(caption(1), Qt::LeftButton);
+        QCOMPARE(regions->currentIndex(), 0);
+        QTest::mouseClick(caption(2), Qt::LeftButton);
+        QCOMPARE(regions->currentIndex(), 1);
+        QTRY_VERIFY(items(2)->isVisible());
+
+        clickItem(items(1), 1);
+        QCOMPARE(bar->selected(), std::make_pair(1, 2));
+        clickItem(items(2), 0);
+        QCOMPARE(bar->selected(), std::make_pair(2, 1));
+        QVERIFY(items(1)->selectedItems().isEmpty());
+        QVERIFY(!items(1)->currentItem());
+        QCOMPARE(m_form->childCount(), 2);
+
+        QTest::mouseClick(caption(2), Qt::LeftButton);
+        QCOMPARE(regions->currentIndex(), 0);
+        QTest::mouseClick(caption(1), Qt::LeftButton);
+        QCOMPARE(regions->currentIndex(), -1);
+    }
+
     void makerOpensOnceAndTheSameNameInAnotherRegionToo()
     {
         makeForm();
