@@ -53,6 +53,8 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "SearchingTxt",
                                            "FoundTxt",
                                            "NotFoundTxt",
+                                           "ListSepTxt",
+                                           "NotSearchedTxt",
                                            "NoFirmwareTxt",
                                            "JournalTitleTxt",
                                            "JournalColumnsTxt",
