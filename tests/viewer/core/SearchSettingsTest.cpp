@@ -41,13 +41,16 @@ TEST_P(ChosenWidth, IsAStoredWidthOtherThanTheBuiltInOne)
     EXPECT_EQ(SearchSettings::chosenWidth(ini, 10), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChosenWidth,
-    testing::Values(ChosenCase{"Unset", nullptr, std::nullopt}, ChosenCase{"TheBuiltInWidth", "25", std::nullopt},
-                    ChosenCase{"Narrower", "3", 3}, ChosenCase{"Wider", "40", 40},
-                    ChosenCase{"Narrowest", "1", 1}, ChosenCase{"Widest", "255", 255},
-                    ChosenCase{"Broken", "wide", std::nullopt}, ChosenCase{"OutOfRange", "0", std::nullopt},
-                    ChosenCase{"BeyondTheWidest", "256", std::nullopt}),
-    [](const testing::TestParamInfo<ChosenCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChosenWidth,
+                         testing::Values(ChosenCase{"Unset", nullptr, std::nullopt},
+                                         ChosenCase{"TheBuiltInWidth", "25", std::nullopt},
+                                         ChosenCase{"Narrower", "3", 3}, ChosenCase{"Wider", "40", 40},
+                                         ChosenCase{"Narrowest", "1", 1}, ChosenCase{"Widest", "255", 255},
+                                         ChosenCase{"Broken", "wide", std::nullopt},
+                                         ChosenCase{"OutOfRange", "0", std::nullopt},
+                                         ChosenCase{"BeyondTheWidest", "256", std::nullopt}),
+                         [](const testing::TestParamInfo<ChosenCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -242,7 +242,6 @@ private slots:
                                      "原厂 OE Manufacturer of the sensor", "学习类型"}) +
                   SheetFile::dataLine({"A4", "2016", "TPS433B2", "S-1", "VDO", "自学习"}));
         write("Carvio.ini", "[System]\r\nWelcome=Shop\r\n[Audi]\r\nCol5=60\r\n");
-        const QByteArray before = TestSupport::readFile(settingsPath());
         makeForm();
         TShowForm *form = openSheet(1, 1);
         QTableView *grid = sheetGrid(form);
@@ -261,9 +260,13 @@ private slots:
         QCOMPARE(grid->columnWidth(0), header->sectionSizeHint(0));
         QCOMPARE(frozenColumn(form)->columnWidth(0), grid->columnWidth(0));
 
+        // Closing stores no width: the language chosen is all the file gains.
         m_form->clientArea()->activeSubWindow()->close();
         QTRY_COMPARE(m_form->childCount(), 0);
-        QCOMPARE(TestSupport::readFile(settingsPath()), before);
+        const IniFile ini(settingsPath());
+        for (int i = 0; i < defaults.size(); ++i)
+            QCOMPARE(ini.hasKey(QStringLiteral("Audi"), QStringLiteral("Col%1").arg(i)), i == 5);
+        QCOMPARE(ini.readInteger(QStringLiteral("Audi"), QStringLiteral("Col5"), 0), 60);
     }
 
     // Opening and closing a sheet leaves the settings as they were; a width
