@@ -86,8 +86,7 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::FoundTxt,     "Carvio", "FoundTxt",     u"共 %s 条", u"共 %s 条"},
     {T::NotFoundTxt,  "Carvio", "NotFoundTxt",  u"没有找到“%s”（查询条件：%s）", u"没有找到“%s”（查询条件：%s）"},
     {T::ListSepTxt,   "Carvio", "ListSepTxt",   u"、", u"、"},
-    {T::NotSearchedTxt, "Carvio", "NotSearchedTxt", u"尚未查询：表格仍是上次的结果，按回车查询",
-                                                    u"尚未查询：表格仍是上次的结果，按回车查询"},
+    {T::NotSearchedTxt, "Carvio", "NotSearchedTxt", u"尚未查询：按回车键查询", u"尚未查询：按回车键查询"},
     {T::NoFirmwareTxt, "Carvio", "NoFirmwareTxt", u"无固件", u"无固件"},
     // The journal window: its caption; its column captions, cut at every ","
     // (time, vehicle, firmware, check code, identifier, result); the filter's

@@ -58,6 +58,15 @@ CarvioText hintFor(CatalogueDatabase::Access access)
     }
 }
 
+// The search status: it wraps within the height the panel has and never asks
+// for more, so that a long text does not make the panel grow.
+class StatusLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return false; }
+};
+
 } // namespace
 
 TSearchForm::TSearchForm(const Context &context, QWidget *parent) : QWidget(parent), m_context(context)
@@ -184,11 +193,14 @@ QWidget *TSearchForm::buildSearchPanel()
     // The status speaks of the result only while the box holds what it was searched for.
     connect(RE_Search, &QLineEdit::textChanged, this, &TSearchForm::showSearchStatus);
     // Whether a search still runs, and what it found.
-    LabSearchStatus = new QLabel(PanSearch);
+    LabSearchStatus = new StatusLabel(PanSearch);
     LabSearchStatus->setObjectName(QStringLiteral("LabSearchStatus"));
     // It takes the room the row leaves, whatever it says: a new text never
-    // moves the keyword box under the user's typing.
-    LabSearchStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // moves the keyword box under the user's typing. A long text (nothing
+    // found in many conditions) takes further lines within the panel's
+    // height; the tooltip holds it whole.
+    LabSearchStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    LabSearchStatus->setWordWrap(true);
 
     auto *row = new QHBoxLayout(PanSearch);
     row->setContentsMargins(4, 0, 8, 2);
@@ -424,14 +436,20 @@ void TSearchForm::BtnSearchClick()
 void TSearchForm::showSearchStatus()
 {
     const CatalogueQuery *query = m_context.dm->FDQuery1();
-    const CarvioTexts &texts = *m_context.texts;
-    QString status;
     // A keyword typed, or conditions ticked, and not searched yet: the rows
     // are not theirs, and the status does not speak as if they were.
-    if (query->isActive() && !query->isResultOf(ticks(), RE_Search->text())) {
-        LabSearchStatus->setText(texts[CarvioText::NotSearchedTxt]);
-        return;
-    }
+    const QString status = query->isActive() && !query->isResultOf(ticks(), RE_Search->text())
+                               ? (*m_context.texts)[CarvioText::NotSearchedTxt]
+                               : resultStatus();
+    LabSearchStatus->setText(status);
+    LabSearchStatus->setToolTip(status);
+}
+
+QString TSearchForm::resultStatus() const
+{
+    const CatalogueQuery *query = m_context.dm->FDQuery1();
+    const CarvioTexts &texts = *m_context.texts;
+    QString status;
     switch (query->state()) {
     case CatalogueQuery::State::Running:
         status = texts[CarvioText::SearchingTxt];
@@ -446,7 +464,7 @@ void TSearchForm::showSearchStatus()
     case CatalogueQuery::State::Closed:
         break;
     }
-    LabSearchStatus->setText(status);
+    return status;
 }
 
 QString TSearchForm::searchedConditions() const

@@ -85,6 +85,8 @@ private:
     // which conditions), or that the keyword box and the ticks have not been
     // searched yet.
     void showSearchStatus();
+    // What the result is: running, the rows found, or nothing found and where.
+    QString resultStatus() const;
     // The captions of the conditions the result was searched in, as the boxes show them.
     QString searchedConditions() const;
     // RzTitle: the search title in the window's colour, or a hint in red.

@@ -289,9 +289,15 @@ private slots:
         makeForm();
         build();
         TSearchForm *form = openSearch();
+        auto *panel = form->findChild<QWidget *>(QStringLiteral("PanSearch"));
+        QTRY_VERIFY(panel->height() >= 56);
+        const int height = panel->height();
         searchFor(form, {kCarModelBox, 4}, QStringLiteral("nothing"));
         QVERIFY(rows(form).isEmpty());
         QCOMPARE(statusText(form), u"没有找到“nothing”（查询条件：按车型、按配件号）"_qs);
+        // However long, the status never makes the panel grow.
+        QApplication::processEvents(); // the panel lays itself out anew on a posted request
+        QCOMPARE(panel->height(), height);
         language("Shop")->trigger();
         QCOMPARE(statusText(form), u"No \"nothing\" in Model + Part"_qs);
     }
