@@ -43,6 +43,12 @@ TEST_P(StoredWidth, ReadsBackWithinTheWindowsRange)
     ASSERT_TRUE(TestSupport::writeFile(iniIn(dir), text));
     const IniFile ini(iniIn(dir));
     EXPECT_EQ(SheetSettings::width(ini, QStringLiteral("Audi"), 1), c.width);
+    // A value that reads as a number is a stored width, the user's. Here every
+    // such value gives a width other than the default 80, and every other one
+    // (none, empty, no number) gives 80.
+    EXPECT_EQ(SheetSettings::storedWidth(ini, QStringLiteral("Audi"), 1),
+              c.width != 80 ? std::optional<int>(c.width) : std::nullopt);
+    EXPECT_EQ(SheetSettings::storedWidth(ini, QStringLiteral("Toyota"), 1), std::nullopt);
     // The other keys of the section are read as they stand.
     EXPECT_EQ(SheetSettings::width(ini, QStringLiteral("Audi"), 0), 60);
     EXPECT_EQ(SheetSettings::width(ini, QStringLiteral("Audi"), 6), 80);
@@ -58,23 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"BeyondTheIntegers", "99999999999", 80}, ReadCase{"NotANumber", "wide", 80},
                     ReadCase{"Empty", "", 80}, ReadCase{"Hexadecimal", "0x100", 256}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
-
-// Whether a width is stored, and so the user's: in the cases above, every
-// value that reads as a number gives a width other than the default 80, and
-// every other value (none, empty, no number) gives 80 and is no stored width.
-TEST_P(StoredWidth, IsStoredWhenItReadsAsANumber)
-{
-    const ReadCase &c = GetParam();
-    QTemporaryDir dir;
-    QByteArray text = "[Audi]\r\n";
-    if (c.value)
-        text += QByteArray("Col1=") + c.value + "\r\n";
-    ASSERT_TRUE(TestSupport::writeFile(iniIn(dir), text));
-    const IniFile ini(iniIn(dir));
-    EXPECT_EQ(SheetSettings::storedWidth(ini, QStringLiteral("Audi"), 1),
-              c.width != 80 ? std::optional<int>(c.width) : std::nullopt);
-    EXPECT_EQ(SheetSettings::storedWidth(ini, QStringLiteral("Audi"), 0), std::nullopt);
-}
 
 // A column without a stored width: its default where the title fits it, else
 // the title's width, within the window's range.
