@@ -16,6 +16,18 @@ QChar marked(const QString &caption)
     return {};
 }
 
+QString shown(const QString &caption)
+{
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && ++i == caption.size())
+            break; // a marker at the end marks nothing, and shows nothing
+        plain += caption[i];
+    }
+    return plain;
+}
+
 QStringList assign(const QStringList &captions)
 {
     QSet<QChar> used;

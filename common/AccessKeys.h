@@ -19,4 +19,8 @@ QStringList assign(const QStringList &captions);
 // case); a "&&" is a plain ampersand.
 QChar marked(const QString &caption);
 
+// `caption` as a button or a check box shows it: the access-key markers
+// dropped, each "&&" one plain ampersand.
+QString shown(const QString &caption);
+
 } // namespace AccessKeys

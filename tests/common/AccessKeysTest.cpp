@@ -53,4 +53,19 @@ TEST(AccessKeysMarked, NamesTheMarkedKeyInUpperCase)
         EXPECT_EQ(AccessKeys::marked(QString::fromUtf8(caption)), QChar::fromLatin1(key)) << caption;
 }
 
+TEST(AccessKeysShown, DropsTheMarkersAndKeepsPlainAmpersands)
+{
+    const std::pair<const char *, const char *> cases[] = {{"&open", "open"},
+                                                           {"E&xit", "Exit"},
+                                                           {"A&&B", "A&B"},
+                                                           {"A&&&b", "A&b"},
+                                                           {"x&", "x"},
+                                                           {"", ""},
+                                                           {"plain", "plain"},
+                                                           {"按车型    ", "按车型    "},
+                                                           {"车型库(&K)", "车型库(K)"}};
+    for (const auto &[caption, plain] : cases)
+        EXPECT_EQ(AccessKeys::shown(QString::fromUtf8(caption)).toStdString(), plain) << caption;
+}
+
 } // namespace

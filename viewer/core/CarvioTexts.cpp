@@ -83,10 +83,14 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::AboutPictureTxt, "Carvio", "AboutPictureTxt", u"“%s” 不是可读的 PNG 图片：%s",
                                                       u"“%s” 不是可读的 PNG 图片：%s"},
     // The search window while a search runs, and when it has ended: the rows
-    // found; the keyword that nothing was found for.
+    // found; the keyword that nothing was found for and the captions of the
+    // conditions it was searched in, joined by the list separator. Then while
+    // the keyword box or the ticks say something other than the result shown.
     {T::SearchingTxt, "Carvio", "SearchingTxt", u"正在搜索…", u"正在搜索…"},
     {T::FoundTxt,     "Carvio", "FoundTxt",     u"共 %s 条", u"共 %s 条"},
-    {T::NotFoundTxt,  "Carvio", "NotFoundTxt",  u"没有找到“%s”", u"没有找到“%s”"},
+    {T::NotFoundTxt,  "Carvio", "NotFoundTxt",  u"没有找到“%s”（查询条件：%s）", u"没有找到“%s”（查询条件：%s）"},
+    {T::ListSepTxt,   "Carvio", "ListSepTxt",   u"、", u"、"},
+    {T::NotSearchedTxt, "Carvio", "NotSearchedTxt", u"尚未查询：按回车键查询", u"尚未查询：按回车键查询"},
     {T::NoFirmwareTxt, "Carvio", "NoFirmwareTxt", u"无固件", u"无固件"},
     // The journal window: its caption; its column captions, cut at every ","
     // (time, vehicle, firmware, check code, identifier, result); the filter's

@@ -51,10 +51,14 @@ enum class CarvioText {
     // The About window: its caption, and a picture that cannot be read.
     AboutTitleTxt,
     AboutPictureTxt,
-    // The search window's status: running, rows found, nothing found.
+    // The search window's status: running, rows found, nothing found (and in
+    // which conditions, joined by ListSepTxt), a keyword or conditions changed
+    // but not searched.
     SearchingTxt,
     FoundTxt,
     NotFoundTxt,
+    ListSepTxt,
+    NotSearchedTxt,
     // A pop-up entry whose name matches no file in Burnix's firmware folder.
     NoFirmwareTxt,
     // The journal of programmed sensors that Burnix keeps.

@@ -2,8 +2,20 @@
 
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/HeapRelease.h"
+#include "viewer/core/SearchTerms.h"
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+// The keyword of a typed text, trimmed; none when it holds no term.
+QString keywordOf(const QString &typed)
+{
+    return SearchTerms::split(typed).isEmpty() ? QString() : CatalogueSql::searchKeyword(typed);
+}
+
+} // namespace
 
 CatalogueQuery::CatalogueQuery(CatalogueDatabase *database, QObject *parent)
     : QAbstractTableModel(parent), m_database(database)
@@ -32,13 +44,31 @@ bool CatalogueQuery::openAll()
 
 bool CatalogueQuery::search(std::span<const bool> ticks, const QString &keyword)
 {
-    const QString searched =
-        CatalogueSql::searchCondition(ticks).isEmpty() ? QString() : CatalogueSql::searchKeyword(keyword);
-    return start([this, ticks, &keyword] { return m_database->startSearch(ticks, keyword); }, searched);
+    return start([this, ticks, &keyword] { return m_database->startSearch(ticks, keyword); },
+                 searchedKeyword(ticks, keyword), ticks);
+}
+
+QString CatalogueQuery::searchedKeyword(std::span<const bool> ticks, const QString &typed)
+{
+    return CatalogueSql::searchCondition(ticks).isEmpty() ? QString() : keywordOf(typed);
+}
+
+bool CatalogueQuery::isResultOf(std::span<const bool> ticks, const QString &typed) const
+{
+    if (keywordOf(typed) != m_keyword)
+        return false;
+    if (m_keyword.isEmpty())
+        return true;
+    for (int i = 0; i < CatalogueSql::kConditionCount; ++i) {
+        const bool ticked = size_t(i) < ticks.size() && ticks[size_t(i)];
+        if (ticked != m_ticks[size_t(i)])
+            return false;
+    }
+    return true;
 }
 
 bool CatalogueQuery::start(const std::function<QFuture<CatalogueSearch::Batch>()> &startJob,
-                           const QString &keyword)
+                           const QString &keyword, std::span<const bool> ticks)
 {
     // The running job first: none of its rows may come after this.
     if (m_state == State::Running && m_database)
@@ -50,6 +80,10 @@ bool CatalogueQuery::start(const std::function<QFuture<CatalogueSearch::Batch>()
     m_taken = 0;
     m_rows.clear();
     m_keyword = keyword;
+    m_ticks = {};
+    // The boxes count only for a keyword: all rows were searched in none.
+    if (!m_keyword.isEmpty())
+        std::copy_n(ticks.begin(), std::min(ticks.size(), m_ticks.size()), m_ticks.begin());
     bool started = false;
     if (m_database && m_database->isConnected()) {
         try {
@@ -63,6 +97,7 @@ bool CatalogueQuery::start(const std::function<QFuture<CatalogueSearch::Batch>()
     HeapRelease::afterRelease(released);
     if (!started) {
         m_keyword.clear();
+        m_ticks = {};
         setState(State::Closed);
         return false;
     }
@@ -82,6 +117,7 @@ void CatalogueQuery::close()
     m_taken = 0;
     m_rows.clear();
     m_keyword.clear();
+    m_ticks = {};
     endResetModel();
     HeapRelease::afterRelease(released);
     setState(State::Closed);

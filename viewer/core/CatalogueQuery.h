@@ -46,6 +46,18 @@ public:
     // The keyword the result was searched for, as searched (trimmed); empty
     // for all rows.
     const QString &keyword() const { return m_keyword; }
+    // The boxes the keyword was searched in (the eight that stand for a
+    // column); none for all rows.
+    const std::array<bool, CatalogueSql::kConditionCount> &ticks() const { return m_ticks; }
+    // The keyword a search for `typed` in the boxes `ticks` looks for, as
+    // searchKeyword trims it: empty, that is all rows, when none of the eight
+    // boxes is ticked or the text holds no term (SearchTerms::split).
+    static QString searchedKeyword(std::span<const bool> ticks, const QString &typed);
+    // Whether this result is what the user would read the keyword box and the
+    // boxes as having searched for: the same keyword (blanks around it aside;
+    // a text without a term is none), and for a keyword the same boxes. The
+    // boxes alone say nothing while the result holds all rows.
+    bool isResultOf(std::span<const bool> ticks, const QString &typed) const;
     // Waits until the result's job has ended and takes its rows: for a caller
     // without an event loop (a benchmark, a test).
     void waitForFinished();
@@ -79,7 +91,8 @@ signals:
     void stateChanged(CatalogueQuery::State state);
 
 private:
-    bool start(const std::function<QFuture<CatalogueSearch::Batch>()> &startJob, const QString &keyword);
+    bool start(const std::function<QFuture<CatalogueSearch::Batch>()> &startJob, const QString &keyword,
+               std::span<const bool> ticks = {});
     // Appends the rows the job has sent so far; notices its end.
     void takeRows();
     void setState(State state);
@@ -91,6 +104,7 @@ private:
     int m_taken = 0; // the job's results appended so far
     State m_state = State::Closed;
     QString m_keyword;
+    std::array<bool, CatalogueSql::kConditionCount> m_ticks{};
     RowStore m_rows;
     std::array<QString, CatalogueSql::kFieldCount> m_labels;
 };

@@ -29,6 +29,17 @@ int width(const IniFile &ini, int column)
     return stored < kMinWidth || stored > kMaxWidth ? builtIn : stored;
 }
 
+std::optional<int> chosenWidth(const IniFile &ini, int column)
+{
+    const auto fields = CatalogueColumns::fields();
+    if (column < 0 || column >= int(fields.size()))
+        return std::nullopt;
+    const int stored = width(ini, column);
+    if (stored == fields[size_t(column)].width)
+        return std::nullopt;
+    return stored;
+}
+
 bool tick(const IniFile &ini, int box)
 {
     return tick(ini, box, box == kPartNumberBox);

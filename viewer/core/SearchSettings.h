@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Section Search of Carvio.ini: the search window's column widths (characters,
 // "Col0".."Col9") and condition ticks ("Sel0", "Sel1", ...).
 namespace SearchSettings {
@@ -18,6 +20,11 @@ constexpr int kMaxWidth = 255;
 
 // The width of result column `column` (0..9); its built-in width when unset or broken.
 int width(const IniFile &ini, int column);
+// The width the user gave result column `column`: a stored width other than
+// its built-in one. The window has always stored every column's width at
+// closing, so a built-in width in the file tells no choice: such a column,
+// like one never stored, is as wide as its title needs.
+std::optional<int> chosenWidth(const IniFile &ini, int column);
 // Whether condition box `box` is ticked; unset, only the part-number box is.
 bool tick(const IniFile &ini, int box);
 // Whether condition box `box` is ticked, unset meaning `unset`.

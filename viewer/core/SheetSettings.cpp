@@ -11,6 +11,11 @@ QString widthKey(int column)
     return QStringLiteral("Col%1").arg(column);
 }
 
+int defaultWidth(int column)
+{
+    return column >= 0 && column < kColumns ? kDefaultWidths[size_t(column)] : kMinWidth;
+}
+
 } // namespace
 
 int clampWidth(int pixels)
@@ -18,10 +23,23 @@ int clampWidth(int pixels)
     return std::clamp(pixels, kMinWidth, kMaxWidth);
 }
 
+std::optional<int> storedWidth(const IniFile &ini, const QString &maker, int column)
+{
+    const QString key = widthKey(column);
+    int pixels = 0;
+    if (!ini.hasKey(maker, key) || !IniFile::parseInteger(ini.readString(maker, key), &pixels))
+        return std::nullopt;
+    return clampWidth(pixels);
+}
+
 int width(const IniFile &ini, const QString &maker, int column)
 {
-    const int builtIn = column >= 0 && column < kColumns ? kDefaultWidths[size_t(column)] : kMinWidth;
-    return clampWidth(ini.readInteger(maker, widthKey(column), builtIn));
+    return storedWidth(ini, maker, column).value_or(defaultWidth(column));
+}
+
+int fittedWidth(int column, int titlePixels)
+{
+    return clampWidth(std::max(defaultWidth(column), titlePixels));
 }
 
 std::array<int, kColumns> widths(const IniFile &ini, const QString &maker)

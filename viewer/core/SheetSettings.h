@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // A maker's section of Carvio.ini (named after the maker, shared by every
 // region that has one): its sheet's column widths in pixels, "Col0".."Col6".
@@ -25,6 +26,14 @@ int clampWidth(int pixels);
 // not a number, else the stored width within the range above.
 int width(const IniFile &ini, const QString &maker, int column);
 std::array<int, kColumns> widths(const IniFile &ini, const QString &maker);
+// The width stored for column `column` of `maker`, within the range above;
+// none when unset or not a number. A stored width is the user's: the window
+// writes only the widths the user changed.
+std::optional<int> storedWidth(const IniFile &ini, const QString &maker, int column);
+// The width of column `column` when none is stored: its default, or as wide as
+// its title (`titlePixels`, in the font in use) where the title does not fit
+// the default; within the range above.
+int fittedWidth(int column, int titlePixels);
 
 // Puts the widths of a closing sheet into `ini`, each within the range above.
 // A width is written when it differs from its default or when its key is

@@ -4,6 +4,7 @@
 #include "viewer/ui/EndKeyReader.h"
 #include "viewer/ui/FirmwareMenu.h"
 
+#include "common/AccessKeys.h"
 #include "common/FirmwareLookup.h"
 #include "common/IniFile.h"
 #include "viewer/core/BuildLock.h"
@@ -56,6 +57,15 @@ CarvioText hintFor(CatalogueDatabase::Access access)
         return CarvioText::TitleHint;
     }
 }
+
+// The search status: it wraps within the height the panel has and never asks
+// for more, so that a long text does not make the panel grow.
+class StatusLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return false; }
+};
 
 } // namespace
 
@@ -153,7 +163,10 @@ QWidget *TSearchForm::buildSearchPanel()
 {
     PanSearch = new QFrame(this);
     PanSearch->setObjectName(QStringLiteral("PanSearch"));
-    PanSearch->setFixedHeight(56);
+    // 56 pixels, or what the conditions' two rows and the group's title take
+    // in the font in use, so that the group's frame never cuts them.
+    PanSearch->setMinimumHeight(56);
+    PanSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     ChkGupSearchCondition = new QGroupBox(caption("ChkGupSearchCondition"), PanSearch);
     ChkGupSearchCondition->setObjectName(QStringLiteral("ChkGupSearchCondition"));
@@ -177,12 +190,17 @@ QWidget *TSearchForm::buildSearchPanel()
     BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
     BtnSearch->setDefault(true);
     connect(BtnSearch, &QPushButton::clicked, this, &TSearchForm::BtnSearchClick);
+    // The status speaks of the result only while the box holds what it was searched for.
+    connect(RE_Search, &QLineEdit::textChanged, this, &TSearchForm::showSearchStatus);
     // Whether a search still runs, and what it found.
-    LabSearchStatus = new QLabel(PanSearch);
+    LabSearchStatus = new StatusLabel(PanSearch);
     LabSearchStatus->setObjectName(QStringLiteral("LabSearchStatus"));
     // It takes the room the row leaves, whatever it says: a new text never
-    // moves the keyword box under the user's typing.
-    LabSearchStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // moves the keyword box under the user's typing. A long text (nothing
+    // found in many conditions) takes further lines within the panel's
+    // height; the tooltip holds it whole.
+    LabSearchStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    LabSearchStatus->setWordWrap(true);
 
     auto *row = new QHBoxLayout(PanSearch);
     row->setContentsMargins(4, 0, 8, 2);
@@ -208,6 +226,7 @@ void TSearchForm::rebuildConditions(const QStringList &captions)
         auto *box = new QCheckBox(captions[i], ChkGupSearchCondition);
         box->setObjectName(QStringLiteral("ChkGupSearchCondition%1").arg(i));
         grid->addWidget(box, i % 2, i / 2);
+        connect(box, &QCheckBox::toggled, this, &TSearchForm::showSearchStatus);
         m_conditions << box;
     }
 }
@@ -233,6 +252,8 @@ void TSearchForm::Reinit()
 {
     const CarvioTexts &texts = *m_context.texts;
     setWindowTitle(texts[CarvioText::SearchTitle]);
+    // The grid shows every row again, or none: the box names no search.
+    RE_Search->clear();
     if (Conn()) {
         m_searchable = true;
         BtnSearch->setEnabled(true);
@@ -260,6 +281,7 @@ void TSearchForm::initGrid()
 {
     const IniFile ini(m_context.settingsPath);
     for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
+        m_widthChosen[size_t(i)] = SearchSettings::chosenWidth(ini, i).has_value();
         m_context.dm->field(i)->setDisplayWidth(SearchSettings::width(ini, i));
     }
     applyColumnWidths();
@@ -280,7 +302,6 @@ void TSearchForm::ChangLanguage()
     setWindowTitle(texts[CarvioText::SearchTitle]);
     // Without a database the title keeps telling why, in the new language.
     RzTitle->setText(texts[m_title]);
-    showSearchStatus();
     // The current row's pop-up leads its entries with the new words.
     CreateFlashPopupMenu();
 
@@ -310,6 +331,8 @@ void TSearchForm::ChangLanguage()
         for (int i = 0; i < m_conditions.size(); ++i)
             m_conditions[i]->setChecked(SearchSettings::tick(ini, i, false));
     }
+    // In the new language, with the conditions' new captions.
+    showSearchStatus();
 }
 
 int TSearchForm::columnPixels(int characters) const
@@ -340,9 +363,18 @@ void TSearchForm::changeEvent(QEvent *event)
 
 void TSearchForm::applyColumnWidths()
 {
+    // The field keeps its width in characters, and closing stores that: a
+    // column widened only for its title is stored at its field's built-in
+    // width, which reads back as no choice, so it fits its title again in the
+    // language and font of the next window.
+    const QHeaderView *header = DBGrid1->horizontalHeader();
     m_applyingWidths = true;
-    for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
-        DBGrid1->setColumnWidth(i, columnPixels(m_context.dm->field(i)->DisplayWidth()));
+    for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
+        int pixels = columnPixels(m_context.dm->field(i)->DisplayWidth());
+        if (!m_widthChosen[size_t(i)])
+            pixels = qMax(pixels, header->sectionSizeHint(i));
+        DBGrid1->setColumnWidth(i, pixels);
+    }
     m_applyingWidths = false;
 }
 
@@ -353,6 +385,7 @@ void TSearchForm::columnResized(int column, int newSize)
     if (m_applyingWidths || column < 0 || column >= CatalogueSql::kFieldCount || newSize <= 0)
         return;
     const int width = qBound(SearchSettings::kMinWidth, columnCharacters(newSize), SearchSettings::kMaxWidth);
+    m_widthChosen[size_t(column)] = true; // a title that does not fit it no longer widens it
     TField *field = m_context.dm->field(column);
     const QSignalBlocker quiet(field); // the column already has its size
     field->setDisplayWidth(width);
@@ -391,11 +424,30 @@ void TSearchForm::BtnSearchClick()
         }
         showTitle(CarvioText::SearchTitle, false);
     }
-    if (!m_context.dm->FDQuery1()->search(t, RE_Search->text()))
+    CatalogueQuery *query = m_context.dm->FDQuery1();
+    if (!query->search(t, RE_Search->text())) {
         showQueryFailed();
+        return;
+    }
+    // The box holds what the grid shows: the keyword as searched, or nothing
+    // for every row (an empty keyword, or no condition ticked).
+    if (RE_Search->text() != query->keyword())
+        RE_Search->setText(query->keyword());
 }
 
 void TSearchForm::showSearchStatus()
+{
+    const CatalogueQuery *query = m_context.dm->FDQuery1();
+    // A keyword typed, or conditions ticked, and not searched yet: the rows
+    // are not theirs, and the status does not speak as if they were.
+    const QString status = query->isActive() && !query->isResultOf(ticks(), RE_Search->text())
+                               ? (*m_context.texts)[CarvioText::NotSearchedTxt]
+                               : resultStatus();
+    LabSearchStatus->setText(status);
+    LabSearchStatus->setToolTip(status);
+}
+
+QString TSearchForm::resultStatus() const
 {
     const CatalogueQuery *query = m_context.dm->FDQuery1();
     const CarvioTexts &texts = *m_context.texts;
@@ -406,7 +458,7 @@ void TSearchForm::showSearchStatus()
         break;
     case CatalogueQuery::State::Done:
         if (query->rowCount() == 0 && !query->keyword().isEmpty())
-            status = texts.format(CarvioText::NotFoundTxt, query->keyword());
+            status = texts.format(CarvioText::NotFoundTxt, {query->keyword(), searchedConditions()});
         else
             status = texts.format(CarvioText::FoundTxt, QString::number(query->rowCount()));
         break;
@@ -414,7 +466,19 @@ void TSearchForm::showSearchStatus()
     case CatalogueQuery::State::Closed:
         break;
     }
-    LabSearchStatus->setText(status);
+    return status;
+}
+
+QString TSearchForm::searchedConditions() const
+{
+    const auto &searched = m_context.dm->FDQuery1()->ticks();
+    QStringList captions;
+    for (int i = 0; i < CatalogueSql::kConditionCount && i < m_conditions.size(); ++i) {
+        // Without the blanks that pad the built-in captions.
+        if (searched[size_t(i)])
+            captions << AccessKeys::shown(m_conditions[i]->text()).trimmed();
+    }
+    return captions.join((*m_context.texts)[CarvioText::ListSepTxt]);
 }
 
 void TSearchForm::showQueryFailed()

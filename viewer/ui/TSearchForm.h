@@ -75,12 +75,20 @@ private:
     QWidget *buildSearchPanel();
     void initGrid();
     void rebuildConditions(const QStringList &captions);
+    // Every column at its field's width; one whose width the user did not
+    // choose as wide as its title needs, where the title does not fit.
     void applyColumnWidths();
     void columnResized(int column, int newSize);
     void BtnSearchClick();
     void showQueryFailed();
-    // LabSearchStatus: a search running, the rows found, or nothing found.
+    // LabSearchStatus: a search running, the rows found, nothing found (and in
+    // which conditions), or that the keyword box and the ticks have not been
+    // searched yet.
     void showSearchStatus();
+    // What the result is: running, the rows found, or nothing found and where.
+    QString resultStatus() const;
+    // The captions of the conditions the result was searched in, as the boxes show them.
+    QString searchedConditions() const;
     // RzTitle: the search title in the window's colour, or a hint in red.
     void showTitle(CarvioText text, bool hint);
     void selectFirstRow();
@@ -94,6 +102,9 @@ private:
     bool m_shownOnce = false;
     bool m_applyingWidths = false;
     bool m_readFailShown = false;
+    // The columns whose widths the user chose: stored so, or dragged in this
+    // window since its widths were last set up. The others fit their titles.
+    std::array<bool, CatalogueSql::kFieldCount> m_widthChosen{};
     // The window has a catalogue to search, or waits for the one a running
     // build makes: its ticks and widths are then the user's, to be kept. The
     // search button shows it, but a button also reads as disabled while the

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -127,6 +128,14 @@ void TShowForm::FormCreate()
     RzGReadList->horizontalHeader()->setMaximumSectionSize(SheetSettings::kMaxWidth);
     // The numbering column stays in view while the others scroll.
     RzGReadList->setFirstColumnFrozen(true);
+    connect(RzGReadList->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_applyingWidths && column >= 0 && column < SheetSettings::kColumns)
+            m_widthChosen[size_t(column)] = true;
+    });
+    // The titles come with the file's header, and the numbering title with
+    // the language.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TShowForm::fitTitles);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &TShowForm::fitTitles);
     connect(RzGReadList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { RzGReadListSelectCell(current); });
     connect(RzGReadList, &RecordGrid::rowActivated, this, &TShowForm::RzGReadListDblClick);
@@ -204,9 +213,23 @@ void TShowForm::retext(const CarvioTexts &texts)
 void TShowForm::initGrid()
 {
     const IniFile ini(m_context.settingsPath);
-    const auto widths = SheetSettings::widths(ini, m_sheet.FileName);
-    for (int i = 0; i < SheetSettings::kColumns; ++i)
-        RzGReadList->setColumnWidth(i, widths[size_t(i)]);
+    const QScopedValueRollback applying(m_applyingWidths, true);
+    for (int i = 0; i < SheetSettings::kColumns; ++i) {
+        const std::optional<int> stored = SheetSettings::storedWidth(ini, m_sheet.FileName, i);
+        m_widthChosen[size_t(i)] = stored.has_value();
+        RzGReadList->setColumnWidth(i, stored.value_or(SheetSettings::kDefaultWidths[size_t(i)]));
+    }
+    fitTitles();
+}
+
+void TShowForm::fitTitles()
+{
+    const QHeaderView *header = RzGReadList->horizontalHeader();
+    const QScopedValueRollback applying(m_applyingWidths, true);
+    for (int i = 0; i < SheetSettings::kColumns; ++i) {
+        if (!m_widthChosen[size_t(i)])
+            RzGReadList->setColumnWidth(i, SheetSettings::fittedWidth(i, header->sectionSizeHint(i)));
+    }
 }
 
 void TShowForm::showEvent(QShowEvent *event)
@@ -216,6 +239,14 @@ void TShowForm::showEvent(QShowEvent *event)
         m_shownOnce = true;
         Timer1->start();
     }
+}
+
+void TShowForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The window takes the frame's font when it is put in it: the titles measure anew.
+    if (event->type() == QEvent::FontChange && RzGReadList)
+        fitTitles();
 }
 
 void TShowForm::Timer1Timer()
@@ -336,9 +367,13 @@ QString TShowForm::vehicleOf(int row) const
 
 void TShowForm::FormCloseQuery()
 {
-    std::array<int, SheetSettings::kColumns> widths{};
-    for (int i = 0; i < SheetSettings::kColumns; ++i)
-        widths[size_t(i)] = RzGReadList->columnWidth(i);
+    // A column widened only for its title is not the user's choice: it stays
+    // unstored, and fits its title in whatever language and font come next.
+    std::array<int, SheetSettings::kColumns> widths = SheetSettings::kDefaultWidths;
+    for (int i = 0; i < SheetSettings::kColumns; ++i) {
+        if (m_widthChosen[size_t(i)])
+            widths[size_t(i)] = RzGReadList->columnWidth(i);
+    }
     IniFile ini(m_context.settingsPath);
     // A maker whose widths were never changed leaves the file as it is.
     if (SheetSettings::writeWidths(ini, m_sheet.FileName, widths))

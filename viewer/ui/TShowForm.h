@@ -5,6 +5,8 @@
 
 #include "viewer/core/SheetData.h"
 
+#include <array>
+
 class BurnixLauncher;
 class CarvioTexts;
 class LanguageMenu;
@@ -81,10 +83,14 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void FormCreate();
     void initGrid();
+    // Each column the user gave no width as wide as its title needs, where
+    // the title does not fit its default width.
+    void fitTitles();
     void Timer1Timer();
     void OpenCSVFile();
     void stopReading();
@@ -104,6 +110,9 @@ private:
     bool m_shownOnce = false;
     bool m_loaded = false;
     bool m_readingShown = false; // the status pane names the file being read
+    bool m_applyingWidths = false;
+    // The columns whose widths are the user's: stored, or sized in this window.
+    std::array<bool, SheetData::kColumns> m_widthChosen{};
     int m_selRow = 0;
     NumberedSheetModel *m_model = nullptr;
     QFutureWatcher<SheetData> m_reading;

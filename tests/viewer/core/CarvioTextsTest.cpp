@@ -54,6 +54,8 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "SearchingTxt",
                                            "FoundTxt",
                                            "NotFoundTxt",
+                                           "ListSepTxt",
+                                           "NotSearchedTxt",
                                            "NoFirmwareTxt",
                                            "JournalTitleTxt",
                                            "JournalColumnsTxt",

@@ -731,6 +731,75 @@ TEST_F(CatalogueDatabaseTest, QueryReadsAsAJobAndEmptiesOnDisconnect)
     EXPECT_FALSE(query.openAll());
 }
 
+// A result knows what it was searched for: the keyword box and the boxes that
+// would search it again are its own; anything else typed or ticked is not.
+TEST_F(CatalogueDatabaseTest, AResultKnowsWhatItWasSearchedFor)
+{
+    write("Europe/Audi.csv", header() + row(u"Q5"_qs, u"HIT1"_qs) + row(u"A4"_qs, u"2"_qs));
+    build();
+    ASSERT_TRUE(connect());
+    using Ticks = std::array<bool, CatalogueColumns::kConditionCount>;
+    const Ticks none{};
+    const Ticks part = CatalogueColumns::conditionTicks({CatalogueColumns::kPartNumber});
+    const Ticks modelAndPart =
+        CatalogueColumns::conditionTicks({CatalogueColumn::CarModel, CatalogueColumns::kPartNumber});
+    // Two boxes more than the eight: they stand for no column.
+    const std::array<bool, 10> partAndTwoMore{false, false, false, false, true,
+                                              false, false, false, true,  true};
+    CatalogueQuery query(&m_db);
+
+    ASSERT_TRUE(query.search(part, u" hit "_qs));
+    EXPECT_EQ(query.keyword(), u"hit"_qs);
+    EXPECT_EQ(query.ticks(), part);
+    struct Case
+    {
+        const char *name;
+        std::span<const bool> ticks;
+        QString typed;
+        bool isResult;
+    };
+    const Case afterKeyword[] = {
+        {"the keyword as typed", part, u" hit "_qs, true},
+        {"as searched", part, u"hit"_qs, true},
+        {"other blanks around it", part, u"\thit\u3000"_qs, true},
+        {"boxes past the eighth", partAndTwoMore, u"hit"_qs, true},
+        {"another keyword", part, u"hi"_qs, false},
+        {"another letter case", part, u"HIT"_qs, false},
+        {"another box ticked too", modelAndPart, u"hit"_qs, false},
+        {"no box ticked", none, u"hit"_qs, false},
+        {"the box emptied", part, QString(), false},
+        {"only a quoted blank", part, u"\" \""_qs, false},
+    };
+    for (const Case &c : afterKeyword)
+        EXPECT_EQ(query.isResultOf(c.ticks, c.typed), c.isResult) << c.name;
+    query.waitForFinished();
+    EXPECT_EQ(query.rowCount(), 1);
+
+    // Every row, whichever way: an empty keyword, one without a term, no box.
+    const std::pair<Ticks, QString> allRows[] = {{part, QString()}, {part, u"\"\""_qs}, {none, u"hit"_qs}};
+    for (const auto &[ticks, typed] : allRows) {
+        ASSERT_TRUE(query.search(ticks, typed));
+        EXPECT_TRUE(query.keyword().isEmpty()) << typed.toStdString();
+        EXPECT_EQ(query.ticks(), none) << typed.toStdString();
+        query.waitForFinished();
+        EXPECT_EQ(query.rowCount(), 2) << typed.toStdString();
+    }
+    const Case afterAllRows[] = {
+        {"an empty box", part, QString(), true},
+        {"blanks", modelAndPart, u"  "_qs, true},
+        {"an empty box and no box ticked", none, QString(), true},
+        {"a keyword typed", part, u"hit"_qs, false},
+        {"a keyword typed with no box ticked", none, u"hit"_qs, false},
+    };
+    for (const Case &c : afterAllRows)
+        EXPECT_EQ(query.isResultOf(c.ticks, c.typed), c.isResult) << c.name;
+
+    ASSERT_TRUE(query.search(modelAndPart, u"Q5"_qs));
+    query.close();
+    EXPECT_TRUE(query.keyword().isEmpty());
+    EXPECT_EQ(query.ticks(), none);
+}
+
 // A search cancelled while it waits for the file ends quietly where it was:
 // no failure is told, and the next search runs whole.
 TEST_F(CatalogueDatabaseTest, ACancelledSearchEndsQuietly)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,6 +43,12 @@ TEST_P(StoredWidth, ReadsBackWithinTheWindowsRange)
     ASSERT_TRUE(TestSupport::writeFile(iniIn(dir), text));
     const IniFile ini(iniIn(dir));
     EXPECT_EQ(SheetSettings::width(ini, QStringLiteral("Audi"), 1), c.width);
+    // A value that reads as a number is a stored width, the user's. Here every
+    // such value gives a width other than the default 80, and every other one
+    // (none, empty, no number) gives 80.
+    EXPECT_EQ(SheetSettings::storedWidth(ini, QStringLiteral("Audi"), 1),
+              c.width != 80 ? std::optional<int>(c.width) : std::nullopt);
+    EXPECT_EQ(SheetSettings::storedWidth(ini, QStringLiteral("Toyota"), 1), std::nullopt);
     // The other keys of the section are read as they stand.
     EXPECT_EQ(SheetSettings::width(ini, QStringLiteral("Audi"), 0), 60);
     EXPECT_EQ(SheetSettings::width(ini, QStringLiteral("Audi"), 6), 80);
@@ -57,6 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"BeyondTheIntegers", "99999999999", 80}, ReadCase{"NotANumber", "wide", 80},
                     ReadCase{"Empty", "", 80}, ReadCase{"Hexadecimal", "0x100", 256}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
+
+// A column without a stored width: its default where the title fits it, else
+// the title's width, within the window's range.
+TEST(SheetWidths, FittedToATitleThatDoesNotFitTheDefault)
+{
+    const std::array<std::array<int, 3>, 6> cases{{
+        // column, title's pixels, width
+        {4, 60, 110},
+        {4, 110, 110},
+        {4, 111, 111},
+        {0, 173, 173},
+        {6, 9000, SheetSettings::kMaxWidth},
+        {2, 0, 220},
+    }};
+    for (const auto &[column, title, width] : cases)
+        EXPECT_EQ(SheetSettings::fittedWidth(column, title), width) << column << " " << title;
+}
 
 TEST(SheetWidths, WithoutASectionAreTheDefaults)
 {

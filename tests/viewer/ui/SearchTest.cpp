@@ -16,6 +16,7 @@
 #include "viewer/core/SheetFile.h"
 #include "viewer/core/TDM.h"
 #include "viewer/ui/EndKeyReader.h"
+#include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/TSearchForm.h"
 
@@ -109,12 +110,18 @@ private slots:
         QCOMPARE(title(form)->palette().color(QPalette::WindowText), QColor(Qt::red));
         QVERIFY(!button(form)->isEnabled());
         QCOMPARE(grid(form)->model()->rowCount(), 0);
-        QCOMPARE(widths(form), kDefaultWidths); // an empty grid is headed as a full one
+        QCOMPARE(pixels(form), shown(form, kDefaultWidths)); // an empty grid is headed as a full one
         // The conditions' captions keep their padding.
         QCOMPARE(form->findChild<QGroupBox *>(QStringLiteral("ChkGupSearchCondition"))->title(),
                  QStringLiteral("查询条件"));
         QCOMPARE(check(form, 2)->text(), QStringLiteral("按车型    "));
         QCOMPARE(check(form, 7)->text(), QStringLiteral("按学习类型   "));
+        // The panel takes the height the group needs, whose frame holds its boxes whole.
+        auto *group = form->findChild<QGroupBox *>(QStringLiteral("ChkGupSearchCondition"));
+        QTRY_VERIFY(group->height() >= group->minimumSizeHint().height());
+        QVERIFY(group->parentWidget()->rect().contains(group->geometry()));
+        for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
+            QVERIFY(group->rect().contains(check(form, i)->geometry()));
 
         // A second TpmsSearch brings the same window forward.
         m_form->action("TpmsSearch")->trigger();
@@ -175,27 +182,36 @@ private slots:
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QStringList>("models");
         QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("box"); // the keyword box afterwards
         const QStringList all{"A4", "A6L", "Q5", "X3", "X5"};
         QTest::newRow("blanks around the keyword")
-            << QList<int>{1} << "  udi  " << QStringList{"A4", "A6L", "Q5"} << u"共 3 条"_qs;
-        QTest::newRow("only blanks: all rows") << QList<int>{4} << "   " << all << u"共 5 条"_qs;
-        QTest::newRow("no box ticked: all rows") << QList<int>{} << "Schrader" << all << u"共 5 条"_qs;
-        QTest::newRow("% is a wildcard") << QList<int>{4} << "TPS%B2" << QStringList{"A6L"} << u"共 1 条"_qs;
-        QTest::newRow("_ is a wildcard") << QList<int>{4} << "TPS433_7" << QStringList{"X5"} << u"共 1 条"_qs;
+            << QList<int>{1} << "  udi  " << QStringList{"A4", "A6L", "Q5"} << u"共 3 条"_qs << "udi";
+        QTest::newRow("only blanks: all rows") << QList<int>{4} << "   " << all << u"共 5 条"_qs << "";
+        QTest::newRow("only an empty phrase: all rows")
+            << QList<int>{4} << "\"\"" << all << u"共 5 条"_qs << "";
+        QTest::newRow("no box ticked: all rows") << QList<int>{} << "Schrader" << all << u"共 5 条"_qs << "";
+        QTest::newRow("% is a wildcard")
+            << QList<int>{4} << "TPS%B2" << QStringList{"A6L"} << u"共 1 条"_qs << "TPS%B2";
+        QTest::newRow("_ is a wildcard")
+            << QList<int>{4} << "TPS433_7" << QStringList{"X5"} << u"共 1 条"_qs << "TPS433_7";
         QTest::newRow("a quote is found literally")
-            << QList<int>{6} << "O'Neil" << QStringList{"Q5"} << u"共 1 条"_qs;
+            << QList<int>{6} << "O'Neil" << QStringList{"Q5"} << u"共 1 条"_qs << "O'Neil";
         QTest::newRow("a lone quote over all columns")
-            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << "'" << QStringList{"Q5"} << u"共 1 条"_qs;
+            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << "'" << QStringList{"Q5"} << u"共 1 条"_qs << "'";
         QTest::newRow("two boxes: either column")
-            << QList<int>{2, 4} << "X" << QStringList{"X3", "X5"} << u"共 2 条"_qs;
+            << QList<int>{2, 4} << "X" << QStringList{"X3", "X5"} << u"共 2 条"_qs << "X";
         QTest::newRow("two words: each in a ticked column")
-            << QList<int>{2, 4} << "X TPS" << QStringList{"X5"} << u"共 1 条"_qs;
+            << QList<int>{2, 4} << "X TPS" << QStringList{"X5"} << u"共 1 条"_qs << "X TPS";
         QTest::newRow("a phrase: its words together")
-            << QList<int>{3} << "\"2018 433\"" << QStringList{"A6L", "X3"} << u"共 2 条"_qs;
-        QTest::newRow("no row matches: said with the keyword")
-            << QList<int>{4} << " nothing " << QStringList{} << u"没有找到“nothing”"_qs;
+            << QList<int>{3} << "\"2018 433\"" << QStringList{"A6L", "X3"} << u"共 2 条"_qs << "\"2018 433\"";
+        QTest::newRow("no row matches: said with the keyword and the condition")
+            << QList<int>{4} << " nothing " << QStringList{} << u"没有找到“nothing”（查询条件：按配件号）"_qs
+            << "nothing";
         QTest::newRow("a wildcard that matches nothing")
-            << QList<int>{4} << "Z%Z" << QStringList{} << u"没有找到“Z%Z”"_qs;
+            << QList<int>{4} << "Z%Z" << QStringList{} << u"没有找到“Z%Z”（查询条件：按配件号）"_qs << "Z%Z";
+        QTest::newRow("nothing in two columns: both named, without their padding")
+            << QList<int>{2, 3} << "Q5 2016" << QStringList{}
+            << u"没有找到“Q5 2016”（查询条件：按车型、按年份频率）"_qs << "Q5 2016";
     }
     void searchTable()
     {
@@ -203,6 +219,7 @@ private slots:
         QFETCH(QString, keyword);
         QFETCH(QStringList, models);
         QFETCH(QString, status);
+        QFETCH(QString, box);
         makeForm();
         build();
         TSearchForm *form = openSearch();
@@ -218,6 +235,127 @@ private slots:
         found.sort();
         QCOMPARE(found, models);
         QCOMPARE(statusText(form), status);
+        QCOMPARE(edit->text(), box);
+    }
+
+    // The keyword box holds what the grid shows: the last search's keyword, or
+    // nothing when every row is shown again (TpmsSearch, a rebuild). A keyword
+    // typed, or a box ticked, and not searched yet is said in the status, which
+    // then counts no rows as theirs.
+    void theBoxHoldsWhatTheGridShows()
+    {
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("RE_Search"));
+        searchFor(form, {kCarModelBox}, QStringLiteral("X"));
+        QCOMPARE(rows(form).size(), 2);
+        QCOMPARE(statusText(form), u"共 2 条"_qs);
+
+        QTest::keyClicks(edit, QStringLiteral("5"));
+        QCOMPARE(statusText(form), text(CarvioText::NotSearchedTxt));
+        QCOMPARE(rows(form).size(), 2);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(statusText(form), u"共 2 条"_qs);
+        check(form, 4)->setChecked(true);
+        QCOMPARE(statusText(form), text(CarvioText::NotSearchedTxt));
+        check(form, 4)->setChecked(false);
+        QCOMPARE(statusText(form), u"共 2 条"_qs);
+
+        m_form->action("TpmsSearch")->trigger();
+        QCOMPARE(rows(form).size(), 5);
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(statusText(form), u"共 5 条"_qs);
+        // Boxes ticked over every row search for nothing new.
+        check(form, 0)->setChecked(true);
+        QCOMPARE(statusText(form), u"共 5 条"_qs);
+
+        searchFor(form, {kCarModelBox}, QStringLiteral("X"));
+        QCOMPARE(rows(form).size(), 2);
+        QCOMPARE(build(), 5);
+        QCOMPARE(rows(form).size(), 5);
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(statusText(form), u"共 5 条"_qs);
+    }
+
+    // Nothing found names the conditions searched as their boxes show them, in
+    // the language in force; a language chosen afterwards says it anew.
+    void nothingFoundInTheLanguage()
+    {
+        write("Shop.lng",
+              "[Carvio]\r\nVer=4.0.7\r\nNotFoundTxt=No \"%s\" in %s\r\nListSepTxt=\" + \"\r\n"
+              "[CarvioSearch]\r\nChkGupSearchConditionItem=Region,Maker,&Model   ,Years,Part,Sensor,OE,"
+              "Learn\r\n");
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        auto *panel = form->findChild<QWidget *>(QStringLiteral("PanSearch"));
+        QTRY_VERIFY(panel->height() >= 56);
+        const int height = panel->height();
+        searchFor(form, {kCarModelBox, 4}, QStringLiteral("nothing"));
+        QVERIFY(rows(form).isEmpty());
+        QCOMPARE(statusText(form), u"没有找到“nothing”（查询条件：按车型、按配件号）"_qs);
+        // However long, the status never makes the panel grow.
+        QApplication::processEvents(); // the panel lays itself out anew on a posted request
+        QCOMPARE(panel->height(), height);
+        language("Shop")->trigger();
+        QCOMPARE(statusText(form), u"No \"nothing\" in Model + Part"_qs);
+    }
+
+    // A column's title fits it: a column whose title is wider than its width
+    // is as wide as its title, unless the user chose the width (stored, or
+    // dragged); so are the titles of a new language. The fields keep their
+    // widths in characters, which is what closing stores, so a column widened
+    // for its title fits its title again next time.
+    void titlesFitTheirColumns()
+    {
+        write("Shop.lng", "[Carvio]\r\nVer=4.0.7\r\n[CarvioSearch]\r\n"
+                          "FDQuery1CarModel=Car model as the maker names it\r\n"
+                          "FDQuery1Sensor=Number printed on the case of the sensor\r\n"
+                          "FDQuery1Learn_type=Relearn procedure of the sensor\r\n");
+        writeSettings("[System]\r\nDbPassword=test-only secret\r\n[Search]\r\nCol7=3\r\n");
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QHeaderView *header = grid(form)->horizontalHeader();
+        QList<int> expected = kDefaultWidths;
+        expected[7] = 3;
+        QCOMPARE(pixels(form), shown(form, expected, {7}));
+        for (int i = 0; i < CatalogueSql::kFieldCount; ++i) {
+            if (i != 7)
+                QVERIFY2(header->sectionSize(i) >= header->sectionSizeHint(i),
+                         qPrintable(QString::number(i)));
+        }
+
+        language("Shop")->trigger();
+        QVERIFY(header->sectionSizeHint(kCarModel) > form->columnPixels(15));
+        QCOMPARE(grid(form)->columnWidth(kCarModel), header->sectionSizeHint(kCarModel));
+        QCOMPARE(grid(form)->columnWidth(7), form->columnPixels(3));
+        QVERIFY(header->sectionSizeHint(9) > form->columnPixels(8));
+        searchFor(form, {4}, QStringLiteral("TPS"));
+        QCOMPARE(rows(form).size(), 2);
+        QCOMPARE(pixels(form), shown(form, expected, {7}));
+
+        // Dragged narrower than its title, the model's column stays so.
+        header->resizeSection(kCarModel, form->columnPixels(10));
+        searchFor(form, {4}, QStringLiteral("X"));
+        QCOMPARE(rows(form).size(), 1);
+        QCOMPARE(widths(form).at(kCarModel), 10);
+
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        const IniFile ini(settingsPath());
+        const auto stored = [&ini](int column) {
+            return ini.readInteger(QStringLiteral("Search"), QStringLiteral("Col%1").arg(column), 0);
+        };
+        QCOMPARE(stored(kCarModel), 10);
+        QCOMPARE(stored(7), 3);
+        QCOMPARE(stored(9), 8);
+
+        form = openSearch();
+        expected[kCarModel] = 10;
+        QCOMPARE(pixels(form), shown(form, expected, {kCarModel, 7}));
+        QCOMPARE(grid(form)->columnWidth(9), grid(form)->horizontalHeader()->sectionSizeHint(9));
     }
 
     // Built-in ticks and widths the first time; the user's after the window
@@ -228,7 +366,7 @@ private slots:
         build();
         TSearchForm *form = openSearch();
         QCOMPARE(ticks(form), (QList<bool>{false, false, false, false, true, false, false, false}));
-        QCOMPARE(widths(form), kDefaultWidths);
+        QCOMPARE(pixels(form), shown(form, kDefaultWidths));
 
         check(form, 1)->setChecked(true);
         check(form, 4)->setChecked(false);
@@ -260,7 +398,7 @@ private slots:
         m_form->action("TpmsSearch")->trigger();
         QCOMPARE(m_form->childCount(), 1);
         QCOMPARE(ticks(form), stored);
-        QCOMPARE(widths(form).at(0), 5);
+        QCOMPARE(pixels(form).at(0), shown(form, kDefaultWidths).at(0));
         QCOMPARE(rows(form).size(), 5);
     }
 
@@ -274,7 +412,8 @@ private slots:
         QList<int> expected = kDefaultWidths;
         expected[4] = 255;
         expected[5] = 1;
-        QCOMPARE(widths(form), expected);
+        QCOMPARE(widths(form).mid(4, 2), expected.mid(4, 2));
+        QCOMPARE(pixels(form), shown(form, expected, {4, 5}));
         QCOMPARE(ticks(form), QList<bool>(CatalogueSql::kConditionCount, false));
     }
 
@@ -847,6 +986,15 @@ private:
         }
         return lock;
     }
+    // The entry of the language menu for `name`.
+    QAction *language(const char *name) const
+    {
+        for (QAction *a : m_form->languages()->entries()) {
+            if (a->data().toString() == QLatin1String(name))
+                return a;
+        }
+        return nullptr;
+    }
     // Ticks only `ticked`, types the keyword and searches.
     static void searchFor(TSearchForm *form, const QList<int> &ticked, const QString &keyword)
     {
@@ -914,6 +1062,27 @@ private:
         for (int i = 0; i < CatalogueSql::kConditionCount; ++i)
             t << check(form, i)->isChecked();
         return t;
+    }
+    // The column widths in pixels.
+    static QList<int> pixels(TSearchForm *form)
+    {
+        QList<int> w;
+        for (int i = 0; i < CatalogueSql::kFieldCount; ++i)
+            w << grid(form)->columnWidth(i);
+        return w;
+    }
+    // The widths in pixels that widths in characters give the columns: each
+    // one the user did not choose (all but `chosen`) as wide as its title where
+    // the title is wider.
+    static QList<int> shown(TSearchForm *form, const QList<int> &characters, const QList<int> &chosen = {})
+    {
+        const QHeaderView *header = grid(form)->horizontalHeader();
+        QList<int> w;
+        for (int i = 0; i < characters.size(); ++i) {
+            const int pixels = form->columnPixels(characters[i]);
+            w << (chosen.contains(i) ? pixels : qMax(pixels, header->sectionSizeHint(i)));
+        }
+        return w;
     }
     // The column widths in characters.
     static QList<int> widths(TSearchForm *form)

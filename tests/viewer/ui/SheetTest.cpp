@@ -12,6 +12,7 @@
 #include "viewer/core/SheetModel.h"
 #include "viewer/core/SheetWriter.h"
 #include "viewer/ui/GroupBar.h"
+#include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/TShowForm.h"
 
@@ -264,6 +265,44 @@ private slots:
         QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("Welcome")), QStringLiteral("Shop"));
         TShowForm *other = openSheet(2, 1);
         QCOMPARE(other->findChild<QTableView *>(QStringLiteral("RzGReadList"))->columnWidth(3), 333);
+    }
+
+    // A title wider than its column's default widens the column in the font in
+    // use, unless a width is stored for it; so does a new language's numbering
+    // title. Widths given only for the titles are not stored.
+    void titlesFitTheirColumns()
+    {
+        write("Shop.lng", "[Carvio]\r\nVer=4.0.7\r\nIDTxt=Running number of the row\r\n");
+        write("Europe/Audi.csv",
+              SheetFile::headerLine({"No", "车型", "年份频率", "配件号", "印刷号 Number On Sensor as printed",
+                                     "原厂 OE Manufacturer of the sensor", "学习类型"}) +
+                  SheetFile::dataLine({"A4", "2016", "TPS433B2", "S-1", "VDO", "自学习"}));
+        write("Carvio.ini", "[System]\r\nWelcome=Shop\r\n[Audi]\r\nCol5=60\r\n");
+        makeForm();
+        TShowForm *form = openSheet(1, 1);
+        QTableView *grid = sheetGrid(form);
+        const QHeaderView *header = grid->horizontalHeader();
+        const QList<int> defaults{50, 80, 220, 210, 110, 130, 80};
+        QVERIFY(header->sectionSizeHint(4) > defaults[4]);
+        QCOMPARE(grid->columnWidth(4), header->sectionSizeHint(4));
+        QVERIFY(header->sectionSizeHint(5) > 60);
+        QCOMPARE(grid->columnWidth(5), 60);
+        for (int i : {0, 1, 2, 3, 6})
+            QCOMPARE(grid->columnWidth(i), qMax(defaults[i], header->sectionSizeHint(i)));
+
+        m_form->languages()->entries().at(0)->trigger();
+        QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), u"Running number of the row"_qs);
+        QVERIFY(header->sectionSizeHint(0) > defaults[0]);
+        QCOMPARE(grid->columnWidth(0), header->sectionSizeHint(0));
+        QCOMPARE(frozenColumn(form)->columnWidth(0), grid->columnWidth(0));
+
+        // Closing stores no width: the language chosen is all the file gains.
+        m_form->clientArea()->activeSubWindow()->close();
+        QTRY_COMPARE(m_form->childCount(), 0);
+        const IniFile ini(settingsPath());
+        for (int i = 0; i < defaults.size(); ++i)
+            QCOMPARE(ini.hasKey(QStringLiteral("Audi"), QStringLiteral("Col%1").arg(i)), i == 5);
+        QCOMPARE(ini.readInteger(QStringLiteral("Audi"), QStringLiteral("Col5"), 0), 60);
     }
 
     // Opening and closing a sheet leaves the settings as they were; a width
