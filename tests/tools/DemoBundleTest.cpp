@@ -151,8 +151,8 @@ TEST_F(DemoBundle, OtherPathsStay)
     EXPECT_EQ(readFile(QDir(bundle).filePath("Carvio.ini")), carvio);
 }
 
-// The Windows bundle names its page as the Linux one does, and leaves the
-// ports to the system's list.
+// The Windows bundle names its page as the Linux one does, keeps its Qt
+// folders out of the market regions, and leaves the ports to the system's list.
 TEST_F(DemoBundle, TheWindowsBundleNamesItsPageRelatively)
 {
     const QString bundle = path(QStringLiteral("bundle"));
@@ -160,7 +160,7 @@ TEST_F(DemoBundle, TheWindowsBundleNamesItsPageRelatively)
     const CarvioSettings carvio = CarvioSettings::read(QDir(bundle).filePath("Carvio.ini"), bundle);
     EXPECT_EQ(carvio.WelcomePage, QStringLiteral("Welcome.html"));
     EXPECT_EQ(carvio.BurnixExe, QStringLiteral("Burnix.exe"));
-    EXPECT_EQ(carvio.ExcludeDir, (QStringList{"image", "Firmware", "plugins"}));
+    EXPECT_EQ(carvio.ExcludeDir, (QStringList{"image", "Firmware", "plugins", "translations"}));
     const BurnixSettings burnix = BurnixSettings::read(QDir(bundle).filePath("Burnix.ini"), bundle);
     EXPECT_TRUE(burnix.ExtraPorts.isEmpty());
 }

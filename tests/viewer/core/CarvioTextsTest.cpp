@@ -207,7 +207,8 @@ TEST(CarvioCaptions, ShippedLanguageFileMatchesTheTables)
     const QString path = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../../../assets/English.lng");
 #endif
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    QSet<QString> expected = {QStringLiteral("carvio/ver")};
+    // Besides the texts, the file's version and the locale of Qt's own texts.
+    QSet<QString> expected = {QStringLiteral("carvio/ver"), QStringLiteral("carvio/locale")};
     for (const CarvioTextEntry &e : carvioTextTable())
         expected << QString::fromLatin1(e.section).toLower() + u'/' + QString::fromLatin1(e.key).toLower();
     for (const ControlCaption &c : carvioControlCaptions())
