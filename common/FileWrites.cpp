@@ -60,7 +60,8 @@ bool lockExclusively(QFileDevice &file, QString *why)
 #ifdef Q_OS_WIN
     OVERLAPPED whole{};
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-    if (handle != INVALID_HANDLE_VALUE && LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    if (handle != INVALID_HANDLE_VALUE &&
+        LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
         return true;
     *why = qt_error_string(int(GetLastError()));
     return false;

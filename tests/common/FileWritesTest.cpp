@@ -15,10 +15,10 @@ struct WriteCase
 {
     const char *name;
     QByteArray data;
-    qint64 sizeLimit;  // this process's file-size limit while writing; 0: none set
-    bool written;      // all of it went out
-    QByteArray kept;   // what the file holds afterwards
-    const char *why;   // the reason given; empty: none
+    qint64 sizeLimit; // this process's file-size limit while writing; 0: none set
+    bool written;     // all of it went out
+    QByteArray kept;  // what the file holds afterwards
+    const char *why;  // the reason given; empty: none
 };
 
 void PrintTo(const WriteCase &c, std::ostream *os)
@@ -60,7 +60,8 @@ TEST_P(FileWritesAll, saysTheSystemsReason)
 INSTANTIATE_TEST_SUITE_P(
     Writes, FileWritesAll,
     ::testing::Values(WriteCase{"whole", "0123456789abcdef", 0, true, "0123456789abcdef", ""},
-                      WriteCase{"crossesTheSizeLimit", "0123456789abcdef", 10, false, "0123456789", "File too large"},
+                      WriteCase{"crossesTheSizeLimit", "0123456789abcdef", 10, false, "0123456789",
+                                "File too large"},
                       WriteCase{"atTheSizeLimit", "0123456789", 10, true, "0123456789", ""}),
     [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
 
