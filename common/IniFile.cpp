@@ -1,6 +1,7 @@
 #include "common/IniFile.h"
 
 #include "common/DirListing.h"
+#include "common/FileWrites.h"
 
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
@@ -279,11 +280,19 @@ bool IniFile::save(QString *error) const
             *error = QStringLiteral("%1 holds text its encoding cannot keep; it was not changed").arg(m_path);
         return false;
     }
+    // Through FileWrites: a write the disk or the size limit takes only in
+    // part says the system's reason.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+    QString why;
+    const bool saved =
+        file.open(QIODevice::WriteOnly) && FileWrites::writeAll(file, bytes, &why) && file.commit();
+    if (!saved) {
+        if (why.isEmpty())
+            why = file.errorString();
+        file.cancelWriting();
         if (error)
-            *error = file.errorString().isEmpty() ? QStringLiteral("Cannot write %1").arg(m_path)
-                                                  : QStringLiteral("%1: %2").arg(m_path, file.errorString());
+            *error = why.isEmpty() ? QStringLiteral("Cannot write %1").arg(m_path)
+                                   : QStringLiteral("%1: %2").arg(m_path, why);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "flasher/cli/FlashArguments.h"
 #include "flasher/cli/FlashTool.h"
 
+#include "common/FileWrites.h"
 #include "common/ProgramArguments.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    // A write past the file-size limit fails and is reported; it does not end the program.
+    FileWrites::ignoreFileSizeSignal();
     // The application object sees only the program's name: an argument is the
     // tool's to read, never a toolkit option that it takes first.
     ProgramArguments arguments(argc, argv);

@@ -1,6 +1,7 @@
 #include "flasher/core/SensorJournal.h"
 
 #include "common/DirListing.h"
+#include "common/FileWrites.h"
 #include "common/JournalReader.h"
 
 #include <QFile>
@@ -50,19 +51,27 @@ bool SensorJournal::append(const Entry &entry, QString *error) const
 {
     if (!enabled())
         return true;
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_path, why);
+        return false;
+    };
     // A FIFO or a device would block or swallow the line: only a plain file
     // keeps it. Read as well, for its last byte.
     QFile file;
     QString why;
-    if (!DirListing::openOrdinaryFileToAppend(m_path, file, &why)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(m_path, why);
-        return false;
-    }
+    if (!DirListing::openOrdinaryFileToAppend(m_path, file, &why))
+        return fail(why);
+    // Held until the file closes: of two programs that find the file empty at
+    // once, only the first writes the header, and a line that fails half-way
+    // is taken back before another lands behind it.
+    if (!FileWrites::lockExclusively(file, &why))
+        return fail(why);
     // A last line cut short (a program that ended while writing it) keeps the
     // new line from being joined to it: the new one starts on a line of its own.
     QByteArray lead;
-    if (const qint64 size = file.size(); size == 0) {
+    const qint64 size = file.size();
+    if (size == 0) {
         lead = headerLine();
     } else {
         char last = '\n';
@@ -71,11 +80,10 @@ bool SensorJournal::append(const Entry &entry, QString *error) const
     }
     // One write per line: with the file opened for appending, a line written by
     // another program at the same time never lands in the middle of this one.
-    const QByteArray text = lead + csvLine(entry);
-    if (file.write(text) != text.size() || !file.flush()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
-        return false;
+    // A line the disk or the size limit took only in part is cut off again.
+    if (!FileWrites::writeAll(file, lead + csvLine(entry), &why)) {
+        file.resize(size);
+        return fail(why);
     }
     return true;
 }

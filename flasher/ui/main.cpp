@@ -1,3 +1,4 @@
+#include "common/FileWrites.h"
 #include "common/HandOffArguments.h"
 #include "common/ProgramSettings.h"
 #include "flasher/core/BurnixSettings.h"
@@ -17,6 +18,8 @@
 
 int main(int argc, char *argv[])
 {
+    // A write past the file-size limit fails and is reported; it does not end the program.
+    FileWrites::ignoreFileSizeSignal();
     GuardedApplication app(argc, argv, QStringLiteral("Burnix"), QString::fromLatin1(kBurnixVersion));
     // One optional argument, a firmware name or path, whatever it looks like: a
     // name that starts with "-" is a name like any other (the toolkit has taken

@@ -2,6 +2,7 @@
 #include "common/CodePage.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -144,6 +145,28 @@ TEST(IniFile, SaveCreatesAMissingFileAndReportsAnUnwritableOne)
     EXPECT_FALSE(nowhere.save(&error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+#ifdef Q_OS_UNIX
+// A save past the file-size limit says the system's reason and leaves the
+// file as it was.
+TEST(IniFile, SavePastTheSizeLimitSaysWhy)
+{
+    QTemporaryDir dir;
+    const QByteArray before = "[System]\nLanguage=English\n";
+    const QString path = writeFile(dir, "Burnix.ini", before);
+    IniFile ini(path);
+    ini.writeString("System", "Journal", QString(200, u'j'));
+    QString error;
+    {
+        const TestSupport::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.set());
+        EXPECT_FALSE(ini.save(&error));
+    }
+    EXPECT_EQ(error, path + QStringLiteral(": File too large"));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Burnix.ini"});
+}
+#endif
 
 // A file holding text its encoding cannot keep (here bytes GBK cannot read)
 // would come back changed from a save: it is left as it is, and the save says so.

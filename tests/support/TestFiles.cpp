@@ -4,8 +4,10 @@
 #include <QFile>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <cstdio>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -79,6 +81,28 @@ bool removeTree(const QString &folder)
         return std::remove(path) == 0 ? 0 : -1;
     };
     return ::nftw(QFile::encodeName(folder).constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+#endif
+
+#ifdef Q_OS_UNIX
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    m_soft = limit.rlim_cur;
+    limit.rlim_cur = rlim_t(bytes);
+    m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    if (m_set && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = rlim_t(m_soft);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
 }
 #endif
 

@@ -59,6 +59,25 @@ inline constexpr const char *kProgramSuffix = ".exe";
 inline constexpr const char *kProgramSuffix = "";
 #endif
 
+#ifdef Q_OS_UNIX
+// This process's file-size limit lowered to `bytes` while the object lives,
+// with the signal a write past it sends ignored (as the programs ignore it).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    // False when the limit could not be lowered.
+    bool set() const { return m_set; }
+
+private:
+    unsigned long long m_soft = 0;
+    bool m_set = false;
+};
+#endif
+
 // Makes a FIFO at `path`; false when it cannot (always, where kHaveFifos is false).
 bool makeFifo(const QString &path);
 

@@ -2,6 +2,7 @@
 
 #include "common/BackgroundJob.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -89,8 +90,11 @@ void JournalModel::readingDone()
     JournalRows::Chunk chunk = future.takeResult();
     const bool first = !m_loaded;
     m_loaded = true;
-    bool changed = first || chunk.error != m_error;
-    m_error = chunk.ok ? QString() : chunk.error;
+    // The reason alone would not say which file it is about.
+    const QString error =
+        chunk.ok ? QString() : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), chunk.error);
+    bool changed = first || error != m_error;
+    m_error = error;
     if (m_watcher->files().isEmpty() && chunk.ok)
         m_watcher->addPath(m_path);
     if (chunk.anew && !m_rows.empty()) {

@@ -27,7 +27,7 @@ public:
     // Starts reading `path` and following it; an empty path: no journal.
     void open(const QString &path);
     const QString &path() const { return m_path; }
-    // Why the journal cannot be read; empty while it can.
+    // Why the journal cannot be read, after its path; empty while it can.
     const QString &error() const { return m_error; }
     // True once the first reading has ended.
     bool loaded() const { return m_loaded; }

@@ -1,3 +1,4 @@
+#include "common/FileWrites.h"
 #include "common/ProgramSettings.h"
 #include "viewer/core/CarvioVersion.h"
 #include "viewer/ui/TMDIForm.h"
@@ -7,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    // A write past the file-size limit fails and is reported; it does not end the program.
+    FileWrites::ignoreFileSizeSignal();
     // Carvio takes no arguments; the toolkit is given none of them (see GuardedApplication).
     GuardedApplication app(argc, argv, QStringLiteral("Carvio"),
                            QString::fromLatin1(Carvio::kProductVersion));

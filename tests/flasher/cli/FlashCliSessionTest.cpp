@@ -12,10 +12,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -285,5 +288,81 @@ INSTANTIATE_TEST_SUITE_P(
                       JournalCase{"emptyOptionTurnsItOff", QString(), 1, QString()},
                       JournalCase{"unwritable", QStringLiteral("blocker/journal.csv"), 1, QString(), true}),
     [](const ::testing::TestParamInfo<JournalCase> &info) { return std::string(info.param.name); });
+
+// --- a journal at the file-size limit ---------------------------------------------
+
+constexpr rlim_t kSizeLimit = 4096;
+
+struct SizeLimitCase
+{
+    const char *name;
+    qint64 journalBytes; // the journal's size before the run
+};
+
+void PrintTo(const SizeLimitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FlashCliSizeLimit : public FlashCli, public ::testing::WithParamInterface<SizeLimitCase>
+{
+};
+
+// The limit is the child's own, set between fork and exec, with the signal
+// back at its default action: only the program's own choice keeps it alive.
+// The sensor was programmed, so it is reported; the journal says why it has no
+// line, and keeps no part of one.
+TEST_P(FlashCliSizeLimit, theSensorIsReportedAndTheJournalSaysWhy)
+{
+    const SizeLimitCase &c = GetParam();
+
+    const QString journal = path(QStringLiteral("journal.csv"));
+    QByteArray before = "time,firmware,check_code,id,result,vehicle\n";
+    while (before.size() < c.journalBytes)
+        before += QByteArray(qMin<qint64>(63, c.journalBytes - before.size() - 1), 'x') + '\n';
+    ASSERT_TRUE(writeFile(journal, before));
+    const QString firmware = writeGoodFirmware();
+    ASSERT_FALSE(firmware.isEmpty());
+    StandIn device(path(QStringLiteral("device.log")));
+    ASSERT_FALSE(device.port().isEmpty());
+
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{kSizeLimit, kSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    ToolRun run;
+    TestSupport::runToEnd(
+        process, QStringLiteral(TPMS_FLASH_PATH),
+        withDir({QStringLiteral("flash"), QStringLiteral("--firmware"), firmware, QStringLiteral("--port"),
+                 device.port(), QStringLiteral("--journal"), journal}),
+        run);
+    run.out = TestSupport::outputText(process.readAllStandardOutput());
+    ASSERT_TRUE(run.finished);
+    ASSERT_FALSE(run.crashed) << describe(run).toStdString();
+    EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    const QList<QByteArray> programs = device.frames(QStringLiteral("AT+ProgramOne"));
+    ASSERT_EQ(programs.size(), 1);
+    const QStringList out = lines(run.out);
+    EXPECT_TRUE(out.contains(QStringLiteral("sensor 1: ID %1 ok")
+                                 .arg(QString::fromLatin1(programs[0].mid(15, 4).toHex().toUpper()))))
+        << run.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("刷机完成  刷机记录无法写入：%1: File too large").arg(journal)))
+        << describe(run).toStdString();
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out.last(), QStringLiteral("sensors programmed: 1 of 1"));
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromUtf8(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FlashCliSizeLimit,
+                         ::testing::Values(SizeLimitCase{"alreadyAtTheLimit", kSizeLimit},
+                                           // The line would cross it: part of it is taken, then taken back.
+                                           SizeLimitCase{"theLineCrossesIt", kSizeLimit - 20}),
+                         [](const ::testing::TestParamInfo<SizeLimitCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

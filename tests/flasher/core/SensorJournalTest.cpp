@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,4 +122,43 @@ TEST(SensorJournal, ALastLineCutShortIsNotJoinedToTheNext)
     const SensorJournal::Entry e = entry("A.tphe", "ok");
     ASSERT_TRUE(SensorJournal(path).append(e));
     EXPECT_EQ(readAll(path), cut + "\n" + SensorJournal::csvLine(e));
+}
+
+// Programs that find the journal missing at the same moment: exactly one
+// header, at the top, and every line whole.
+TEST(SensorJournal, WritersThatCreateTheFileAtOnceWriteOneHeader)
+{
+    constexpr int kWriters = 16;
+    constexpr int kLinesEach = 4;
+    for (int round = 0; round < 5; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal.csv");
+        std::latch start(kWriters);
+        std::vector<std::thread> writers;
+        std::atomic<int> failed = 0;
+        for (int w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                const SensorJournal journal(path);
+                start.arrive_and_wait();
+                for (int i = 0; i < kLinesEach; ++i) {
+                    if (!journal.append(entry(QStringLiteral("W%1-%2.tphe").arg(w).arg(i), "ok")))
+                        ++failed;
+                }
+            });
+        }
+        for (std::thread &t : writers)
+            t.join();
+        EXPECT_EQ(failed, 0);
+        const QList<QByteArray> lines = readAll(path).split('\n');
+        ASSERT_EQ(lines.size(), 1 + kWriters * kLinesEach + 1) << readAll(path).constData();
+        EXPECT_EQ(lines.first(), SensorJournal::headerLine().chopped(1));
+        EXPECT_EQ(lines.count(SensorJournal::headerLine().chopped(1)), 1);
+        for (int w = 0; w < kWriters; ++w) {
+            for (int i = 0; i < kLinesEach; ++i) {
+                const QByteArray line =
+                    SensorJournal::csvLine(entry(QStringLiteral("W%1-%2.tphe").arg(w).arg(i), "ok"));
+                EXPECT_EQ(lines.count(line.chopped(1)), 1) << line.constData();
+            }
+        }
+    }
 }

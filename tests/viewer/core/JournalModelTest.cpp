@@ -186,7 +186,8 @@ TEST_F(JournalModelTest, aFifoIsAnErrorAndNoWait)
     JournalModel model;
     open(model, m_path);
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_FALSE(model.error().isEmpty());
+    // The file is named before the reason.
+    EXPECT_EQ(model.error(), QDir::toNativeSeparators(m_path) + QStringLiteral(": is not a regular file"));
 }
 
 TEST_F(JournalModelTest, aBinaryFileGivesNoRows)
