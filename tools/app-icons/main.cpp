@@ -1,5 +1,6 @@
-// Writes the programs' icons as .ico files (Carvio.ico, Burnix.ico) into the
-// folder given, for the Windows executables' resources: the same pictures the
+// Writes the programs' icons into the folder given, as .ico files (Carvio.ico,
+// Burnix.ico) for the Windows executables' resources and as .png files
+// (Carvio.png, Burnix.png) for the Linux menu entries: the same pictures the
 // windows draw for themselves, so the two never differ.
 
 #include "flasher/ui/Glyphs.h"
@@ -15,11 +16,11 @@
 
 namespace {
 
-bool writeIcon(const QDir &folder, const QString &name, const QIcon &icon)
+bool writeImage(const QDir &folder, const QString &name, const QIcon &icon, const char *format)
 {
-    const QString path = folder.filePath(name);
+    const QString path = folder.filePath(name + QLatin1Char('.') + QLatin1String(format));
     QSaveFile file(path);
-    QImageWriter writer(&file, "ico");
+    QImageWriter writer(&file, format);
     if (!file.open(QIODevice::WriteOnly) || !writer.write(icon.pixmap(32, 32).toImage()) || !file.commit()) {
         std::fprintf(stderr, "tpms-app-icons: cannot write %s: %s\n", qPrintable(path),
                      qPrintable(writer.error() != QImageWriter::UnknownError ? writer.errorString()
@@ -27,6 +28,11 @@ bool writeIcon(const QDir &folder, const QString &name, const QIcon &icon)
         return false;
     }
     return true;
+}
+
+bool writeIcon(const QDir &folder, const QString &name, const QIcon &icon)
+{
+    return writeImage(folder, name, icon, "ico") && writeImage(folder, name, icon, "png");
 }
 
 } // namespace
@@ -46,7 +52,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tpms-app-icons: cannot make %s\n", qPrintable(folder.path()));
         return 1;
     }
-    const bool ok = writeIcon(folder, QStringLiteral("Carvio.ico"), ToolGlyphs::appIcon()) &&
-                    writeIcon(folder, QStringLiteral("Burnix.ico"), Glyphs::appIcon());
+    const bool ok = writeIcon(folder, QStringLiteral("Carvio"), ToolGlyphs::appIcon()) &&
+                    writeIcon(folder, QStringLiteral("Burnix"), Glyphs::appIcon());
     return ok ? 0 : 1;
 }
