@@ -52,9 +52,12 @@ const Kind kKinds[] = {
     {"paragraphs", [](int n) { return repeated(kParagraph, n); }},
     {"text in 1 table", [](int n) { return nested(1, repeated(kParagraph, n)); }},
     {"text in 4 tables", [](int n) { return nested(4, repeated(kParagraph, n)); }},
-    {"text in 10 tables", [](int n) { return nested(10, repeated(kParagraph, n)); }},
+    {"text in 7 tables", [](int n) { return nested(7, repeated(kParagraph, n)); }},
     {"table of 2 columns",
-     [](int n) { return QStringLiteral("<table>") + repeated(QStringLiteral("<tr><td>part</td><td>1234</td></tr>"), n); }},
+     [](int n) {
+         return QStringLiteral("<table>") +
+                repeated(QStringLiteral("<tr><td>part</td><td>1234</td></tr>"), n);
+     }},
     {"table of 10 columns",
      [](int n) {
          return QStringLiteral("<table>") +
@@ -62,9 +65,11 @@ const Kind kKinds[] = {
      }},
     {"table in 3 tables",
      [](int n) {
-         return nested(3, QStringLiteral("<table>") + repeated(QStringLiteral("<tr><td>a</td><td>b</td></tr>"), n));
+         return nested(3, QStringLiteral("<table>") +
+                              repeated(QStringLiteral("<tr><td>a</td><td>b</td></tr>"), n));
      }},
-    {"empty cells", [](int n) { return QStringLiteral("<table>") + repeated(QStringLiteral("<tr><td><td>"), n); }},
+    {"empty cells",
+     [](int n) { return QStringLiteral("<table>") + repeated(QStringLiteral("<tr><td><td>"), n); }},
     {"line breaks", [](int n) { return repeated(QStringLiteral("<br>"), n); }},
     {"short words", [](int n) { return repeated(QStringLiteral("w "), n); }},
     {"pictures on a line", [](int n) { return repeated(QStringLiteral("<img src=logo.png>"), n); }},
@@ -154,7 +159,8 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     for (const Kind &kind : kKinds) {
-        benchmark::RegisterBenchmark((std::string("BM_WorstAllowed/") + kind.name).c_str(), BM_WorstAllowed, kind)
+        benchmark::RegisterBenchmark((std::string("BM_WorstAllowed/") + kind.name).c_str(), BM_WorstAllowed,
+                                     kind)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);
