@@ -59,7 +59,9 @@ bool allowedIn(QStringView tag, QStringView parent)
 // Reads markup as the rich-text parser does, keeping only which elements are
 // open: comments and declarations, quoted attribute values, tags the parser
 // closes or moves by itself (a cell outside a row, a second paragraph, a list
-// item after another) and the tables it adds around a stray row or cell.
+// item after another) and the tables it adds around a stray row or cell. It
+// follows where the document built from that puts each table, which for
+// broken markup is not always where the markup has it.
 class Scanner
 {
 public:
@@ -197,8 +199,10 @@ private:
         }
     }
 
-    // Where the next element goes, as an index into m_open: its parent is the
-    // element before that index (none: the document itself).
+    // Places in m_open are counted as the number of open elements before
+    // them: a new element at `parent` is the child of m_open[parent - 1], or
+    // of the document at 0. The place just inside the nearest `tag` at or
+    // above `parent`; 0 when there is none.
     qsizetype nearest(QStringView tag, qsizetype parent) const
     {
         while (parent > 0 && m_open[parent - 1].tag != tag)
