@@ -30,7 +30,8 @@ public:
     static constexpr int kUnhandledScheme = -302;
     // The engine's code for a file that is not there; the code of every local
     // file a browser will not read: missing, unreadable, no regular file (a
-    // folder, FIFO or device), or too big for a page.
+    // folder, FIFO or device), too big for a page, or one the rich-text
+    // browser could not lay out in good time.
     static constexpr int kFileNotFound = -6;
     // The address the browser loads for `Address` as the setting gives it: a web
     // address, an absolute path, or a path relative to `programFolder`.

@@ -1,5 +1,6 @@
 #include "viewer/ui/WelcomeTextView.h"
 
+#include "viewer/core/PageLayoutBounds.h"
 #include "viewer/core/WelcomePage.h"
 #include "viewer/ui/LocalPageFiles.h"
 
@@ -86,7 +87,18 @@ void WelcomeTextView::load(const QUrl &url)
         report(url, WelcomePage::kFileNotFound);
         return;
     }
-    showPage(url, path, *bytes);
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(*bytes);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString text = decoder(*bytes);
+    const bool html = isHtmlFile(path) || Qt::mightBeRichText(text);
+    // The layout cannot be stopped once given a page, and it runs on the
+    // window's thread: a page it would take too long over is not shown.
+    if (!PageLayoutBounds::fits(text, html)) {
+        report(url, WelcomePage::kFileNotFound);
+        return;
+    }
+    showPage(url, path, text, html);
     report(url, 0);
 }
 
@@ -103,7 +115,7 @@ void WelcomeTextView::followLink(const QUrl &link)
     load(target);
 }
 
-void WelcomeTextView::showPage(const QUrl &url, const QString &path, const QByteArray &bytes)
+void WelcomeTextView::showPage(const QUrl &url, const QString &path, const QString &text, bool html)
 {
     m_url = url;
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -112,11 +124,7 @@ void WelcomeTextView::showPage(const QUrl &url, const QString &path, const QByte
     // keeps what it loaded under the whole address, so one page's picture is
     // never taken for another's of the same name.
     document()->setBaseUrl(url.adjusted(QUrl::RemoveFragment));
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (isHtmlFile(path) || Qt::mightBeRichText(text))
+    if (html)
         setHtml(text);
     else
         setPlainText(text);

@@ -20,7 +20,8 @@ public:
     WelcomeTextView(WelcomePage &state, QWidget *parent = nullptr);
 
     // Shows `url` as the panel's own navigation: a local page that can be read
-    // is shown; any other address is a navigation that failed.
+    // and laid out in good time is shown; any other address is a navigation
+    // that failed.
     void load(const QUrl &url);
     // The address of the page shown; empty before the first.
     QUrl url() const { return m_url; }
@@ -43,7 +44,8 @@ protected:
 private:
     void navigateTo(const QString &address);
     void followLink(const QUrl &link);
-    void showPage(const QUrl &url, const QString &path, const QByteArray &bytes);
+    // Shows `text`, the page read from `path`, as rich text (`html`) or plain.
+    void showPage(const QUrl &url, const QString &path, const QString &text, bool html);
     // Tells the welcome page how the navigation to `url` ended (0: shown),
     // once control is back in the event loop, unless a later one replaced it.
     void report(const QUrl &url, int errorCode);

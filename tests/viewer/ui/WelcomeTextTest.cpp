@@ -42,6 +42,7 @@ private slots:
     void linkWithinThePageKeepsItShown();
     void linksElsewhereAreFailedNavigations_data();
     void linksElsewhereAreFailedNavigations();
+    void theBrowsersOwnWayTakesTheSameRules();
     void picturesComeFromThePageFolderOnly_data();
     void picturesComeFromThePageFolderOnly();
     void styleSheetsComeFromThePageFolderOnly_data();
@@ -81,10 +82,24 @@ const QByteArray kHome = R"(<!DOCTYPE html><html><body>
 <p><a href="mailto:shop@example.invalid">mail link</a></p>
 <p><a href="missing.html">missing page</a></p>
 <p><a href="folder">folder link</a></p>
+<p><a href="nested.html">nested page</a></p>
 )" + QByteArray("<p>filler</p>\n").repeated(200) +
                          R"(<h2><a name="end">The end</a></h2>
 </body></html>)";
 const QByteArray kOther = "<!DOCTYPE html><html><body><h1>Other</h1></body></html>";
+// Small pages the rich-text layout would take minutes over, or crash on.
+const QByteArray kNestedTables = QByteArray("<table><tr><td>").repeated(25) + "deep";
+const QByteArray kDeepTables = QByteArray("<table><tr><td>").repeated(3000) + "deeper";
+
+// A flat table of 90,000 rows: under the size a page may have, far over what
+// the layout does in good time.
+QByteArray hugeTable()
+{
+    QByteArray page = "<html><body><table>\n";
+    for (int row = 0; row < 90000; ++row)
+        page += "<tr><td>row</td><td>" + QByteArray::number(row) + "</td></tr>\n";
+    return page + "</table></body></html>";
+}
 
 QByteArray png(int width, int height)
 {
@@ -114,6 +129,7 @@ void WelcomeTextTest::init()
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("site/folder")));
     write(QStringLiteral("site/index.html"), kHome);
     write(QStringLiteral("site/other.html"), kOther);
+    write(QStringLiteral("site/nested.html"), kNestedTables);
     m_frame = std::make_unique<QWidget>();
     m_frame->resize(880, 560);
     m_page = new WelcomePage(m_frame.get());
@@ -204,6 +220,11 @@ void WelcomeTextTest::failedNavigationKeepsItHidden_data()
     QTest::newRow("missing file") << QStringLiteral("@/late.html") << missing << QStringLiteral("late.html");
     QTest::newRow("folder") << QStringLiteral("@/folder") << missing << QStringLiteral("site/folder");
     QTest::newRow("too big") << QStringLiteral("@/big.html") << missing << QStringLiteral("big.html");
+    QTest::newRow("nested tables") << QStringLiteral("@/nested.html") << missing
+                                   << QStringLiteral("nested.html");
+    QTest::newRow("tables nested thousands deep")
+        << QStringLiteral("@/deep.html") << missing << QStringLiteral("deep.html");
+    QTest::newRow("huge table") << QStringLiteral("@/rows.html") << missing << QStringLiteral("rows.html");
 #ifdef Q_OS_UNIX
     QTest::newRow("FIFO") << QStringLiteral("@/pipe.html") << missing << QStringLiteral("pipe.html");
     QTest::newRow("link to a FIFO") << QStringLiteral("@/to-pipe.html") << missing
@@ -237,6 +258,12 @@ void WelcomeTextTest::failedNavigationKeepsItHidden()
     QFile big(path(QStringLiteral("site/big.html")));
     QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(LocalPageFiles::kMaxBytes + 1));
     big.close();
+    write(QStringLiteral("site/deep.html"), kDeepTables);
+    if (address.endsWith(QLatin1String("rows.html"))) {
+        const QByteArray rows = hugeTable();
+        QVERIFY(rows.size() < LocalPageFiles::kMaxBytes);
+        write(QStringLiteral("site/rows.html"), rows);
+    }
 #ifdef Q_OS_UNIX
     makeFifo(path(QStringLiteral("site/pipe.html")));
     QVERIFY(TestSupport::makeSymlink(path(QStringLiteral("site/to-pipe.html")),
@@ -327,6 +354,9 @@ void WelcomeTextTest::linksElsewhereAreFailedNavigations_data()
                                   << QStringLiteral("site/missing.html");
     QTest::newRow("folder") << QStringLiteral("folder link") << int(WelcomePage::kFileNotFound)
                             << QStringLiteral("site/folder");
+    QTest::newRow("page too heavy to lay out")
+        << QStringLiteral("nested page") << int(WelcomePage::kFileNotFound)
+        << QStringLiteral("site/nested.html");
 }
 
 // A link the browser cannot show is a navigation that failed: the page stays
@@ -350,6 +380,23 @@ void WelcomeTextTest::linksElsewhereAreFailedNavigations()
     QCOMPARE(m_view->toPlainText(), text);
     QCOMPARE(QApplication::topLevelWidgets().count(), 1);
     QVERIFY(!QApplication::activePopupWidget());
+}
+
+// A page the browser is sent to by its own means (history, reload, a source
+// set on it) is read and weighed as one the welcome page asks for.
+void WelcomeTextTest::theBrowsersOwnWayTakesTheSameRules()
+{
+    openAndWaitShown(path(QStringLiteral("site/index.html")));
+    const QString text = m_view->toPlainText();
+
+    QSignalSpy finished(m_view, &WelcomeTextView::loadFinished);
+    m_view->setSource(QUrl::fromLocalFile(path(QStringLiteral("site/nested.html"))));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadWait);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(m_page->UrlPage().ErrCode, int(WelcomePage::kFileNotFound));
+    QVERIFY2(m_page->UrlPage().URL.contains(QLatin1String("site/nested.html")),
+             qPrintable(m_page->UrlPage().URL));
+    QCOMPARE(m_view->toPlainText(), text);
 }
 
 void WelcomeTextTest::picturesComeFromThePageFolderOnly_data()
