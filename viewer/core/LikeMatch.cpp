@@ -79,6 +79,16 @@ struct Token
     char32_t c = 0;
 };
 
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// Whether the eight bytes at `at` are all ASCII.
+bool asciiWord(const char *at)
+{
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return (word & kHighBits) == 0;
+}
+
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -133,15 +143,14 @@ char lowerByte(char byte)
 void copyLower(const char *in, char *out, size_t count)
 {
     constexpr uint64_t ones = 0x0101010101010101u;
-    constexpr uint64_t high = 0x8080808080808080u;
     size_t i = 0;
     for (; i + sizeof(uint64_t) <= count; i += sizeof(uint64_t)) {
         uint64_t word;
         std::memcpy(&word, in + i, sizeof word);
-        const uint64_t low = word & ~high; // no carry from byte to byte below
+        const uint64_t low = word & ~kHighBits; // no carry from byte to byte below
         const uint64_t fromA = low + (0x80 - 'A') * ones;
         const uint64_t pastZ = low + (0x80 - 'Z' - 1) * ones;
-        const uint64_t upper = fromA & ~pastZ & ~word & high;
+        const uint64_t upper = fromA & ~pastZ & ~word & kHighBits;
         word |= upper >> 2; // 0x80 >> 2 is 'a' - 'A'
         std::memcpy(out + i, &word, sizeof word);
     }
@@ -155,13 +164,9 @@ bool inOneForm(std::string_view text)
 {
     size_t pos = 0;
     while (pos < text.size()) {
-        uint64_t word;
-        if (text.size() - pos >= sizeof word) {
-            std::memcpy(&word, text.data() + pos, sizeof word);
-            if ((word & 0x8080808080808080u) == 0) {
-                pos += sizeof word;
-                continue;
-            }
+        if (text.size() - pos >= sizeof(uint64_t) && asciiWord(text.data() + pos)) {
+            pos += sizeof(uint64_t);
+            continue;
         }
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
@@ -206,6 +211,10 @@ constexpr size_t kNowhere = std::string_view::npos;
 // Where the text is `count` characters after `pos`, or kNowhere past its end.
 size_t advance(std::string_view text, size_t pos, size_t count)
 {
+    // Eight ASCII bytes are eight characters.
+    constexpr size_t kWord = sizeof(uint64_t);
+    for (; count >= kWord && text.size() - pos >= kWord && asciiWord(text.data() + pos); pos += kWord)
+        count -= kWord;
     for (; count > 0; --count) {
         if (pos >= text.size())
             return kNowhere;

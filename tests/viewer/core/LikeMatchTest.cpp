@@ -185,9 +185,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"strayContinuationIsItsOwnCharacter", "\xA9", "©", {}, "1"},
                       RuleCase{"leadTakesEveryContinuation", "\xC3\xA9\xA9", "_", {}, "1"},
                       RuleCase{"longerSequenceIsNotItsPrefix", "\xC3\xA9\xA9", "%é%", {}, "0"},
-                      RuleCase{"overlongIsReplacement", "a\xC0\x80b", "%\xEF\xBF\xBD%", {}, "1"},
+                      RuleCase{"overlongIsReplacement",
+                               "a\xC0\x80"
+                               "b",
+                               "%\xEF\xBF\xBD%",
+                               {},
+                               "1"},
                       RuleCase{"surrogateIsReplacement", "\xED\xA0\x80", "\xEF\xBF\xBD", {}, "1"},
-                      RuleCase{"sixByteFormIsOneCharacter", "\xFC\x84\x80\x80\x80\x80x", "_X", {}, "1"}),
+                      RuleCase{"sixByteFormIsOneCharacter", "\xFC\x84\x80\x80\x80\x80x", "_X", {}, "1"},
+                      // A lead byte with more continuation bytes than 32 bits hold.
+                      RuleCase{"overlongRunIsOneCharacter", "\xC3\xBF\xBF\xBF\xBF\xBF\xBFx", "_X", {}, "1"},
+                      RuleCase{"overlongRunMatchesItself",
+                               "\xC3\xBF\xBF\xBF\xBF\xBF\xBFx",
+                               "%\xC3\xBF\xBF\xBF\xBF\xBF\xBF_",
+                               {},
+                               "1"},
+                      RuleCase{"overlongRunIsNotAnother",
+                               "\xC3\xBF\xBF\xBF\xBF\xBF\xBFx",
+                               "%\xC3\xBF\xBF\xBF\xBF\xBF\xBE_",
+                               {},
+                               "0"}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
 // Random patterns and texts over an alphabet of characters that the rules
