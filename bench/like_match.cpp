@@ -115,7 +115,8 @@ void BM_Matcher(benchmark::State &state)
         findScan += seconds(start);
     }
     state.counters["matches"] = matches;
-    state.counters["per_cell_us"] = matcher / double(state.iterations()) / double(all.size() * patterns.size()) * 1e6;
+    state.counters["per_cell_us"] =
+        matcher / double(state.iterations()) / double(all.size() * patterns.size()) * 1e6;
     state.counters["memmem_ms"] = memmemScan / double(state.iterations()) * 1e3;
     state.counters["find_ms"] = findScan / double(state.iterations()) * 1e3;
     state.counters["x_memmem"] = matcher / memmemScan;
@@ -131,7 +132,8 @@ void BM_DatabaseLike(benchmark::State &state)
     connection.exec(QStringLiteral("CREATE TABLE cells (a TEXT, b TEXT, c TEXT)"));
     {
         Database::Transaction transaction(connection);
-        Database::Statement insert = connection.prepare(QStringLiteral("INSERT INTO cells VALUES (?1, ?2, ?3)"));
+        Database::Statement insert =
+            connection.prepare(QStringLiteral("INSERT INTO cells VALUES (?1, ?2, ?3)"));
         const std::vector<std::string> &all = cells();
         for (size_t i = 0; i < all.size(); i += kCellsPerRow) {
             for (int c = 0; c < kCellsPerRow; ++c)
@@ -145,8 +147,8 @@ void BM_DatabaseLike(benchmark::State &state)
     QStringList conditions;
     for (size_t i = 1; i <= keyword.size(); ++i)
         conditions << QStringLiteral("(a LIKE ?%1 OR b LIKE ?%1 OR c LIKE ?%1)").arg(i);
-    Database::Statement count =
-        connection.prepare(QStringLiteral("SELECT count(*) FROM cells WHERE ") + conditions.join(QStringLiteral(" AND ")));
+    Database::Statement count = connection.prepare(QStringLiteral("SELECT count(*) FROM cells WHERE ") +
+                                                   conditions.join(QStringLiteral(" AND ")));
     for (size_t i = 0; i < keyword.size(); ++i)
         count.bind(int(i) + 1, QString::fromStdString('%' + keyword[i] + '%'));
     qint64 rows = 0;
@@ -159,7 +161,13 @@ void BM_DatabaseLike(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_DatabaseLike)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_DatabaseLike)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace
 

@@ -227,7 +227,8 @@ size_t advance(std::string_view text, size_t pos, size_t count)
 
 // A run of literal characters (in their one form, ASCII letters in lower
 // case) with the table of its borders, which finds every place it occurs in
-// a text in one pass.
+// a text in one pass. The standard library's searchers promise no such bound,
+// and memmem() is not in every C library the program is built with.
 struct Run
 {
     std::string bytes;
