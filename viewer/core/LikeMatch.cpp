@@ -312,7 +312,7 @@ struct Segment
     size_t bytes = 0; // of its runs
     size_t ones = 0;  // every "_" in it
 
-    // Where the segment ends when it starts at `start`, or kNowhere. `short`
+    // Where the segment ends when it starts at `start`, or kNowhere. `tooShort`
     // is set when the text ended before it did: then it cannot start later
     // either, as it always spans the same number of characters.
     size_t matchAt(std::string_view text, size_t start, bool &tooShort) const
