@@ -3,14 +3,27 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
 
-// The rules of SQL's LIKE as the database library applies them, matched in
-// O(n·m) time: the library's own LIKE tries every way of placing each "%" and
-// takes exponential time in their number, so that a keyword like "A%A%A%B"
-// over a long cell would hold the program for minutes.
+// The rules of SQL's LIKE as the database library applies them, in time
+// close to linear in the text: the library's own LIKE tries every way of
+// placing each "%" and takes exponential time in their number, so that a
+// keyword like "A%A%A%B" over a long cell would hold the program for minutes.
+//
+// The pattern is cut at its "%" into segments. The first must start the text
+// and the last end it; each one between is taken at its leftmost place after
+// the one before, which is always safe: a later place only leaves less text to
+// the rest. A segment's runs of literal characters are found by a linear
+// search (with a table of each run's borders), so that for a text of n bytes
+// and a pattern of m, a segment costs O(n + m) when it holds at most one run,
+// with any number of "_" around it. Only a segment with "_" between two runs
+// checks the rest of itself at each place its first run occurs: O(n·m) at
+// worst. Before that, a text is read once to fold its ASCII letters and, when
+// the pattern has a "_" or a character outside ASCII, to bring its UTF-8 to
+// one form.
 //
 // The rules, as the library has them:
 // - "%" stands for any text, "_" for any one character (a code point);
@@ -28,6 +41,25 @@ enum class Result { NoMatch, Match, Interrupted };
 // is read now and then: once set, the match ends with Interrupted.
 Result match(std::string_view pattern, std::string_view text, std::optional<char32_t> escape = std::nullopt,
              const std::atomic<bool> *cancel = nullptr);
+
+// A pattern read once, to be matched against many texts.
+class Pattern
+{
+public:
+    explicit Pattern(std::string_view pattern, std::optional<char32_t> escape = std::nullopt);
+    ~Pattern();
+    Pattern(Pattern &&) noexcept;
+    Pattern &operator=(Pattern &&) noexcept;
+
+    // As match() above; not const, as each text is read into a buffer the
+    // pattern keeps for the next.
+    Result match(std::string_view text, const std::atomic<bool> *cancel = nullptr);
+
+private:
+    struct Compiled;
+    std::unique_ptr<Compiled> m_compiled;
+    std::string m_buffer;
+};
 
 // Binds the matcher as the SQL functions like(P, T) and like(P, T, E) on `db`
 // in place of the library's, with the library's NULL results, its pattern

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -184,6 +185,10 @@ QWidget *TSearchForm::buildSearchPanel()
     RE_Search = new QLineEdit(PanSearch);
     RE_Search->setObjectName(QStringLiteral("RE_Search"));
     RE_Search->setMinimumWidth(160);
+    // The keyword's limit is in UTF-8 bytes per term, told in its own box at
+    // the search (keywordFits()); the box's own limit in characters would cut
+    // a pasted keyword without a word.
+    RE_Search->setMaxLength(std::numeric_limits<int>::max());
     // The window opens to be typed into, whichever way its frame hands it the focus.
     setFocusProxy(RE_Search);
     BtnSearch = new QPushButton(caption("BtnSearch"), PanSearch);

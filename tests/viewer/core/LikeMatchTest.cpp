@@ -163,18 +163,75 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"keywordAmongChinese", "奔驰TPS中", "%tps%", {}, "1"},
                       RuleCase{"keywordAfterNulNotFound", "ab" + nul + "TPS", "%TPS%", {}, "0"},
                       RuleCase{"keywordNotInOtherCase", "TPSÉ", "%tpsé%", {}, "0"},
-                      RuleCase{"keywordWithEscapedPercent", "100% sure", "%0\\% s%", std::string("\\"), "1"}),
+                      RuleCase{"keywordWithEscapedPercent", "100% sure", "%0\\% s%", std::string("\\"), "1"},
+                      // Segments between "%", each at its leftmost place.
+                      RuleCase{"segmentsInTurn", "x-ab-cd-ab-y", "%ab%cd%ab%", {}, "1"},
+                      RuleCase{"segmentsOutOfTurn", "x-cd-ab-y", "%ab%cd%", {}, "0"},
+                      RuleCase{"segmentsMayNotOverlap", "aba", "%ab%ba%", {}, "0"},
+                      RuleCase{"lastSegmentEndsTheText", "ab-ab-", "%ab", {}, "0"},
+                      RuleCase{"lastSegmentAfterTheOthers", "abc", "%bc%ab", {}, "0"},
+                      RuleCase{"firstSegmentStartsTheText", "xab", "ab%", {}, "0"},
+                      RuleCase{"runAfterOnes", "abcXd", "%__X%", {}, "1"},
+                      RuleCase{"runAfterTooFewCharacters", "aXd", "%__X%", {}, "0"},
+                      RuleCase{"onesCountCodePoints", "唐宋X", "%__x%", {}, "1"},
+                      RuleCase{"onesAroundARun", "1234X67", "%____X__", {}, "1"},
+                      RuleCase{"onesBetweenRuns", "aXbXcY", "%X_Y%", {}, "1"},
+                      RuleCase{"onesBetweenRunsLaterPlace", "XaZXbY", "%X_Y", {}, "1"},
+                      RuleCase{"onesBetweenRunsNowhere", "XaZXbbY", "%X_Y%", {}, "0"},
+                      RuleCase{"escapeInsideASegment", "a%b-a_b", "%a\\_b%", std::string("\\"), "1"},
+                      RuleCase{"escapedWildcardsAreRuns", "a%b", "%a\\%\\_%", std::string("\\"), "0"},
+                      RuleCase{"chineseRunAmongOnes", "中文唐宋元", "%_唐_%", {}, "1"},
+                      // What the library reads from bytes that are not UTF-8.
+                      RuleCase{"strayContinuationIsItsOwnCharacter", "\xA9", "©", {}, "1"},
+                      RuleCase{"leadTakesEveryContinuation", "\xC3\xA9\xA9", "_", {}, "1"},
+                      RuleCase{"longerSequenceIsNotItsPrefix", "\xC3\xA9\xA9", "%é%", {}, "0"},
+                      RuleCase{"overlongIsReplacement",
+                               "a\xC0\x80"
+                               "b",
+                               "%\xEF\xBF\xBD%",
+                               {},
+                               "1"},
+                      RuleCase{"surrogateIsReplacement", "\xED\xA0\x80", "\xEF\xBF\xBD", {}, "1"},
+                      RuleCase{"sixByteFormIsOneCharacter", "\xFC\x84\x80\x80\x80\x80x", "_X", {}, "1"},
+                      // A lead byte with more continuation bytes than 32 bits hold.
+                      RuleCase{"overlongRunIsOneCharacter", "\xC3\xBF\xBF\xBF\xBF\xBF\xBFx", "_X", {}, "1"},
+                      RuleCase{"overlongRunMatchesItself",
+                               "\xC3\xBF\xBF\xBF\xBF\xBF\xBFx",
+                               "%\xC3\xBF\xBF\xBF\xBF\xBF\xBF_",
+                               {},
+                               "1"},
+                      RuleCase{"overlongRunIsNotAnother",
+                               "\xC3\xBF\xBF\xBF\xBF\xBF\xBFx",
+                               "%\xC3\xBF\xBF\xBF\xBF\xBF\xBE_",
+                               {},
+                               "0"}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
-// Random patterns and texts over characters that the rules treat apart: both
-// cases of a letter, the wildcards, escapes, a letter outside ASCII in both
-// cases, a Chinese character and NUL. Every answer of the library, with and
-// without an escape, is the matcher's too.
-TEST(LikeGenerated, sameAnswersAsTheLibrary)
+// Random patterns and texts over an alphabet of characters that the rules
+// treat apart. Every answer of the library, with and without an escape, is the
+// matcher's too, called through SQL and through one pattern for several texts.
+struct Alphabets
 {
-    const std::vector<std::string> patternAlphabet = {"a", "A", "b",  "%", "_", "\\",
-                                                      "é", "É", "中", "%", "_"};
-    const std::vector<std::string> textAlphabet = {"a", "A", "b", "B", "%", "_", "\\", "é", "É", "中", nul};
+    const char *name;
+    std::vector<std::string> pattern;
+    std::vector<std::string> text;
+    int patternLength; // in letters of its alphabet, at most
+    int textLength;
+    int textsPerPattern;
+};
+
+void PrintTo(const Alphabets &a, std::ostream *os)
+{
+    *os << a.name;
+}
+
+class LikeGenerated : public ::testing::TestWithParam<Alphabets>
+{
+};
+
+TEST_P(LikeGenerated, sameAnswersAsTheLibrary)
+{
+    const Alphabets &alphabets = GetParam();
     const std::vector<std::optional<std::string>> escapes = {std::nullopt, "\\", "_", "%", "a", "中"};
     std::mt19937 random(20240611);
     const auto pick = [&random](const std::vector<std::string> &alphabet, int maxLength) {
@@ -188,20 +245,120 @@ TEST(LikeGenerated, sameAnswersAsTheLibrary)
     int matches = 0;
     int cases = 0;
     for (int i = 0; i < 12000; ++i) {
-        const std::string pattern = pick(patternAlphabet, 7);
-        const std::string text = pick(textAlphabet, 9);
+        const std::string pattern = pick(alphabets.pattern, alphabets.patternLength);
         const std::optional<std::string> escape = escapes[random() % escapes.size()];
-        const std::string expected = library.like(text, pattern, escape);
-        ASSERT_EQ(matcher.like(text, pattern, escape), expected)
-            << "text '" << text << "' pattern '" << pattern << "' escape '" << escape.value_or("(none)")
-            << "'";
-        matches += expected == "1";
-        ++cases;
+        std::optional<LikeMatch::Pattern> compiled;
+        for (int t = 0; t < alphabets.textsPerPattern; ++t) {
+            const std::string text = pick(alphabets.text, alphabets.textLength);
+            const std::string expected = library.like(text, pattern, escape);
+            const auto context = [&] {
+                return "text '" + text + "' pattern '" + pattern + "' escape '" + escape.value_or("(none)") +
+                       "'";
+            };
+            ASSERT_EQ(matcher.like(text, pattern, escape), expected) << context();
+            if (alphabets.textsPerPattern > 1) {
+                if (!compiled) {
+                    const std::u32string wide =
+                        escape ? QString::fromStdString(*escape).toStdU32String() : std::u32string();
+                    compiled.emplace(pattern, escape ? std::optional<char32_t>(wide.front()) : std::nullopt);
+                }
+                const Result answer = compiled->match(text);
+                ASSERT_EQ(answer == Result::Match ? "1" : "0", expected) << "one pattern: " << context();
+            }
+            matches += expected == "1";
+            ++cases;
+        }
     }
     // The generator is no use if it matches almost never or almost always.
     EXPECT_GT(matches, cases / 20);
     EXPECT_LT(matches, cases / 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Alphabets, LikeGenerated,
+    ::testing::Values(
+        // Both cases of a letter, the wildcards, escapes, a letter outside
+        // ASCII in both cases, a Chinese character and NUL.
+        Alphabets{"short",
+                  {"a", "A", "b", "%", "_", "\\", "é", "É", "中", "%", "_"},
+                  {"a", "A", "b", "B", "%", "_", "\\", "é", "É", "中", nul},
+                  7,
+                  9,
+                  1},
+        // Longer patterns of many "%", runs and "_" between them, over longer
+        // texts.
+        Alphabets{"manySegments",
+                  {"a", "b", "%", "_", "%", "_", "A", "ab", "中"},
+                  {"a", "b", "A", "中", "ab"},
+                  14,
+                  30,
+                  4},
+        // Texts with bytes that are not UTF-8 (a stray continuation byte, a
+        // lead byte with one continuation too many or none, an overlong form,
+        // a surrogate, U+FFFE, a five-byte form, 0xFF) and patterns with the
+        // characters the library reads from them.
+        Alphabets{"notUtf8",
+                  {"a", "%", "_", "%", "_", "é", "\xC2\xA9", "\xA9", "\xEF\xBF\xBD", "中"},
+                  {"a", "é", "\xA9", "\xC3", "\xC3\xA9\xA9", "\xE0\x80\x80", "\xED\xA0\x80", "\xEF\xBF\xBE",
+                   "\xEF\xBF\xBD", "\xF8\x88\x80\x80\x80", "\xFF", "中"},
+                  8,
+                  10,
+                  4}),
+    [](const ::testing::TestParamInfo<Alphabets> &info) { return std::string(info.param.name); });
+
+// Long keywords over long cells, the shapes whose matches once took time in
+// the product of their lengths: the library's answer and the matcher's.
+struct LongCase
+{
+    const char *name;
+    std::string text;
+    std::string pattern;
+    const char *expected;
+};
+
+void PrintTo(const LongCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LikeLong : public ::testing::TestWithParam<LongCase>
+{
+};
+
+TEST_P(LikeLong, answerAsTheLibrary)
+{
+    const LongCase &c = GetParam();
+    EXPECT_EQ(Memory(false).like(c.text, c.pattern), c.expected) << "the library itself";
+    EXPECT_EQ(Memory(true).like(c.text, c.pattern), c.expected) << "the matcher in SQL";
+}
+
+std::string repeated(const std::string &s, int times)
+{
+    std::string all;
+    while (times-- > 0)
+        all += s;
+    return all;
+}
+
+const std::string cell(4000, 'A');
+const std::string run2000(2000, 'a');
+const std::string ones1999(1999, '_');
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LikeLong,
+    ::testing::Values(
+        LongCase{"longRunNowhere", cell, '%' + run2000 + "B%", "0"},
+        LongCase{"longRunAtTheEnd", cell + 'b', '%' + run2000 + "B%", "1"},
+        LongCase{"longRunAlmost", cell + "ab", '%' + run2000 + "AB", "1"},
+        LongCase{"onesBeforeARunNowhere", cell, '%' + ones1999 + "B%", "0"},
+        LongCase{"onesBeforeARunJustFit", std::string(1999, 'A') + 'b', '%' + ones1999 + "B%", "1"},
+        LongCase{"onesBeforeARunTooFew", std::string(1998, 'A') + 'b', '%' + ones1999 + "B%", "0"},
+        // Characters of three bytes each: the "_" count them, not their bytes.
+        LongCase{"onesOverChineseJustFit", repeated("中", 1999) + 'b', '%' + ones1999 + "B%", "1"},
+        LongCase{"onesOverChineseTooFew", repeated("中", 1998) + 'b', '%' + ones1999 + "B%", "0"},
+        LongCase{"onesBetweenLongRuns", cell + "-" + cell, '%' + run2000 + '_' + run2000 + '%', "1"},
+        LongCase{"onesBetweenLongRunsNowhere", cell + "--" + cell, '%' + run2000 + '_' + run2000 + '%', "0"}),
+    [](const ::testing::TestParamInfo<LongCase> &info) { return std::string(info.param.name); });
 
 // NULLs, an escape of other than one character and a pattern over the limit
 // answer as the library's do.

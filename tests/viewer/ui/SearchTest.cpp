@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -729,8 +730,7 @@ private slots:
         QCOMPARE(rows(form).size(), 6);
     }
 
-    // A keyword over the library's pattern limit (in bytes: the keyword box
-    // holds fewer characters than that, but not fewer bytes) is refused in an
+    // A keyword over the library's pattern limit (in bytes) is refused in an
     // error box that names the limit; the result shown stays.
     void anOverlongKeywordIsRefused()
     {
@@ -745,6 +745,34 @@ private slots:
         QCOMPARE(m_spy->messages, QStringList{u"查询关键字过长：最多 49998 字节（UTF-8）。"_qs});
         m_spy->messages.clear();
         QCOMPARE(rows(form).size(), 5);
+    }
+
+    // A pasted keyword of one byte a character is held whole: under the byte
+    // limit it is searched, over it the limit's error box says so.
+    void aPastedAsciiKeywordMeetsTheByteLimit_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("under the limit") << 40000 << QStringList();
+        QTest::newRow("over the limit")
+            << 49999 << QStringList{u"查询关键字过长：最多 49998 字节（UTF-8）。"_qs};
+    }
+    void aPastedAsciiKeywordMeetsTheByteLimit()
+    {
+        QFETCH(int, length);
+        QFETCH(QStringList, messages);
+        makeForm();
+        build();
+        TSearchForm *form = openSearch();
+        QCOMPARE(rows(form).size(), 5);
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("RE_Search"));
+        QGuiApplication::clipboard()->setText(QString(length, u'7'));
+        edit->paste();
+        QCOMPARE(edit->text().size(), length);
+        QTest::mouseClick(button(form), Qt::LeftButton);
+        QCOMPARE(m_spy->messages, messages);
+        m_spy->messages.clear();
+        QCOMPARE(rows(form).size(), messages.isEmpty() ? 0 : 5);
     }
 
     // The file changed under the window: the search cannot read it, and one
