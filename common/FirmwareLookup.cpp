@@ -47,8 +47,7 @@ QString firmwarePath(const QString &iniPath, const QString &programFolder)
 Folder::Folder(const QString &firmwarePath, const QString &workingFolder)
     : m_path(firmwarePath), m_workingFolder(workingFolder)
 {
-    for (const QFileInfo &entry : DirListing::entries(firmwarePath, DirListing::Kind::Files))
-        m_files << entry.fileName();
+    m_files = DirListing::fileNames(firmwarePath, DirListing::Kind::Files);
     const auto n = size_t(m_files.size());
     m_byName.resize(n);
     std::iota(m_byName.begin(), m_byName.end(), 0);
