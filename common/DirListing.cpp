@@ -265,6 +265,26 @@ QFileInfoList entries(const QString &folder, Kind kind)
     return QFileInfoList(list.begin(), list.end());
 }
 
+QStringList fileNames(const QString &folder, Kind kind)
+{
+    std::vector<QString> list;
+#ifdef Q_OS_UNIX
+    for (const RawEntry &entry : rawEntries(folder)) {
+        if (kind != Kind::All && entry.kind != kind)
+            continue;
+        bool ok = false;
+        QString name = utf8Text(entry.name, &ok);
+        if (ok)
+            list.push_back(std::move(name));
+    }
+    sortByName<QString>(list, [](const QString &name) { return name; });
+#else
+    for (const QFileInfo &entry : entries(folder, kind))
+        list.push_back(entry.fileName());
+#endif
+    return QStringList(list.begin(), list.end());
+}
+
 std::vector<Name> names(const QString &folder, Kind kind, const QByteArray &codePage)
 {
     std::vector<Name> shown;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfoList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -23,6 +24,10 @@ enum class Kind { All, Files, Folders };
 // unreadable or missing folder gives an empty list. Names that are not UTF-8
 // are left out, as Qt cannot name them: names() gives them.
 QFileInfoList entries(const QString &folder, Kind kind = Kind::All);
+
+// The names of entries(folder, kind), in the same order, without a QFileInfo
+// made for each: for folders of many thousand files.
+QStringList fileNames(const QString &folder, Kind kind);
 
 // A folder entry as a catalogue shows it.
 struct Name

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <numeric>
+
 namespace FirmwareLookup {
 
 namespace {
@@ -44,8 +47,27 @@ QString firmwarePath(const QString &iniPath, const QString &programFolder)
 Folder::Folder(const QString &firmwarePath, const QString &workingFolder)
     : m_path(firmwarePath), m_workingFolder(workingFolder)
 {
-    for (const QFileInfo &entry : DirListing::entries(firmwarePath, DirListing::Kind::Files))
-        m_files << entry.fileName();
+    m_files = DirListing::fileNames(firmwarePath, DirListing::Kind::Files);
+    const auto n = size_t(m_files.size());
+    m_byName.resize(n);
+    std::iota(m_byName.begin(), m_byName.end(), 0);
+    std::sort(m_byName.begin(), m_byName.end(), [this](int a, int b) { return m_files[a] < m_files[b]; });
+    m_firstOfSpan.resize(2 * n);
+    std::copy(m_byName.begin(), m_byName.end(), m_firstOfSpan.begin() + qsizetype(n));
+    for (size_t i = n; i-- > 1;)
+        m_firstOfSpan[i] = std::min(m_firstOfSpan[2 * i], m_firstOfSpan[2 * i + 1]);
+}
+
+int Folder::firstListed(qsizetype from, qsizetype to) const
+{
+    int first = int(m_files.size());
+    for (size_t l = size_t(from) + m_byName.size(), r = size_t(to) + m_byName.size(); l < r; l /= 2, r /= 2) {
+        if (l & 1)
+            first = std::min(first, m_firstOfSpan[l++]);
+        if (r & 1)
+            first = std::min(first, m_firstOfSpan[--r]);
+    }
+    return first;
 }
 
 QString Folder::find(const QString &FirmwareFile) const
@@ -58,11 +80,19 @@ QString Folder::find(const QString &FirmwareFile) const
     }
     if (FirmwareFile.isEmpty())
         return {};
-    for (const QString &file : m_files) {
-        if (file.startsWith(FirmwareFile, Qt::CaseSensitive))
-            return QDir(m_path).filePath(file);
-    }
-    return {};
+    // The names that begin with FirmwareFile follow one another in code-unit
+    // order, from the first name not below it; of those, the first in listing
+    // order is the one found.
+    const auto from =
+        std::lower_bound(m_byName.begin(), m_byName.end(), FirmwareFile,
+                         [this](int file, const QString &name) { return m_files[file] < name; });
+    const auto to = std::partition_point(from, m_byName.end(), [&](int file) {
+        return m_files[file].startsWith(FirmwareFile, Qt::CaseSensitive);
+    });
+    if (from == to)
+        return {};
+    const int first = firstListed(from - m_byName.begin(), to - m_byName.begin());
+    return QDir(m_path).filePath(m_files[first]);
 }
 
 } // namespace FirmwareLookup

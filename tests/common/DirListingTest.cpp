@@ -44,6 +44,11 @@ TEST(DirListing, OrdersByUpperCasedNameOrdinally)
     EXPECT_EQ(names(DirListing::entries(dir.path(), DirListing::Kind::Folders)), QStringList{"sub"});
     EXPECT_FALSE(names(DirListing::entries(dir.path(), DirListing::Kind::Files)).contains("sub"));
     EXPECT_TRUE(DirListing::entries(dir.filePath("missing")).isEmpty());
+    // The names alone come in the same order.
+    for (const DirListing::Kind kind :
+         {DirListing::Kind::All, DirListing::Kind::Files, DirListing::Kind::Folders})
+        EXPECT_EQ(DirListing::fileNames(dir.path(), kind), names(DirListing::entries(dir.path(), kind)));
+    EXPECT_TRUE(DirListing::fileNames(dir.filePath("missing"), DirListing::Kind::Files).isEmpty());
 }
 
 TEST(DirListing, FindFilePrefersTheExactNameThenAnyCase)
@@ -115,6 +120,8 @@ TEST(DirListing, NamesThatAreNotUtf8ShowInTheCodePage)
     const std::vector<DirListing::Name> folders =
         DirListing::names(dir.path(), DirListing::Kind::Folders, "GBK");
     ASSERT_EQ(folders.size(), 3u);
+    // Qt can give no path to a name that is not UTF-8: the plain listings leave it out.
+    EXPECT_EQ(DirListing::fileNames(dir.path(), DirListing::Kind::Folders), QStringList{"Zeta"});
     EXPECT_EQ(folders[0].shown, QStringLiteral("Zeta"));
     EXPECT_EQ(folders[1].shown, QStringLiteral("中国"));
     EXPECT_EQ(DirListing::toNative(folders[1].name), china);
@@ -159,6 +166,7 @@ TEST(DirListing, KernelFilesFifosAndDevicesAreNoFiles)
     for (const DirListing::Name &n : DirListing::names(dir.path(), DirListing::Kind::Files, "GBK"))
         listed << n.shown;
     EXPECT_EQ(listed, files);
+    EXPECT_EQ(DirListing::fileNames(dir.path(), DirListing::Kind::Files), files);
     for (const QString &path : refused)
         EXPECT_FALSE(DirListing::isOrdinaryFile(path)) << path.toStdString();
     EXPECT_TRUE(DirListing::isOrdinaryFile(dir.filePath("Linked.csv")));

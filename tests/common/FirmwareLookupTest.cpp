@@ -1,7 +1,10 @@
 #include "common/FirmwareLookup.h"
+
+#include "common/DirListing.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,82 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"firmwarePathIsAFile", Shape::IsAFile, "TPS433B2", {}},
         MarkCase{"firmwarePathIsAFifo", Shape::IsAFifo, "TPS433B2", {}}),
     [](const ::testing::TestParamInfo<MarkCase> &info) { return std::string(info.param.name); });
+
+// Names whose code-unit order differs from the folder's listing order, which
+// sets letters apart only by their upper case: a name is the first file in
+// listing order that it begins, however the files sort otherwise.
+struct OrderCase
+{
+    const char *name;
+    QString firmware; // the name looked up
+    QString expected; // empty: none
+};
+
+class ListingOrder : public ::testing::TestWithParam<OrderCase>
+{
+};
+
+TEST_P(ListingOrder, FirstFileInListingOrder)
+{
+    const OrderCase &c = GetParam();
+    QTemporaryDir dir;
+    // In listing order: TPSa1, TPSB1, tPsb2, TPSb3, TPSc, TPS_x, TPS~ (by the
+    // upper case, where "_" comes after the letters); by code units "TPSB1"
+    // and "TPS_x" come before "TPSa1", and "tPsb2" after them all.
+    for (const char *name : {"TPSb3.tphe", "TPSB1.tphe", "TPSa1.tphe", "tPsb2.tphe", "TPSc", "TPS_x", "TPS~"})
+        ASSERT_TRUE(writeFile(dir.filePath(QString::fromUtf8(name)), "x"));
+    const FirmwareLookup::Folder listing(dir.path());
+    EXPECT_EQ(listing.size(), 7);
+    const QString expected = c.expected.isEmpty() ? QString() : dir.filePath(c.expected);
+    EXPECT_EQ(listing.find(c.firmware), expected);
+    EXPECT_EQ(FirmwareLookup::FindFirmwareFile(c.firmware, dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ListingOrder,
+    ::testing::Values(OrderCase{"severalFirstListed", "TPS", "TPSa1.tphe"},
+                      OrderCase{"upperCaseOnly", "TPSB", "TPSB1.tphe"},
+                      OrderCase{"lowerCaseOnly", "TPSb", "TPSb3.tphe"},
+                      OrderCase{"otherCaseElsewhere", "tPs", "tPsb2.tphe"},
+                      OrderCase{"exactWholeName", "TPSc", "TPSc"},
+                      OrderCase{"longerThanAnyFile", "TPSc1", {}}, OrderCase{"betweenTwoFiles", "TPSa2", {}},
+                      OrderCase{"lastByCodeUnits", "TPS~", "TPS~"}, OrderCase{"beforeEveryFile", "A", {}},
+                      OrderCase{"afterEveryFile", "zz", {}}, OrderCase{"empty", "", {}}),
+    [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+
+// Many files and names against the plain rule, a walk through the listing.
+TEST(FirmwareLookup, ManyNamesAnswerAsTheListingWalked)
+{
+    QTemporaryDir dir;
+    // Stems alike but for their letter case, so that code-unit order and
+    // listing order part ways.
+    const QStringList stems{"TPS", "tps", "Tps", "tPs", "A", "a_", "Z~"};
+    for (int i = 0; i < 300; ++i) {
+        const QString name = stems[i % stems.size()] + QString::number(i * 7919 % 1000, 36);
+        ASSERT_TRUE(writeFile(dir.filePath(name + (i % 2 ? QStringLiteral(".tphe") : QString())), "x"));
+    }
+    const FirmwareLookup::Folder listing(dir.path());
+    QStringList files;
+    for (const QFileInfo &entry : DirListing::entries(dir.path(), DirListing::Kind::Files))
+        files << entry.fileName();
+    ASSERT_EQ(listing.size(), files.size());
+    const auto walked = [&](const QString &name) {
+        for (const QString &file : files) {
+            if (file.startsWith(name))
+                return dir.filePath(file);
+        }
+        return QString();
+    };
+    int found = 0;
+    for (const QString &stem : stems + QStringList{"T", "t", "TPs", "B", "a"}) {
+        for (int n = 0; n < 60; ++n) {
+            const QString name = n == 0 ? stem : stem + QString::number(n, 36);
+            EXPECT_EQ(listing.find(name).toStdString(), walked(name).toStdString()) << name.toStdString();
+            found += !walked(name).isEmpty();
+        }
+    }
+    EXPECT_GT(found, 100); // the names do reach files
+}
 
 TEST(FirmwareLookup, RelativePathsFromTheWorkingFolder)
 {

@@ -9,6 +9,7 @@
 #include "viewer/core/CatalogueBuild.h"
 #include "viewer/core/CatalogueDatabase.h"
 #include "viewer/core/CatalogueSearch.h"
+#include "viewer/core/FirmwareCheck.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SearchSettings.h"
 #include "viewer/core/SheetFile.h"
@@ -373,6 +374,12 @@ int search(const CatalogOptions &options)
         return 1;
     }
 
+    // With --json, which part-number names Burnix would find a firmware for:
+    // its folder is listed once, by a job that runs while the search starts.
+    QFuture<FirmwareCheck::Listing> firmwareCheck;
+    if (options.json)
+        firmwareCheck = FirmwareCheck::start(burnixExecutable(s.context()));
+
     // Rows are printed as the search job sends them, batch by batch, never
     // gathered first: a search may match every row of a large catalogue.
     Database::Statement rows;
@@ -391,13 +398,11 @@ int search(const CatalogOptions &options)
               << Qt::endl;
         return 1;
     }
-    // With --json, which part-number names Burnix would find a firmware for:
-    // its folder listed once, the marks printed after the rows, one array a row.
-    std::optional<FirmwareLookup::Folder> firmware;
+    // The firmware marks are printed after the rows, one array a row.
+    FirmwareCheck::Listing firmware;
     QByteArray marks;
     if (options.json) {
         s.out << "{\"rows\": [";
-        firmware.emplace(FlasherHandOff::firmwareFolder(burnixExecutable(s.context())));
     } else {
         QStringList header;
         for (const QString &label : s.displayLabels())
@@ -424,6 +429,8 @@ int search(const CatalogOptions &options)
                         row.append(cell.toString());
                 }
                 s.out << separator << QJsonDocument(row).toJson(QJsonDocument::Compact);
+                if (!firmware)
+                    firmware = firmwareCheck.result();
                 QJsonArray found;
                 for (const bool has : FlasherHandOff::firmwareMarks(
                          batch.rows->cell(r, CatalogueColumns::index(CatalogueColumns::kPartNumber))

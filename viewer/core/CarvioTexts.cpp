@@ -92,6 +92,7 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::ListSepTxt,   "Carvio", "ListSepTxt",   u"、", u"、"},
     {T::NotSearchedTxt, "Carvio", "NotSearchedTxt", u"尚未查询：按回车键查询", u"尚未查询：按回车键查询"},
     {T::NoFirmwareTxt, "Carvio", "NoFirmwareTxt", u"无固件", u"无固件"},
+    {T::CheckingFirmwareTxt, "Carvio", "CheckingFirmwareTxt", u"正在查找固件…", u"正在查找固件…"},
     // The journal window: its caption; its column captions, cut at every ","
     // (time, vehicle, firmware, check code, identifier, result); the filter's
     // label; today's count (programmed, failed); the export button; the line

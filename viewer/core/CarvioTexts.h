@@ -61,6 +61,8 @@ enum class CarvioText {
     NotSearchedTxt,
     // A pop-up entry whose name matches no file in Burnix's firmware folder.
     NoFirmwareTxt,
+    // Every pop-up entry while Burnix's firmware folder is looked at for the first time.
+    CheckingFirmwareTxt,
     // The journal of programmed sensors that Burnix keeps.
     JournalTitleTxt,
     JournalColumnsTxt,

@@ -60,13 +60,19 @@ QString doubleClickName(const QString &partNumbers)
     return firmwareNames(partNumbers).constFirst();
 }
 
-FirmwareLookup::Folder firmwareFolder(const QString &ExePathFileName)
+FirmwareLocation firmwareLocation(const QString &ExePathFileName)
 {
     const QFileInfo exe(QDir::fromNativeSeparators(ExePathFileName));
     const QString folder = exe.path();
     const QString path =
         FirmwareLookup::firmwarePath(ProgramSettings::settingsPathFor(exe.filePath()), folder);
-    return FirmwareLookup::Folder(QDir(folder).filePath(path), folder);
+    return {QDir(folder).filePath(path), folder};
+}
+
+FirmwareLookup::Folder firmwareFolder(const QString &ExePathFileName)
+{
+    const FirmwareLocation where = firmwareLocation(ExePathFileName);
+    return FirmwareLookup::Folder(where.path, where.workingFolder);
 }
 
 QList<bool> firmwareMarks(const QString &partNumbers, const FirmwareLookup::Folder &folder)

@@ -25,10 +25,20 @@ QString popupName(const QString &caption);
 // least one character.
 QString doubleClickName(const QString &partNumbers);
 
-// Burnix's firmware folder as Burnix itself finds names in it: its
-// FirmwarePath setting, read afresh from the settings file beside
-// `ExePathFileName` (Burnix's executable, whether it exists or not), listed
-// once; relative paths are taken from Burnix's folder, where Burnix runs.
+// Where Burnix looks for a firmware: `path`, its FirmwarePath setting, read
+// afresh from the settings file beside `ExePathFileName` (Burnix's executable,
+// whether it exists or not) and taken from Burnix's folder when relative; and
+// `workingFolder`, Burnix's folder, where it runs and a relative firmware path
+// is taken from.
+struct FirmwareLocation
+{
+    QString path;
+    QString workingFolder;
+};
+FirmwareLocation firmwareLocation(const QString &ExePathFileName);
+
+// Burnix's firmware folder (firmwareLocation) as Burnix itself finds names in
+// it, listed once.
 FirmwareLookup::Folder firmwareFolder(const QString &ExePathFileName);
 
 // For each firmware name of `partNumbers` (firmwareNames), whether `folder` has a file for it.

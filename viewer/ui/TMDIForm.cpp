@@ -328,7 +328,8 @@ void TMDIForm::GroupItemsClick(int groupTag, int itemTag)
                                      .burnixExecutable = m_burnixExecutable,
                                      .launcher = m_launcher,
                                      .languages = m_languages,
-                                     .noFirmwareText = m_texts[CarvioText::NoFirmwareTxt]};
+                                     .noFirmwareText = m_texts[CarvioText::NoFirmwareTxt],
+                                     .checkingText = m_texts[CarvioText::CheckingFirmwareTxt]};
     auto *form = new TShowForm(sheet, context);
     connect(form, &TShowForm::closing, this,
             [this, key] { m_catalogue.setCreated(key.region, key.maker, false); });

@@ -5,7 +5,6 @@
 #include "viewer/ui/FirmwareMenu.h"
 
 #include "common/AccessKeys.h"
-#include "common/FirmwareLookup.h"
 #include "common/IniFile.h"
 #include "viewer/core/BuildLock.h"
 #include "viewer/core/BurnixLauncher.h"
@@ -109,6 +108,9 @@ void TSearchForm::FormCreate()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_firmwareMenu = new FirmwareMenu(
+        PopupMenu1, m_context.burnixExecutable, [this](const QString &caption) { PopItemClick(caption); },
+        this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -134,12 +136,7 @@ void TSearchForm::FormCreate()
     // a right-click or the context-menu key opens the row's pop-up.
     connect(DBGrid1, &RecordGrid::rowActivated, this, &TSearchForm::DBGrid1DblClick);
     connect(DBGrid1, &RecordGrid::popupRequested, this, [this](const QModelIndex &, const QPoint &at) {
-        // The firmware marks are taken afresh: files may have come or gone in
-        // Burnix's folder since the row became current.
-        const std::optional<QString> before = m_popupFor;
-        currentRowChanged();
-        if (m_popupFor == before)
-            CreateFlashPopupMenu();
+        CreateFlashPopupMenu();
         if (!PopupMenu1->isEmpty())
             PopupMenu1->popup(at);
     });
@@ -308,7 +305,7 @@ void TSearchForm::ChangLanguage()
     // Without a database the title keeps telling why, in the new language.
     RzTitle->setText(texts[m_title]);
     // The current row's pop-up leads its entries with the new words.
-    CreateFlashPopupMenu();
+    m_firmwareMenu->retext(firmwareTexts());
 
     const QString section = CarvioLanguage::kSearchSection;
     for (QWidget *control : PanSearch->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -519,26 +516,24 @@ void TSearchForm::selectFirstRow()
 
 void TSearchForm::currentRowChanged()
 {
-    const QModelIndex current = DBGrid1->currentIndex();
-    std::optional<QString> partNumber;
-    if (current.isValid())
-        partNumber = m_context.dm->FDQuery1()->partNumber(current.row());
-    if (partNumber == m_popupFor)
-        return;
-    m_popupFor = partNumber;
-    CreateFlashPopupMenu();
+    m_firmwareMenu->clear();
 }
 
 void TSearchForm::CreateFlashPopupMenu()
 {
-    PopupMenu1->clear();
-    if (m_context.burnixExecutable.isEmpty() || !m_popupFor)
+    const QModelIndex current = DBGrid1->currentIndex();
+    if (!current.isValid()) {
+        m_firmwareMenu->clear();
         return;
-    FirmwareMenu::fill(PopupMenu1, (*m_context.texts)[CarvioText::WriteTxt], *m_popupFor,
-                       FlasherHandOff::firmwareMarks(
-                           *m_popupFor, FlasherHandOff::firmwareFolder(m_context.burnixExecutable)),
-                       (*m_context.texts)[CarvioText::NoFirmwareTxt],
-                       [this](const QString &caption) { PopItemClick(caption); });
+    }
+    m_firmwareMenu->build(m_context.dm->FDQuery1()->partNumber(current.row()), firmwareTexts());
+}
+
+FirmwareMenu::Texts TSearchForm::firmwareTexts() const
+{
+    const CarvioTexts &texts = *m_context.texts;
+    return {texts[CarvioText::WriteTxt], texts[CarvioText::NoFirmwareTxt],
+            texts[CarvioText::CheckingFirmwareTxt]};
 }
 
 void TSearchForm::PopItemClick(const QString &caption)
@@ -552,12 +547,14 @@ void TSearchForm::DBGrid1DblClick(const QModelIndex &index)
 {
     if (m_context.burnixExecutable.isEmpty() || !index.isValid())
         return;
-    const QString partNumber = m_context.dm->FDQuery1()->partNumber(index.row());
-    if (const QString name = FlasherHandOff::doubleClickName(
-            partNumber, FlasherHandOff::firmwareFolder(m_context.burnixExecutable));
-        !name.isEmpty())
-        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name,
-                                       m_context.dm->FDQuery1()->vehicle(index.row()));
+    // The row's texts are taken now: a new search may have replaced the rows
+    // by the time the folder has been looked at.
+    const CatalogueQuery *query = m_context.dm->FDQuery1();
+    m_firmwareMenu->handOver(
+        query->partNumber(index.row()), [this, vehicle = query->vehicle(index.row())](const QString &name) {
+            if (!name.isEmpty())
+                m_context.launcher->LoadBurnix(m_context.burnixExecutable, name, vehicle);
+        });
 }
 
 // --- Closing --------------------------------------------------------------------

@@ -2,15 +2,16 @@
 
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/CatalogueDatabase.h"
+#include "viewer/ui/FirmwareMenu.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
 class BurnixLauncher;
 class CarvioTexts;
+class FirmwareMenu;
 class LanguageMenu;
 class QCheckBox;
 class QFrame;
@@ -54,7 +55,9 @@ public:
     // characters at the advance of a digit, with the cell's margins around.
     int columnPixels(int characters) const;
     int columnCharacters(int pixels) const;
-    // Rebuilds the pop-up from the current row's part number.
+    // Rebuilds the pop-up from the current row's part number, marked as
+    // Burnix's firmware folder is (FirmwareMenu). A new current row only
+    // empties it: the folder is looked at when the pop-up is asked for.
     void CreateFlashPopupMenu();
     // Puts the captions of the language in force on the window; nothing while no
     // language is in force or when its file has gone.
@@ -94,6 +97,7 @@ private:
     void selectFirstRow();
     void currentRowChanged();
     void PopItemClick(const QString &caption);
+    FirmwareMenu::Texts firmwareTexts() const;
     void DBGrid1DblClick(const QModelIndex &index);
     void FormCloseQuery();
     std::array<bool, CatalogueSql::kConditionCount> ticks() const;
@@ -112,9 +116,6 @@ private:
     bool m_searchable = false;
     // What RzTitle shows: the search title, or why nothing can be searched.
     CarvioText m_title = CarvioText::SearchTitle;
-    // The current row's part number as the pop-up was last built for it;
-    // no value when there was no current row.
-    std::optional<QString> m_popupFor;
 
     TitlePanel *PanTitle = nullptr;
     QLabel *RzTitle = nullptr;
@@ -128,4 +129,5 @@ private:
     QLabel *LabSearchStatus = nullptr;
     RecordGrid *DBGrid1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    FirmwareMenu *m_firmwareMenu = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "viewer/ui/FirmwareMenu.h"
 
 #include "common/DirListing.h"
-#include "common/FirmwareLookup.h"
 #include "common/IniFile.h"
 #include "viewer/core/BurnixLauncher.h"
 #include "viewer/core/CarvioTexts.h"
@@ -140,8 +139,8 @@ void TShowForm::FormCreate()
             [this](const QModelIndex &current) { RzGReadListSelectCell(current); });
     connect(RzGReadList, &RecordGrid::rowActivated, this, &TShowForm::RzGReadListDblClick);
     connect(RzGReadList, &RecordGrid::popupRequested, this, [this](const QModelIndex &row, const QPoint &at) {
-        // Built for the row even when it was current already.
         RzGReadListSelectCell(row);
+        CreateFlashPopupMenu();
         if (!PopupMenu1->isEmpty())
             PopupMenu1->popup(at);
     });
@@ -170,6 +169,9 @@ void TShowForm::FormCreate()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_firmwareMenu = new FirmwareMenu(
+        PopupMenu1, m_context.burnixExecutable, [this](const QString &caption) { PopItemClick(caption); },
+        this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -204,10 +206,11 @@ void TShowForm::retext(const CarvioTexts &texts)
     m_context.openingText = texts[CarvioText::LoadFileTxt];
     m_context.loadDataText = texts[CarvioText::LoadDataTxt];
     m_context.noFirmwareText = texts[CarvioText::NoFirmwareTxt];
+    m_context.checkingText = texts[CarvioText::CheckingFirmwareTxt];
     // A file still being read says so in the new words.
     if (!Rsp_Txt->text().isEmpty())
         showStatus(m_readingShown ? shownPathNoExt() + m_context.loadDataText : m_context.openingText);
-    CreateFlashPopupMenu();
+    m_firmwareMenu->retext({m_context.leadText, m_context.noFirmwareText, m_context.checkingText});
 }
 
 void TShowForm::initGrid()
@@ -322,21 +325,17 @@ void TShowForm::RzGReadListSelectCell(const QModelIndex &current)
     if (!current.isValid())
         return;
     m_selRow = current.row() + 1; // grid rows count the header as row 0
-    CreateFlashPopupMenu();
+    m_firmwareMenu->clear();
 }
 
 void TShowForm::CreateFlashPopupMenu()
 {
-    PopupMenu1->clear();
-    if (m_context.burnixExecutable.isEmpty())
+    if (m_selRow <= 0 || m_selRow > m_model->sheet().CsvSumLineNum) {
+        m_firmwareMenu->clear();
         return;
-    if (m_selRow <= 0 || m_selRow > m_model->sheet().CsvSumLineNum)
-        return;
-    const QString partNumbers = m_model->cell(m_selRow, kFirmwareColumn);
-    FirmwareMenu::fill(PopupMenu1, m_context.leadText, partNumbers,
-                       FlasherHandOff::firmwareMarks(
-                           partNumbers, FlasherHandOff::firmwareFolder(m_context.burnixExecutable)),
-                       m_context.noFirmwareText, [this](const QString &caption) { PopItemClick(caption); });
+    }
+    m_firmwareMenu->build(m_model->cell(m_selRow, kFirmwareColumn),
+                          {m_context.leadText, m_context.noFirmwareText, m_context.checkingText});
 }
 
 void TShowForm::PopItemClick(const QString &caption)
@@ -352,10 +351,13 @@ void TShowForm::RzGReadListDblClick(const QModelIndex &index)
     const int row = index.row() + 1;
     if (row <= 0 || row > m_model->sheet().CsvSumLineNum)
         return;
-    if (const QString name = FlasherHandOff::doubleClickName(
-            m_model->cell(row, kFirmwareColumn), FlasherHandOff::firmwareFolder(m_context.burnixExecutable));
-        !name.isEmpty())
-        m_context.launcher->LoadBurnix(m_context.burnixExecutable, name, vehicleOf(row));
+    // The row's texts are taken now: the current row may have moved by the
+    // time the folder has been looked at.
+    m_firmwareMenu->handOver(
+        m_model->cell(row, kFirmwareColumn), [this, vehicle = vehicleOf(row)](const QString &name) {
+            if (!name.isEmpty())
+                m_context.launcher->LoadBurnix(m_context.burnixExecutable, name, vehicle);
+        });
 }
 
 QString TShowForm::vehicleOf(int row) const

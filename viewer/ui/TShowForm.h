@@ -9,6 +9,7 @@
 
 class BurnixLauncher;
 class CarvioTexts;
+class FirmwareMenu;
 class LanguageMenu;
 class QFrame;
 class QLabel;
@@ -47,6 +48,8 @@ public:
         const LanguageMenu *languages = nullptr;
         // After a pop-up entry whose name has no firmware file in Burnix's folder.
         QString noFirmwareText;
+        // After every pop-up entry while Burnix's folder is first looked at.
+        QString checkingText;
     };
 
     TShowForm(const Sheet &sheet, const Context &context, QWidget *parent = nullptr);
@@ -63,7 +66,9 @@ public:
     static constexpr int kBlankRows = 30;
     int SelRow() const { return m_selRow; }
     QMenu *popupMenu() const { return PopupMenu1; }
-    // Rebuilds the pop-up for row `SelRow`: one entry per firmware name.
+    // Rebuilds the pop-up for row `SelRow`: one entry per firmware name, marked
+    // as Burnix's firmware folder is (FirmwareMenu). A new current row only
+    // empties it: the folder is looked at when the pop-up is asked for.
     void CreateFlashPopupMenu();
     // The numbering column's title, at once and for a sheet still being read.
     void setIdText(const QString &idText);
@@ -124,4 +129,5 @@ private:
     QProgressBar *Rsp_Progress = nullptr;
     QTimer *Timer1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    FirmwareMenu *m_firmwareMenu = nullptr;
 };

@@ -57,6 +57,7 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "ListSepTxt",
                                            "NotSearchedTxt",
                                            "NoFirmwareTxt",
+                                           "CheckingFirmwareTxt",
                                            "JournalTitleTxt",
                                            "JournalColumnsTxt",
                                            "JournalFilterTxt",

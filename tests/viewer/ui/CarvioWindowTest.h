@@ -5,6 +5,7 @@
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetWriter.h"
 #include "viewer/core/UserStore.h"
+#include "viewer/ui/FirmwareMenu.h"
 #include "viewer/ui/TMDIForm.h"
 
 #include <QDir>
@@ -34,6 +35,15 @@ public:
     static QStringList handOff(const char *firmware, const char *vehicle)
     {
         return {QString::fromUtf8(firmware), QStringLiteral("--vehicle=") + QString::fromUtf8(vehicle)};
+    }
+
+    // Whether the firmware pop-up of `window` (a sheet or the search window)
+    // is marked as Burnix's folder was at the last check, and no hand-over
+    // waits for one.
+    static bool firmwareChecked(const QObject *window)
+    {
+        const auto *menu = window->findChild<FirmwareMenu *>();
+        return menu && menu->checked();
     }
 
     // A sheet as the catalogue holds it: plain titles, hex-coded cells.

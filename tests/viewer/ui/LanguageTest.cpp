@@ -387,6 +387,9 @@ private slots:
         auto *sheetForm = qobject_cast<TShowForm *>(m_form->clientArea()->activeSubWindow()->widget());
         sheetForm->findChild<QTableView *>(QStringLiteral("RzGReadList"))
             ->setCurrentIndex(sheetForm->model().index(0, 2));
+        sheetForm->CreateFlashPopupMenu();
+        search->CreateFlashPopupMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(sheetForm) && firmwareChecked(search), 20000);
         const QStringList chinese{QStringLiteral("写入:TPS1"), QStringLiteral("写入:TPS2  (无固件)")};
         QCOMPARE(popup(sheetForm->popupMenu()), chinese);
         QCOMPARE(popup(search->popupMenu()), chinese);

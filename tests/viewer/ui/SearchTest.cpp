@@ -172,8 +172,10 @@ private slots:
 
         // Without Burnix nothing is offered or handed over.
         grid(form)->setCurrentIndex(grid(form)->model()->index(0, 0));
+        form->CreateFlashPopupMenu();
         QVERIFY(form->popupMenu()->isEmpty());
         emit grid(form)->doubleClicked(grid(form)->model()->index(0, 0));
+        QVERIFY(firmwareChecked(form));
         QVERIFY(m_starts.isEmpty());
     }
 
@@ -431,6 +433,7 @@ private slots:
         // A result has a current row from its first row on.
         QTRY_COMPARE(current(form).row(), 0);
         select(form, "A6L");
+        askForPopup(form);
         QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:TPS433B2"});
         form->popupMenu()->actions().at(0)->trigger();
         QCOMPARE(m_starts.size(), 1);
@@ -439,27 +442,31 @@ private slots:
 
         // Two names, each of one character: listed, but only a double-click hands one over.
         select(form, "A4");
+        askForPopup(form);
         QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:A", "PopMenuItem1=写入:B"}));
         form->popupMenu()->actions().at(1)->trigger();
         QCOMPARE(m_starts.size(), 1);
         emit grid(form)->doubleClicked(current(form));
-        QCOMPARE(m_starts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 2, 20000);
         QCOMPARE(m_starts[1].arguments, handOff("A", "Europe / Audi / A4 / 2016 433MHz"));
 
         // An empty part number: one entry that does nothing, and no double-click.
         select(form, "Q5");
+        askForPopup(form);
         QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:"});
         form->popupMenu()->actions().at(0)->trigger();
         emit grid(form)->doubleClicked(current(form));
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(form), 20000);
         QCOMPARE(m_starts.size(), 2);
 
         // A one-character name alone: the same.
         select(form, "X3");
+        askForPopup(form);
         QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:X"});
         form->popupMenu()->actions().at(0)->trigger();
         QCOMPARE(m_starts.size(), 2);
         emit grid(form)->doubleClicked(current(form));
-        QCOMPARE(m_starts.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 3, 20000);
         QCOMPARE(m_starts[2].arguments, handOff("X", "Europe / BMW / X3 / 2018 433MHz"));
     }
 
@@ -477,6 +484,7 @@ private slots:
         TSearchForm *form = openSearch();
         QTRY_COMPARE(current(form).row(), 0);
         select(form, "A4");
+        askForPopup(form);
         QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:A", "PopMenuItem1=写入:B"}));
         const QList<QAction *> items = form->popupMenu()->actions();
         QVERIFY(!items.at(0)->isEnabled());
@@ -487,7 +495,7 @@ private slots:
 
         emit grid(form)->doubleClicked(current(form));
         QTest::keyClick(grid(form), Qt::Key_Return);
-        QCOMPARE(m_starts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 2, 20000);
         QCOMPARE(m_starts[0].arguments, handOff("B", "Europe / Audi / A4 / 2016 433MHz"));
         QCOMPARE(m_starts[1].arguments, handOff("B", "Europe / Audi / A4 / 2016 433MHz"));
 
@@ -497,10 +505,11 @@ private slots:
         QTest::keyClick(grid(form), Qt::Key_Menu);
         QTRY_VERIFY(form->popupMenu()->isVisible());
         QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:A", "PopMenuItem1=写入:B"}));
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(form), 20000);
         QVERIFY(!form->popupMenu()->actions().at(1)->isEnabled());
         form->popupMenu()->hide();
         emit grid(form)->doubleClicked(current(form));
-        QCOMPARE(m_starts.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 3, 20000);
         QCOMPARE(m_starts[2].arguments, handOff("A", "Europe / Audi / A4 / 2016 433MHz"));
     }
 
@@ -541,7 +550,7 @@ private slots:
         QCOMPARE(popup(form), QStringList{"PopMenuItem0=写入:TPS433B2"});
         menu->hide();
         QTest::keyClick(view, Qt::Key_Return);
-        QCOMPARE(m_starts.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 1, 20000);
         QCOMPARE(m_starts[0].arguments, handOff("TPS433B2", "中国 / Audi / A6L / 2018 433MHz"));
         QCOMPARE(rows(form).size(), all.size()); // no search ran
 
@@ -635,10 +644,11 @@ private slots:
         QCOMPARE(found.at(0).mid(4), (QStringList{"0123", "1.50", "0123", "1e3", " 12 ", "00"}));
         QCOMPARE(found.at(1).mid(4), (QStringList{"7", "2.0", "0123/1.50", "12.0", "-0", "+5"}));
         grid(form)->setCurrentIndex(grid(form)->model()->index(1, 0));
+        askForPopup(form);
         QCOMPARE(popup(form), (QStringList{"PopMenuItem0=写入:0123", "PopMenuItem1=写入:1.50"}));
         form->popupMenu()->actions().at(1)->trigger();
         emit grid(form)->doubleClicked(current(form));
-        QCOMPARE(m_starts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 2, 20000);
         QCOMPARE(m_starts[0].arguments, handOff("1.50", "Europe / Numbers / 7 / 2.0"));
         QCOMPARE(m_starts[1].arguments, handOff("0123", "Europe / Numbers / 7 / 2.0"));
     }
@@ -1131,6 +1141,12 @@ private:
     static QModelIndex current(TSearchForm *form)
     {
         return grid(form)->currentIndex();
+    }
+    // The current row's pop-up asked for, as a right-click does, and marked.
+    static void askForPopup(TSearchForm *form)
+    {
+        form->CreateFlashPopupMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(form), 20000);
     }
     static QStringList popup(TSearchForm *form)
     {

@@ -7,6 +7,7 @@
 #include "tests/support/widgets/WindowTests.h"
 #include "tests/viewer/ui/CarvioWindowTest.h"
 #include "viewer/core/BurnixLauncher.h"
+#include "viewer/core/FirmwareCheck.h"
 #include "viewer/core/FlasherHandOff.h"
 #include "viewer/core/SheetData.h"
 #include "viewer/core/SheetModel.h"
@@ -353,6 +354,8 @@ private slots:
         auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
         grid->setCurrentIndex(form->model().index(0, 2));
         QCOMPARE(form->SelRow(), 1);
+        form->CreateFlashPopupMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(form), 20000);
         QStringList captions;
         for (QAction *a : form->popupMenu()->actions())
             captions << a->objectName() + u'=' + a->data().toString();
@@ -368,7 +371,7 @@ private slots:
         // A double-click hands over the first name, even a one-character one.
         emit grid->doubleClicked(form->model().index(0, 1));
         emit grid->doubleClicked(form->model().index(1, 1));
-        QCOMPARE(m_starts.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 3, 20000);
         QCOMPARE(m_starts[1].arguments, handOff("TPS433B2", "Europe / Audi / A4 2016 / 2016-2020 433MHz"));
         QCOMPARE(m_starts[2].arguments, handOff("T", "Europe / Audi / Q5 / 2017 315MHz"));
     }
@@ -421,6 +424,8 @@ private slots:
         TShowForm *form = openSheet(1, 1);
         QTableView *grid = sheetGrid(form);
         grid->setCurrentIndex(form->model().index(0, 2));
+        form->CreateFlashPopupMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(form), 20000);
         const QList<QAction *> items = form->popupMenu()->actions();
         QCOMPARE(
             captions(form->popupMenu()),
@@ -445,9 +450,57 @@ private slots:
         const QByteArray vehicle = "Europe / Audi / A4 2016 / 2016-2020 433MHz";
         emit grid->doubleClicked(form->model().index(0, 1));
         QTest::keyClick(grid, Qt::Key_Return);
-        QCOMPARE(m_starts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 2, 20000);
         QCOMPARE(m_starts[0].arguments, handOff(handed.toUtf8().constData(), vehicle.constData()));
         QCOMPARE(m_starts[1].arguments, handOff(handed.toUtf8().constData(), vehicle.constData()));
+    }
+
+    // Moving through the rows looks at no firmware folder. The pop-up lists it
+    // when asked for and shows at once, each entry said to be looked for until
+    // the listing is there, then marked; once listed, a pop-up is marked at once.
+    void thePopupListsTheFolderNotTheRows()
+    {
+        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Firmware/TPS315A1.tphe"))));
+        writeProgram(burnixFile(), "#!/bin/sh\n");
+        write("Carvio.ini", "[System]\r\n" + burnixExeLine());
+        makeForm();
+        const QString burnix = QDir::toNativeSeparators(m_dir->filePath(burnixFile()));
+        TShowForm *form = openSheet(1, 1);
+        QTableView *grid = sheetGrid(form);
+        QMenu *menu = form->popupMenu();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 4));
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Up);
+        }
+        QCOMPARE(form->SelRow(), 1);
+        QVERIFY(menu->isEmpty());
+        QVERIFY(firmwareChecked(form));
+        QCOMPARE(FirmwareCheck::listings(burnix), 0);
+
+        const auto texts = [menu] {
+            QStringList out;
+            for (const QAction *item : menu->actions())
+                out << item->text() + (item->isEnabled() ? "" : " [off]");
+            return out;
+        };
+        QTest::keyClick(grid, Qt::Key_Menu);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(texts(), (QStringList{"写入:TPS433B2  (正在查找固件…)", "写入:TPS315A1  (正在查找固件…)",
+                                       "写入:  (正在查找固件…)"}));
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(form), 20000);
+        QCOMPARE(FirmwareCheck::listings(burnix), 1);
+        const QStringList marked{"写入:TPS433B2", "写入:TPS315A1  (无固件) [off]", "写入:  (无固件) [off]"};
+        QCOMPARE(texts(), marked);
+        menu->hide();
+
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QVERIFY(menu->isEmpty());
+        form->CreateFlashPopupMenu();
+        QCOMPARE(texts(), marked);
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(form), 20000);
+        QVERIFY(m_starts.isEmpty());
     }
 
     // The keyboard reaches the hand-off: the context-menu key and Shift+F10
@@ -481,7 +534,7 @@ private slots:
         QCOMPARE(form->SelRow(), 2);
         QTest::keyClick(grid, Qt::Key(key), modifiers);
         if (!popup) {
-            QCOMPARE(m_starts.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 1, 20000);
             QCOMPARE(m_starts[0].arguments, handOff("T", "Europe / Audi / Q5 / 2017 315MHz"));
             QVERIFY(!form->popupMenu()->isVisible());
             return;
@@ -536,7 +589,7 @@ private slots:
         // A double-click by the mouse hands the row's first name over.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1, 5));
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1, 5));
-        QCOMPARE(m_starts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 2, 20000);
         QCOMPARE(m_starts[1].arguments, handOff("T", "Europe / Audi / Q5 / 2017 315MHz"));
     }
 
@@ -678,10 +731,12 @@ private slots:
         TShowForm *form = openSheet(1, 3);
         auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
         grid->setCurrentIndex(form->model().index(0, 2));
+        form->CreateFlashPopupMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(firmwareChecked(form), 20000);
         for (QAction *a : form->popupMenu()->actions())
             a->trigger();
         emit grid->doubleClicked(form->model().index(0, 1));
-        QCOMPARE(m_starts.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(m_starts.size(), 4, 20000);
         QCOMPARE(m_starts[0].arguments, handOff("-platform nosuch", "Europe / Evil / Evil / 2020"));
         QCOMPARE(m_starts[1].arguments, handOff("-reverse", "Europe / Evil / Evil / 2020"));
         QCOMPARE(m_starts[2].arguments, handOff("TPS 433B2", "Europe / Evil / Evil / 2020"));
@@ -764,8 +819,10 @@ private slots:
         TShowForm *form = openSheet(1, 1);
         auto *grid = form->findChild<QTableView *>(QStringLiteral("RzGReadList"));
         grid->setCurrentIndex(form->model().index(0, 2));
+        form->CreateFlashPopupMenu();
         QVERIFY(form->popupMenu()->isEmpty());
         emit grid->doubleClicked(form->model().index(0, 1));
+        QVERIFY(firmwareChecked(form));
         QVERIFY(m_starts.isEmpty());
     }
 
