@@ -226,7 +226,7 @@ TEST_P(JournalFilterRule, showsTheRowsTheRuleSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, JournalFilterRule,
-                         ::testing::Values("1a2b0", "1A2B0FF", "TPS433", "tphe", "škoda", "ŠKODA", "octavia",
+                         ::testing::Values("1a2b0", "1a2B00f", "TPS433", "tphe", "škoda", "ŠKODA", "octavia",
                                            "ÄÖü", "straße", "\u212a", "k", "丰田", "a3 \"8v", "d\nf-",
                                            "2026-12-13", "T07:00", "+08"),
                          [](const auto &info) { return "case" + std::to_string(info.index); });
