@@ -65,6 +65,15 @@ protected:
         return model.rowCount() == rows;
     }
 
+    // The fixture's journal opened into `model` and shown by `filter` for `text`.
+    void openFiltered(JournalModel &model, JournalFilter &filter, const QString &text)
+    {
+        ASSERT_TRUE(writeFile(m_path, fixture()));
+        open(model, m_path);
+        filter.setSourceModel(&model);
+        ASSERT_TRUE(filterBy(filter, text));
+    }
+
     // Sets the filter's text and waits until the rows shown are its rows.
     static bool filterBy(JournalFilter &filter, const QString &text)
     {
@@ -136,12 +145,9 @@ class JournalFilterTest : public JournalModelTest, public ::testing::WithParamIn
 
 TEST_P(JournalFilterTest, keepsTheRowsThatHoldTheText)
 {
-    ASSERT_TRUE(writeFile(m_path, fixture()));
     JournalModel model;
-    open(model, m_path);
     JournalFilter filter;
-    filter.setSourceModel(&model);
-    ASSERT_TRUE(filterBy(filter, GetParam().text));
+    ASSERT_NO_FATAL_FAILURE(openFiltered(model, filter, GetParam().text));
     EXPECT_EQ(idsShown(filter), GetParam().ids);
 }
 
@@ -258,12 +264,9 @@ TEST_F(JournalModelTest, theLastTextTypedWins)
 // the rows shown before staying as they were.
 TEST_F(JournalModelTest, rowsAppendedWhileFilteredAreFilteredToo)
 {
-    ASSERT_TRUE(writeFile(m_path, fixture()));
     JournalModel model;
-    open(model, m_path);
     JournalFilter filter;
-    filter.setSourceModel(&model);
-    ASSERT_TRUE(filterBy(filter, QStringLiteral("tps433")));
+    ASSERT_NO_FATAL_FAILURE(openFiltered(model, filter, QStringLiteral("tps433")));
     ASSERT_EQ(idsShown(filter), (QStringList{"00000002", "00000001"}));
     QSignalSpy reset(&filter, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&filter, &QAbstractItemModel::rowsInserted);
@@ -369,12 +372,9 @@ TEST_F(JournalModelTest, aMissingFileIsAnErrorUntilItComes)
 
 TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
 {
-    ASSERT_TRUE(writeFile(m_path, fixture()));
     JournalModel model;
-    open(model, m_path);
     JournalFilter filter;
-    filter.setSourceModel(&model);
-    ASSERT_TRUE(filterBy(filter, QStringLiteral("TPS433")));
+    ASSERT_NO_FATAL_FAILURE(openFiltered(model, filter, QStringLiteral("TPS433")));
     const QString target = m_dir.filePath(QStringLiteral("export.csv"));
     QString error;
     ASSERT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Written)
@@ -398,13 +398,10 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
 // an export of some of its rows.
 TEST_F(JournalModelTest, exportRefusesTheJournalItself)
 {
-    ASSERT_TRUE(writeFile(m_path, fixture()));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
     JournalModel model;
-    open(model, m_path);
     JournalFilter filter;
-    filter.setSourceModel(&model);
-    ASSERT_TRUE(filterBy(filter, QStringLiteral("TPS433")));
+    ASSERT_NO_FATAL_FAILURE(openFiltered(model, filter, QStringLiteral("TPS433")));
     for (const QString &name : {QStringLiteral("journal.csv"), QStringLiteral("sub/../journal.csv")}) {
         QString error;
         EXPECT_EQ(JournalExport::write(m_dir.filePath(name), filter, model, &error),
