@@ -8,7 +8,8 @@
 //   its rows are there (the first rows the window can show). store_per_file:
 //   the bytes the model's rows take by their own count, over the file's size;
 //   rss_per_file: the growth of the process's resident set (RSS) over the
-//   file's size, the freed memory of the reading that the heap keeps included.
+//   file's size, the freed memory of the reading that the heap keeps included
+//   (of the first reading: a later one reuses what the heap kept).
 // BM_BareReadLines: the same file's lines read by a plain QFile::readLine loop,
 //   for scale.
 // BM_FilterJob: a text typed into the filter until the rows that hold it are
@@ -121,6 +122,7 @@ void BM_OpenJournal(benchmark::State &state)
     const auto kind = Kind(state.range(0));
     const QString &path = journalFile(kind);
     const double fileBytes = double(QFileInfo(path).size());
+    bool first = true;
     for (auto _ : state) {
         const double before = BenchCells::residentMB();
         JournalModel model;
@@ -129,7 +131,10 @@ void BM_OpenJournal(benchmark::State &state)
         if (model.rowCount() != kLines)
             state.SkipWithError("rows missing");
         state.counters["store_per_file"] = double(model.rows().bytes()) / fileBytes;
-        state.counters["rss_per_file"] = (BenchCells::residentMB() - before) * 1e6 / fileBytes;
+        // A later reading reuses what the heap kept of the one before.
+        if (first)
+            state.counters["rss_per_file"] = (BenchCells::residentMB() - before) * 1e6 / fileBytes;
+        first = false;
         state.counters["file_MB"] = fileBytes / 1e6;
         model.open(QString()); // the release is not timed
         state.ResumeTiming();
