@@ -74,18 +74,68 @@ bool JournalFilter::isCurrent() const
     return m_running == 0 && m_shown == m_text && m_journal && m_done == m_journal->rows().rowCount();
 }
 
-bool JournalFilter::holds(const JournalRows::Fields &fields, const QString &text)
+namespace {
+
+char asciiLower(char c)
 {
-    for (const JournalRows::Field f : {JournalRows::IdField, JournalRows::FirmwareField,
-                                       JournalRows::VehicleField, JournalRows::TimeField}) {
-        const QByteArrayView bytes = fields[f];
-        // Text in ASCII reads the same as Latin-1: no decoding needed.
-        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; });
-        if (ascii ? QLatin1String(bytes.data(), bytes.size()).contains(text, Qt::CaseInsensitive)
-                  : QString::fromUtf8(bytes).contains(text, Qt::CaseInsensitive))
-            return true;
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; });
+}
+
+// A text to look for in many fields, made ready once.
+class Needle
+{
+public:
+    explicit Needle(const QString &text) : m_text(text)
+    {
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (const QChar c : text)
+                m_ascii.append(asciiLower(char(c.unicode())));
+        }
     }
-    return false;
+
+    // Whether `field` (UTF-8) holds the text in any letter case, as
+    // QString::contains(Qt::CaseInsensitive) on the decoded field says.
+    bool in(QByteArrayView field) const
+    {
+        if (!isAscii(field))
+            return QString::fromUtf8(field).contains(m_text, Qt::CaseInsensitive);
+        // A text with letters outside ASCII may still be found in an ASCII
+        // field (the Kelvin sign folds onto k): only a text in ASCII is
+        // compared byte by byte.
+        if (m_ascii.isEmpty())
+            return QLatin1String(field.data(), field.size()).contains(m_text, Qt::CaseInsensitive);
+        return std::search(field.begin(), field.end(), m_ascii.begin(), m_ascii.end(),
+                           [](char c, char lower) { return asciiLower(c) == lower; }) != field.end();
+    }
+
+private:
+    QString m_text;
+    QByteArray m_ascii; // the text in lower case when it is ASCII
+};
+
+} // namespace
+
+std::vector<int> JournalFilter::matching(const JournalRows::Store &rows, qsizetype from, qsizetype to,
+                                         const QString &text, const std::function<bool()> &canceled)
+{
+    const Needle needle(text);
+    std::vector<int> found;
+    rows.visit(from, to, [&](qsizetype row, const JournalRows::Fields &fields) {
+        for (const JournalRows::Field f : {JournalRows::IdField, JournalRows::FirmwareField,
+                                           JournalRows::VehicleField, JournalRows::TimeField}) {
+            if (needle.in(fields[f])) {
+                found.push_back(int(row));
+                break;
+            }
+        }
+        return (row & 0xfff) != 0 || !canceled();
+    });
+    return found;
 }
 
 void JournalFilter::start(bool whole)

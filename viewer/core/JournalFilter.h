@@ -5,6 +5,7 @@
 #include <QAbstractProxyModel>
 #include <QFutureWatcher>
 
+#include <functional>
 #include <vector>
 
 class JournalModel;
@@ -35,10 +36,8 @@ public:
 
     // The rows from `from` up to `to` of `rows` (file order) that hold `text`
     // (trimmed, not empty), in order; stops early once `canceled` says so.
-    template <typename Canceled>
     static std::vector<int> matching(const JournalRows::Store &rows, qsizetype from, qsizetype to,
-                                     const QString &text, Canceled canceled);
-    static bool holds(const JournalRows::Fields &fields, const QString &text);
+                                     const QString &text, const std::function<bool()> &canceled);
 
     QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
@@ -80,16 +79,3 @@ private:
     int m_running = 0;       // the serial of the job whose rows are awaited; 0: none
     QFutureWatcher<Found> m_job;
 };
-
-template <typename Canceled>
-std::vector<int> JournalFilter::matching(const JournalRows::Store &rows, qsizetype from, qsizetype to,
-                                         const QString &text, Canceled canceled)
-{
-    std::vector<int> found;
-    rows.visit(from, to, [&](qsizetype row, const JournalRows::Fields &fields) {
-        if (holds(fields, text))
-            found.push_back(int(row));
-        return (row & 0xfff) != 0 || !canceled();
-    });
-    return found;
-}
