@@ -133,6 +133,8 @@ Chunk read(const QString &path, const Position &from)
     chunk.ok = JournalReader::readFields(
         path, range,
         [&](qint64, const QList<QByteArray> &fields) {
+            if (pack.rowCount() == 0 && size - range.from > Pack::kBytes)
+                pack.reserve();
             pack.append(fields, localDay(fields.value(TimeField), days));
             if (pack.full()) {
                 pack.squeeze();

@@ -53,6 +53,8 @@ public:
     void append(const QList<QByteArray> &fields, const QDate &day);
     // Appends the rows of `other` after these.
     void append(const Pack &other);
+    // Takes the block of a full pack at once, rather than growing it row by row.
+    void reserve() { m_bytes.reserve(kBytes + kBytes / 8); }
     // Gives back what the block holds beyond its rows.
     void squeeze();
 
