@@ -24,8 +24,7 @@ void JournalFilter::setSourceModel(QAbstractItemModel *model)
     beginResetModel();
     if (sourceModel())
         disconnect(sourceModel(), nullptr, this, nullptr);
-    m_job.cancel();
-    m_running = 0;
+    stopJob();
     m_shown.clear();
     m_rows = {};
     m_done = 0;
@@ -51,12 +50,17 @@ void JournalFilter::setText(const QString &text)
     if (trimmed == m_text)
         return;
     m_text = trimmed;
+    if (!m_text.isEmpty() && m_text == m_shown) {
+        // Back to the text shown (a letter typed and taken back): its rows are there.
+        stopJob();
+        goOn();
+        return;
+    }
     if (!m_text.isEmpty()) {
         start(true);
         return;
     }
-    m_job.cancel();
-    m_running = 0;
+    stopJob();
     if (!m_shown.isEmpty()) {
         beginResetModel();
         m_shown.clear();
@@ -138,10 +142,15 @@ std::vector<int> JournalFilter::matching(const JournalRows::Store &rows, qsizety
     return found;
 }
 
-void JournalFilter::start(bool whole)
+void JournalFilter::stopJob()
 {
     m_job.cancel();
     m_running = 0;
+}
+
+void JournalFilter::start(bool whole)
+{
+    stopJob();
     if (!m_journal)
         return;
     m_running = ++m_serial;
@@ -208,9 +217,9 @@ void JournalFilter::sourceAboutToInsert(const QModelIndex &parent, int first, in
         beginInsertRows({}, first, last);
 }
 
-void JournalFilter::sourceInserted()
+void JournalFilter::sourceInserted(const QModelIndex &parent)
 {
-    if (m_shown.isEmpty())
+    if (m_shown.isEmpty() && !parent.isValid())
         endInsertRows();
     goOn();
 }
@@ -223,8 +232,7 @@ void JournalFilter::sourceAboutToReset()
 void JournalFilter::sourceReset()
 {
     // Whatever a job found is about rows that are gone.
-    m_job.cancel();
-    m_running = 0;
+    stopJob();
     m_rows = {};
     m_done = 0;
     endResetModel();

@@ -62,11 +62,12 @@ private:
         std::vector<int> rows;
     };
 
+    void stopJob();
     void start(bool whole);
     void jobDone();
     void goOn();
     void sourceAboutToInsert(const QModelIndex &parent, int first, int last);
-    void sourceInserted();
+    void sourceInserted(const QModelIndex &parent);
     void sourceAboutToReset();
     void sourceReset();
 

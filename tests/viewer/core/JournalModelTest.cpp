@@ -258,6 +258,14 @@ TEST_F(JournalModelTest, theLastTextTypedWins)
     ASSERT_TRUE(waitForFilter(filter));
     EXPECT_EQ(idsShown(filter), expected);
     EXPECT_EQ(published, QList<int>{int(expected.size())});
+    // A letter typed and taken back: the rows shown are already the text's.
+    published.clear();
+    filter.setText(QStringLiteral("tps433c7x"));
+    filter.setText(QStringLiteral("tps433c7"));
+    EXPECT_TRUE(filter.isCurrent());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idsShown(filter), expected);
+    EXPECT_TRUE(published.isEmpty());
 }
 
 // Rows appended while a text filters are looked at alone and come on top,
