@@ -2,6 +2,12 @@
 
 #include "viewer/core/SheetWriter.h"
 
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace BenchCells {
 
 namespace {
@@ -81,6 +87,21 @@ QByteArray sheet(int lines, unsigned seed)
     for (int l = 1; l < lines; ++l)
         bytes += SheetFile::dataLine(cells.next());
     return bytes;
+}
+
+double residentMB()
+{
+#ifdef Q_OS_LINUX
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+#else
+    return 0;
+#endif
 }
 
 } // namespace BenchCells

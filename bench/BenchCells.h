@@ -32,4 +32,8 @@ QByteArray headerLine();
 // A sheet of `lines` lines: the header, then data lines of CellMaker(seed).
 QByteArray sheet(int lines, unsigned seed = 42);
 
+// The process's resident set (RSS) in MB (10^6 bytes); 0 where the system
+// does not say.
+double residentMB();
+
 } // namespace BenchCells

@@ -43,14 +43,13 @@
 #include <memory>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace {
+
+using BenchCells::residentMB;
 
 const QString kPassword = QStringLiteral("bench-only-key");
 constexpr int kSearchRows = 1000000;
@@ -58,22 +57,6 @@ constexpr int kMatchEvery = 100;
 const QString kFragment = QStringLiteral("ZQ7731"); // no generated cell holds it by chance
 constexpr int kSheetLines = 100000;
 constexpr int kSheets = 50;
-
-// The resident set in bytes; 0 where the system does not say.
-double residentMB()
-{
-#ifdef Q_OS_LINUX
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2)
-        return 0;
-    return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-#else
-    return 0;
-#endif
-}
 
 // --- the search's rows ----------------------------------------------------------------
 

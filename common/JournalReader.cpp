@@ -191,6 +191,24 @@ bool read(const QString &path, const std::function<void(const Record &)> &record
 bool read(const QString &path, const Range &range, const std::function<void(const Record &)> &record,
           const std::function<void(qint64, const QString &)> &passedOver, QString *error, Reached *reached)
 {
+    Record r;
+    return readFields(
+        path, range,
+        [&](qint64 line, const QList<QByteArray> &fields) {
+            r.line = line;
+            r.fields.clear();
+            for (const QByteArray &f : fields)
+                r.fields << QString::fromUtf8(f);
+            record(r);
+        },
+        passedOver, error, reached);
+}
+
+bool readFields(const QString &path, const Range &range,
+                const std::function<void(qint64, const QList<QByteArray> &)> &record,
+                const std::function<void(qint64, const QString &)> &passedOver, QString *error,
+                Reached *reached)
+{
     QFile file;
     qint64 size = 0;
     if (!DirListing::openOrdinaryFile(path, file, &size, error))
@@ -269,14 +287,10 @@ bool read(const QString &path, const Range &range, const std::function<void(cons
                                    .arg(columnCount));
             continue;
         }
-        Record r;
-        r.line = number;
-        for (const QByteArray &f : std::as_const(fields))
-            r.fields << QString::fromUtf8(f);
         // A line written before the vehicle was kept.
-        if (r.fields.size() < columnCount)
-            r.fields << QString();
-        record(r);
+        if (fields.size() < columnCount)
+            fields << QByteArray();
+        record(number, fields);
     }
     report();
     if (!lines.error().isEmpty()) {

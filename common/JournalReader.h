@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -65,5 +67,13 @@ struct Reached
 bool read(const QString &path, const Range &range, const std::function<void(const Record &)> &record,
           const std::function<void(qint64 line, const QString &reason)> &passedOver, QString *error,
           Reached *reached);
+
+// As read(), with each record's fields as the file holds them: UTF-8 bytes, not
+// yet decoded (nor checked), for a reader that keeps them as bytes. `fields`
+// holds columns(), in order; an older line's vehicle is empty.
+bool readFields(const QString &path, const Range &range,
+                const std::function<void(qint64 line, const QList<QByteArray> &fields)> &record,
+                const std::function<void(qint64 line, const QString &reason)> &passedOver, QString *error,
+                Reached *reached);
 
 } // namespace JournalReader

@@ -33,7 +33,7 @@ QByteArray field(const QString &text)
 }
 
 // The journal's row behind row `row` of `shown`.
-const JournalRows::Row &rowOf(const QAbstractItemModel &shown, const JournalModel &journal, int row)
+JournalRows::Row rowOf(const QAbstractItemModel &shown, const JournalModel &journal, int row)
 {
     QModelIndex index = shown.index(row, 0);
     while (index.model() != &journal) {
@@ -58,7 +58,7 @@ Outcome write(const QString &path, const QAbstractItemModel &shown, const Journa
     QByteArray text = JournalReader::columns().join(u',').toUtf8() + '\n';
     const int rows = shown.rowCount();
     for (int r = 0; r < rows; ++r) {
-        const JournalRows::Row &row = rowOf(shown, journal, r);
+        const JournalRows::Row row = rowOf(shown, journal, r);
         text += field(row.time) + ',' + field(row.firmware) + ',' + field(row.checkCode) + ',' +
                 field(row.id) + ',' + field(row.result) + ',' + field(row.vehicle) + '\n';
         if (text.size() > (1 << 20)) {

@@ -86,8 +86,9 @@ void JournalModel::readingDone()
     QFuture<JournalRows::Chunk> future = m_job.future();
     if (future.resultCount() == 0)
         return;
-    // Taken, not copied: a first reading may hold 100,000 rows.
+    // Taken, not copied: a first reading may hold millions of rows.
     JournalRows::Chunk chunk = future.takeResult();
+    const qsizetype added = chunk.rowCount();
     const bool first = !m_loaded;
     m_loaded = true;
     // The reason alone would not say which file it is about.
@@ -97,23 +98,24 @@ void JournalModel::readingDone()
     m_error = error;
     if (m_watcher->files().isEmpty() && chunk.ok)
         m_watcher->addPath(m_path);
-    if (chunk.anew && !m_rows.empty()) {
+    if (chunk.anew && !m_rows.isEmpty()) {
         beginResetModel();
         m_rows.clear();
         endResetModel();
         changed = true;
     }
-    if (m_rows.empty() && !chunk.rows.empty()) {
-        beginResetModel();
-        m_rows = std::move(chunk.rows);
-        endResetModel();
-        changed = true;
-    } else if (!chunk.rows.empty()) {
-        // Newest first: what was appended goes on top.
-        beginInsertRows({}, 0, int(chunk.rows.size()) - 1);
-        m_rows.insert(m_rows.end(), std::make_move_iterator(chunk.rows.begin()),
-                      std::make_move_iterator(chunk.rows.end()));
-        endInsertRows();
+    if (added > 0) {
+        const bool none = m_rows.isEmpty();
+        if (none)
+            beginResetModel();
+        else // newest first: what was appended goes on top
+            beginInsertRows({}, 0, int(added) - 1);
+        for (JournalRows::Pack &pack : chunk.packs)
+            m_rows.append(std::move(pack));
+        if (none)
+            endResetModel();
+        else
+            endInsertRows();
         changed = true;
     }
     m_position = chunk.position;
@@ -121,21 +123,6 @@ void JournalModel::readingDone()
         emit updated();
     if (m_again)
         startReading();
-}
-
-JournalModel::Counts JournalModel::countsOn(const QDate &day) const
-{
-    Counts counts;
-    // Every row is looked at: a clock set back leaves today's lines anywhere.
-    for (const JournalRows::Row &row : m_rows) {
-        if (row.day != day)
-            continue;
-        if (row.programmed())
-            ++counts.programmed;
-        else
-            ++counts.failed;
-    }
-    return counts;
 }
 
 void JournalModel::setHeaders(const QStringList &headers)
@@ -146,7 +133,7 @@ void JournalModel::setHeaders(const QStringList &headers)
 
 int JournalModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_rows.rowCount());
 }
 
 int JournalModel::columnCount(const QModelIndex &parent) const
@@ -154,24 +141,12 @@ int JournalModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString JournalModel::text(const JournalRows::Row &row, int column)
+JournalRows::Field JournalModel::field(int column)
 {
-    switch (column) {
-    case Time:
-        return row.time;
-    case Vehicle:
-        return row.vehicle;
-    case Firmware:
-        return row.firmware;
-    case CheckCode:
-        return row.checkCode;
-    case Id:
-        return row.id;
-    case Result:
-        return row.result;
-    default:
-        return {};
-    }
+    static constexpr JournalRows::Field fields[ColumnCount] = {
+        JournalRows::TimeField,      JournalRows::VehicleField, JournalRows::FirmwareField,
+        JournalRows::CheckCodeField, JournalRows::IdField,      JournalRows::ResultField};
+    return fields[column];
 }
 
 QVariant JournalModel::data(const QModelIndex &index, int role) const
@@ -181,7 +156,7 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     // The long texts (a vehicle, a failure) whole in the tooltip, where a column cuts them.
     if (role == Qt::DisplayRole ||
         (role == Qt::ToolTipRole && (index.column() == Vehicle || index.column() == Result)))
-        return text(at(index.row()), index.column());
+        return QString::fromUtf8(m_rows.fields(fileRow(index.row()))[field(index.column())]);
     return {};
 }
 

@@ -6,8 +6,6 @@
 #include <QFutureWatcher>
 #include <QStringList>
 
-#include <vector>
-
 class QFileSystemWatcher;
 class QTimer;
 
@@ -37,22 +35,25 @@ public:
 
     void setHeaders(const QStringList &headers);
 
-    // The row shown at `row` (the newest is 0).
-    const JournalRows::Row &at(int row) const { return m_rows[m_rows.size() - 1 - size_t(row)]; }
+    // The row shown at `row` (the newest is 0), its texts made for the asking.
+    JournalRows::Row at(int row) const { return m_rows.row(fileRow(row)); }
+    // The rows in file order: a copy shares them and stays as it is while the
+    // journal grows, for a job on another thread.
+    const JournalRows::Store &rows() const { return m_rows; }
+    // The row of the file behind row `row` as shown, and back: the newest row
+    // is shown first.
+    qsizetype fileRow(int row) const { return m_rows.rowCount() - 1 - row; }
 
-    struct Counts
-    {
-        int programmed = 0;
-        int failed = 0;
-    };
-    Counts countsOn(const QDate &day) const;
+    using Counts = JournalRows::Counts;
+    Counts countsOn(const QDate &day) const { return m_rows.countsOn(day); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    static QString text(const JournalRows::Row &row, int column);
+    // The field shown in `column`.
+    static JournalRows::Field field(int column);
 
 signals:
     // After every reading that changed the rows or the error.
@@ -65,8 +66,8 @@ private:
     QString m_path;
     QString m_error;
     bool m_loaded = false;
-    bool m_again = false;                 // the file changed again while a reading ran
-    std::vector<JournalRows::Row> m_rows; // in file order
+    bool m_again = false; // the file changed again while a reading ran
+    JournalRows::Store m_rows;
     JournalRows::Position m_position;
     QStringList m_headers;
     QFutureWatcher<JournalRows::Chunk> m_job;

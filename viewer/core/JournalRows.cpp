@@ -5,9 +5,18 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <limits>
+
 namespace JournalRows {
 
 namespace {
+
+// The system's offset from UTC for the hour last asked about.
+struct DayCache
+{
+    qint64 hour = std::numeric_limits<qint64>::min();
+    int offset = 0;
+};
 
 // Enough of the beginning to tell one journal from another put in its place:
 // the header and the first record.
@@ -22,23 +31,23 @@ bool readHead(const QString &path, QByteArray *head, qint64 *size, QString *erro
     return true;
 }
 
-int digits(QStringView text, qsizetype from, qsizetype count, bool *ok)
+int digits(QByteArrayView text, qsizetype from, qsizetype count, bool *ok)
 {
     int value = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
             *ok = false;
             return 0;
         }
-        value = value * 10 + (c - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
 // The moment of a time as the journal writes it, 2026-12-15T17:02:11+08:00 (or
 // Z), in seconds since the epoch; false for any other form.
-bool journalMoment(QStringView time, qint64 *seconds)
+bool journalMoment(QByteArrayView time, qint64 *seconds)
 {
     if (time.size() != 25 && time.size() != 20)
         return false;
@@ -46,20 +55,20 @@ bool journalMoment(QStringView time, qint64 *seconds)
     const QDate date(digits(time, 0, 4, &ok), digits(time, 5, 2, &ok), digits(time, 8, 2, &ok));
     const int clock =
         digits(time, 11, 2, &ok) * 3600 + digits(time, 14, 2, &ok) * 60 + digits(time, 17, 2, &ok);
-    if (!ok || !date.isValid() || time[4] != u'-' || time[7] != u'-' || time[10] != u'T' ||
-        time[13] != u':' || time[16] != u':')
+    if (!ok || !date.isValid() || time[4] != '-' || time[7] != '-' || time[10] != 'T' || time[13] != ':' ||
+        time[16] != ':')
         return false;
     int offset = 0;
     if (time.size() == 20) {
-        if (time[19] != u'Z')
+        if (time[19] != 'Z')
             return false;
     } else {
-        if ((time[19] != u'+' && time[19] != u'-') || time[22] != u':')
+        if ((time[19] != '+' && time[19] != '-') || time[22] != ':')
             return false;
         offset = digits(time, 20, 2, &ok) * 3600 + digits(time, 23, 2, &ok) * 60;
         if (!ok)
             return false;
-        if (time[19] == u'-')
+        if (time[19] == '-')
             offset = -offset;
     }
     *seconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + clock - offset;
@@ -68,11 +77,15 @@ bool journalMoment(QStringView time, qint64 *seconds)
 
 // The local date of a journal time. The system's time zone is asked once per
 // hour of lines rather than once per line: its conversion is what costs.
-QDate localDay(const QString &time, DayCache &cache)
+QDate localDay(QByteArrayView time, DayCache &cache)
 {
     qint64 seconds = 0;
-    if (!journalMoment(time, &seconds))
-        return QDateTime::fromString(time, Qt::ISODate).toLocalTime().date();
+    if (!journalMoment(time, &seconds)) {
+        // Shorter than a date (yyyy-MM-dd) is no ISO time: not worth the parser.
+        if (time.size() < 10)
+            return {};
+        return QDateTime::fromString(QString::fromUtf8(time), Qt::ISODate).toLocalTime().date();
+    }
     const qint64 hour = seconds / 3600 - (seconds % 3600 < 0 ? 1 : 0);
     if (hour != cache.hour) {
         cache.hour = hour;
@@ -84,12 +97,12 @@ QDate localDay(const QString &time, DayCache &cache)
 
 } // namespace
 
-Row row(const JournalReader::Record &record, DayCache &cache)
+qsizetype Chunk::rowCount() const
 {
-    const QStringList &f = record.fields;
-    Row r{f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5), {}};
-    r.day = localDay(r.time, cache);
-    return r;
+    qsizetype rows = 0;
+    for (const Pack &pack : packs)
+        rows += pack.rowCount();
+    return rows;
 }
 
 Chunk read(const QString &path, const Position &from)
@@ -116,9 +129,24 @@ Chunk read(const QString &path, const Position &from)
     if (same && size == from.reached.offset)
         return chunk;
     DayCache days;
-    chunk.ok = JournalReader::read(
-        path, range, [&](const JournalReader::Record &record) { chunk.rows.push_back(row(record, days)); },
+    Pack pack;
+    chunk.ok = JournalReader::readFields(
+        path, range,
+        [&](qint64, const QList<QByteArray> &fields) {
+            if (pack.rowCount() == 0 && size - range.from > Pack::kBytes)
+                pack.reserve();
+            pack.append(fields, localDay(fields.value(TimeField), days));
+            if (pack.full()) {
+                pack.squeeze();
+                chunk.packs.push_back(std::move(pack));
+                pack = Pack();
+            }
+        },
         [](qint64, const QString &) {}, &chunk.error, &chunk.position.reached);
+    if (pack.rowCount() > 0) {
+        pack.squeeze();
+        chunk.packs.push_back(std::move(pack));
+    }
     return chunk;
 }
 

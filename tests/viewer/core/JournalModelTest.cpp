@@ -7,6 +7,7 @@
 #include "tests/support/CoreApplication.h"
 #include "tests/support/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +65,40 @@ protected:
         return model.rowCount() == rows;
     }
 
+    // The fixture's journal opened into `model` and shown by `filter` for `text`.
+    void openFiltered(JournalModel &model, JournalFilter &filter, const QString &text)
+    {
+        ASSERT_TRUE(writeFile(m_path, fixture()));
+        open(model, m_path);
+        filter.setSourceModel(&model);
+        ASSERT_TRUE(filterBy(filter, text));
+    }
+
+    // Sets the filter's text and waits until the rows shown are its rows.
+    static bool filterBy(JournalFilter &filter, const QString &text)
+    {
+        filter.setText(text);
+        return waitForFilter(filter);
+    }
+
+    static bool waitForFilter(JournalFilter &filter)
+    {
+        for (int i = 0; i < 300 && !filter.isCurrent(); ++i) {
+            QSignalSpy filtered(&filter, &JournalFilter::filtered);
+            filtered.wait(100);
+        }
+        return filter.isCurrent();
+    }
+
+    // The identifiers of the rows `filter` shows, in order.
+    static QStringList idsShown(const JournalFilter &filter)
+    {
+        QStringList ids;
+        for (int r = 0; r < filter.rowCount(); ++r)
+            ids << filter.index(r, JournalModel::Id).data().toString();
+        return ids;
+    }
+
     QTemporaryDir m_dir;
     QString m_path;
 };
@@ -108,16 +145,10 @@ class JournalFilterTest : public JournalModelTest, public ::testing::WithParamIn
 
 TEST_P(JournalFilterTest, keepsTheRowsThatHoldTheText)
 {
-    ASSERT_TRUE(writeFile(m_path, fixture()));
     JournalModel model;
-    open(model, m_path);
     JournalFilter filter;
-    filter.setSourceModel(&model);
-    filter.setText(GetParam().text);
-    QStringList ids;
-    for (int r = 0; r < filter.rowCount(); ++r)
-        ids << filter.index(r, JournalModel::Id).data().toString();
-    EXPECT_EQ(ids, GetParam().ids);
+    ASSERT_NO_FATAL_FAILURE(openFiltered(model, filter, GetParam().text));
+    EXPECT_EQ(idsShown(filter), GetParam().ids);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,6 +162,140 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"resultIsNotSearched", "超时", {}},
                       FilterCase{"blanksAround", "  0000ABCD ", {"0000ABCD"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A journal of many rows whose fields mix letter cases, scripts and dates,
+// and the identifiers of its rows that hold a text as the filter's rule says,
+// worked out on the decoded texts, newest first.
+struct ManyRows
+{
+    QByteArray file = "time,firmware,check_code,id,result,vehicle\n";
+    QList<QStringList> rows; // time, firmware, id, vehicle; in file order
+
+    explicit ManyRows(int count)
+    {
+        static const char *const firmwares[] = {"TPS315A1.tphe", "tps433b2.TPHE", "TPS433C7.tphe"};
+        static const char *const vehicles[] = {"",
+                                               "Europe / Audi, A3 \"8V\"",
+                                               "Europe / Škoda / OCTAVIA",
+                                               "Europe / ŠKODA / Superb",
+                                               "North America / Ford\nF-150",
+                                               "亚洲 / 丰田 / 凯美瑞",
+                                               "Kelvin \u212a",
+                                               "Straße / ÄÖÜ"};
+        for (int n = 0; n < count; ++n) {
+            const QByteArray time = QStringLiteral("2026-12-%1T%2:00:00+08:00")
+                                        .arg(10 + n % 7)
+                                        .arg(n % 24, 2, 10, QLatin1Char('0'))
+                                        .toUtf8();
+            const QByteArray id = QByteArray::number(0x1A2B0000 + n, 16).toUpper();
+            const QByteArray vehicle = vehicles[n % 8];
+            const QByteArray firmware = firmwares[n % 3];
+            QByteArray quoted = vehicle;
+            quoted.replace('"', "\"\"");
+            file += time + ',' + firmware + ",CFFF," + id + (n % 4 ? ",ok," : ",刷机失败 ok,") + '"' +
+                    quoted + "\"\n";
+            rows << QStringList{QString::fromUtf8(time), QString::fromUtf8(firmware), QString::fromUtf8(id),
+                                QString::fromUtf8(vehicle)};
+        }
+    }
+
+    QStringList holding(const QString &text) const
+    {
+        QStringList ids;
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            if (std::any_of(row->begin(), row->end(),
+                            [&](const QString &field) { return field.contains(text, Qt::CaseInsensitive); }))
+                ids << row->at(2);
+        }
+        return ids;
+    }
+};
+
+class JournalFilterRule : public JournalModelTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(JournalFilterRule, showsTheRowsTheRuleSays)
+{
+    const ManyRows journal(3000);
+    ASSERT_TRUE(writeFile(m_path, journal.file));
+    JournalModel model;
+    open(model, m_path);
+    ASSERT_EQ(model.rowCount(), 3000);
+    JournalFilter filter;
+    filter.setSourceModel(&model);
+    const QString text = QString::fromUtf8(GetParam());
+    ASSERT_TRUE(filterBy(filter, text));
+    const QStringList expected = journal.holding(text);
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(idsShown(filter), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, JournalFilterRule,
+                         ::testing::Values("1a2b0", "1a2B00f", "TPS433", "tphe", "škoda", "ŠKODA", "octavia",
+                                           "ÄÖü", "straße", "\u212a", "k", "丰田", "a3 \"8v", "d\nf-",
+                                           "2026-12-13", "T07:00", "+08"),
+                         [](const auto &info) { return "case" + std::to_string(info.index); });
+
+// Texts typed one after the other, faster than a job ends: only the last
+// one's rows are ever shown.
+TEST_F(JournalModelTest, theLastTextTypedWins)
+{
+    const ManyRows journal(60000);
+    ASSERT_TRUE(writeFile(m_path, journal.file));
+    JournalModel model;
+    open(model, m_path);
+    JournalFilter filter;
+    filter.setSourceModel(&model);
+    const QStringList expected = journal.holding(QStringLiteral("tps433c7"));
+    QList<int> published;
+    QObject::connect(&filter, &QAbstractItemModel::modelReset, [&] { published << filter.rowCount(); });
+    filter.setText(QStringLiteral("1"));
+    QCoreApplication::processEvents(); // the first job may have ended or not
+    published.clear();
+    for (const char *typed : {"t", "tp", "tps", "tps4", "tps43", "tps433", "tps433c", "tps433c7"})
+        filter.setText(QString::fromLatin1(typed));
+    ASSERT_TRUE(waitForFilter(filter));
+    EXPECT_EQ(idsShown(filter), expected);
+    EXPECT_EQ(published, QList<int>{int(expected.size())});
+    // A letter typed and taken back: the rows shown are already the text's.
+    published.clear();
+    filter.setText(QStringLiteral("tps433c7x"));
+    filter.setText(QStringLiteral("tps433c7"));
+    EXPECT_TRUE(filter.isCurrent());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idsShown(filter), expected);
+    EXPECT_TRUE(published.isEmpty());
+}
+
+// Rows appended while a text filters are looked at alone and come on top,
+// the rows shown before staying as they were.
+TEST_F(JournalModelTest, rowsAppendedWhileFilteredAreFilteredToo)
+{
+    JournalModel model;
+    JournalFilter filter;
+    ASSERT_NO_FATAL_FAILURE(openFiltered(model, filter, QStringLiteral("tps433")));
+    ASSERT_EQ(idsShown(filter), (QStringList{"00000002", "00000001"}));
+    QSignalSpy reset(&filter, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&filter, &QAbstractItemModel::rowsInserted);
+    QFile file(m_path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(journalTimeToday(70) + ",TPS433B2.tphe,12AB,00000003,ok,\n" + journalTimeToday(71) +
+               ",TPS315A1.tphe,CFFF,00000004,ok,\n");
+    file.close();
+    model.refresh();
+    ASSERT_TRUE(waitForRows(model, 6));
+    ASSERT_TRUE(waitForFilter(filter));
+    EXPECT_EQ(idsShown(filter), (QStringList{"00000003", "00000002", "00000001"}));
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 0);
+    // Without a text every row is shown again, the newest first.
+    ASSERT_TRUE(filterBy(filter, QString()));
+    EXPECT_EQ(idsShown(filter).mid(0, 2), (QStringList{"00000004", "00000003"}));
+    EXPECT_EQ(filter.rowCount(), 6);
+}
 
 TEST_F(JournalModelTest, followsWhatIsAppendedAndALineOnlyOnceWhole)
 {
@@ -215,12 +380,9 @@ TEST_F(JournalModelTest, aMissingFileIsAnErrorUntilItComes)
 
 TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
 {
-    ASSERT_TRUE(writeFile(m_path, fixture()));
     JournalModel model;
-    open(model, m_path);
     JournalFilter filter;
-    filter.setSourceModel(&model);
-    filter.setText(QStringLiteral("TPS433"));
+    ASSERT_NO_FATAL_FAILURE(openFiltered(model, filter, QStringLiteral("TPS433")));
     const QString target = m_dir.filePath(QStringLiteral("export.csv"));
     QString error;
     ASSERT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Written)
@@ -244,13 +406,10 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
 // an export of some of its rows.
 TEST_F(JournalModelTest, exportRefusesTheJournalItself)
 {
-    ASSERT_TRUE(writeFile(m_path, fixture()));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
     JournalModel model;
-    open(model, m_path);
     JournalFilter filter;
-    filter.setSourceModel(&model);
-    filter.setText(QStringLiteral("TPS433"));
+    ASSERT_NO_FATAL_FAILURE(openFiltered(model, filter, QStringLiteral("TPS433")));
     for (const QString &name : {QStringLiteral("journal.csv"), QStringLiteral("sub/../journal.csv")}) {
         QString error;
         EXPECT_EQ(JournalExport::write(m_dir.filePath(name), filter, model, &error),

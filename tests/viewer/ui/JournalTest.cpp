@@ -111,7 +111,7 @@ void JournalTest::filtersCountsAndFollows()
 
     auto *filter = child<QLineEdit>(form, "EdtFilter");
     QTest::keyClicks(filter, QStringLiteral("audi"));
-    QCOMPARE(grid->model()->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 1, 30000);
     QCOMPARE(grid->model()->index(0, JournalModel::Id).data().toString(), QStringLiteral("00000001"));
     filter->clear();
     QCOMPARE(grid->model()->rowCount(), 3);
@@ -148,6 +148,7 @@ void JournalTest::exportsTheRowsShown()
     auto *grid = child<RecordGrid>(form, "GridJournal");
     QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 3, 30000);
     child<QLineEdit>(form, "EdtFilter")->setText(QStringLiteral("1a2b"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 1, 30000);
     const QString target = dir.filePath(QStringLiteral("shown.csv"));
     QVERIFY(form.exportTo(target));
     QCOMPARE(TestSupport::readFile(target),
@@ -190,6 +191,7 @@ void JournalTest::exportsWhereTheDialogSays()
     auto *grid = child<RecordGrid>(form, "GridJournal");
     QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 3, 30000);
     child<QLineEdit>(form, "EdtFilter")->setText(QStringLiteral("1a2b"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 1, 30000);
     const QString target = answer.isEmpty() ? QString() : dir.filePath(answer);
     answerDialogWith(target);
     child<QPushButton>(form, "BtnExport")->click();
