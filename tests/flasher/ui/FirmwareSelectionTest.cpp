@@ -160,7 +160,8 @@ private slots:
         makeForm();
         selectFile(QStringLiteral("TPS315A1\nrm -rf") + override + QStringLiteral("x"));
         QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件未发现：TPS315A1 rm -rfx"));
-        QCOMPARE(label("RSP_Msg")->toolTip(), label("RSP_Msg")->text());
+        // The status line's tooltip, which shows the message whole, too.
+        QCOMPARE(label("RSP_Msg")->parentWidget()->toolTip(), label("RSP_Msg")->text());
 #ifdef Q_OS_UNIX
         // Only these systems let a file's name hold a line end.
         const QString path = m_folder->writeFirmware(
