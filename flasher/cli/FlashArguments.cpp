@@ -100,9 +100,8 @@ const ToolSpec &tool()
              "Prints the lines of the journal of programmed sensors (the Journal setting of Burnix.ini)\n"
              "in file order: a header line with the column names, then one line per programming\n"
              "attempt, fields tab-separated, with a backslash, tab, line end and any other control\n"
-             "character written as an escape (\\\\, \\t, \\n, \\r, \\xNN; \\uNNNN for the line separators "
-             "and\n"
-             "the characters that set the direction of text). Columns: time, firmware,\n"
+             "character written as an escape (\\\\, \\t, \\n, \\r, \\xNN; \\uNNNN for the line\n"
+             "separators and the characters that set the direction of text). Columns: time, firmware,\n"
              "check_code, id, result, vehicle (empty on a line written before vehicles were kept).\n"
              "A line that holds no record (too few or too many fields, a quote never closed) is\n"
              "named on standard error and passed over.",

@@ -57,13 +57,8 @@ Outcome write(const QString &path, const QAbstractItemModel &shown, const Journa
         return Outcome::Failed;
     }
     // Written past the device's buffer, so that a full disk says so rather
-    // than "Unknown error". The file left uncommitted is removed, and the
+    // than "Unknown error". A file left uncommitted is removed, and the
     // target stays as it was.
-    const auto fail = [error](const QString &why) {
-        *error = why;
-        return Outcome::Failed;
-    };
-    QString why;
     QByteArray text = JournalReader::columns().join(u',').toUtf8() + '\n';
     const int rows = shown.rowCount();
     for (int r = 0; r < rows; ++r) {
@@ -71,13 +66,13 @@ Outcome write(const QString &path, const QAbstractItemModel &shown, const Journa
         text += field(row.time) + ',' + field(row.firmware) + ',' + field(row.checkCode) + ',' +
                 field(row.id) + ',' + field(row.result) + ',' + field(row.vehicle) + '\n';
         if (text.size() > (1 << 20)) {
-            if (!FileWrites::writeAll(file, text, &why))
-                return fail(why);
+            if (!FileWrites::writeAll(file, text, error))
+                return Outcome::Failed;
             text.clear();
         }
     }
-    if (!FileWrites::writeAll(file, text, &why))
-        return fail(why);
+    if (!FileWrites::writeAll(file, text, error))
+        return Outcome::Failed;
     if (!file.commit()) {
         *error = file.errorString();
         return Outcome::Failed;
