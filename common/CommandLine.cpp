@@ -1,5 +1,7 @@
 #include "common/CommandLine.h"
 
+#include "common/PlainText.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -105,10 +107,11 @@ QString unknownOption(const ToolSpec &tool, const CommandSpec &command, const QS
     for (const CommandSpec &other : tool.commands) {
         for (const OptionSpec &o : other.options) {
             if (name == QLatin1String(o.name))
-                return QStringLiteral("%1 is not an option of %2").arg(typed, QLatin1String(command.name));
+                return QStringLiteral("%1 is not an option of %2")
+                    .arg(PlainText::escaped(typed), QLatin1String(command.name));
         }
     }
-    return QStringLiteral("unknown option '%1'").arg(typed);
+    return QStringLiteral("unknown option '%1'").arg(PlainText::escaped(typed));
 }
 
 std::optional<QString> dirError(const QString &dir)
@@ -117,9 +120,9 @@ std::optional<QString> dirError(const QString &dir)
         return QStringLiteral("--dir needs a folder, not an empty name");
     const QFileInfo info(dir);
     if (!info.exists())
-        return QStringLiteral("--dir '%1' does not exist").arg(dir);
+        return QStringLiteral("--dir '%1' does not exist").arg(PlainText::escaped(dir));
     if (!info.isDir())
-        return QStringLiteral("--dir '%1' is not a folder").arg(dir);
+        return QStringLiteral("--dir '%1' is not a folder").arg(PlainText::escaped(dir));
     return std::nullopt;
 }
 
@@ -229,7 +232,8 @@ Request parse(const ToolSpec &tool, const QStringList &args, const QString &prog
             return usageError(tool, QStringLiteral("help takes one command"));
         const CommandSpec *c = findCommand(tool, args.at(1));
         if (!c)
-            return usageError(tool, QStringLiteral("unknown command '%1'").arg(args.at(1)));
+            return usageError(tool,
+                              QStringLiteral("unknown command '%1'").arg(PlainText::escaped(args.at(1))));
         return print(commandHelp(tool, *c));
     }
     if (first == QLatin1String("--version")) {
@@ -240,8 +244,9 @@ Request parse(const ToolSpec &tool, const QStringList &args, const QString &prog
     const CommandSpec *c = findCommand(tool, first);
     if (!c) {
         if (first.startsWith(QLatin1Char('-')))
-            return usageError(tool, QStringLiteral("the command comes first, before '%1'").arg(first));
-        return usageError(tool, QStringLiteral("unknown command '%1'").arg(first));
+            return usageError(
+                tool, QStringLiteral("the command comes first, before '%1'").arg(PlainText::escaped(first)));
+        return usageError(tool, QStringLiteral("unknown command '%1'").arg(PlainText::escaped(first)));
     }
     return parseCommand(tool, *c, args.mid(1), programFolder);
 }

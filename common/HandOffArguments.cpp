@@ -1,15 +1,8 @@
 #include "common/HandOffArguments.h"
 
+#include "common/PlainText.h"
+
 namespace HandOffArguments {
-
-namespace {
-
-bool breaksTheLine(char16_t u)
-{
-    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
-}
-
-} // namespace
 
 QStringList make(const QString &firmware, const QString &vehicle)
 {
@@ -32,26 +25,13 @@ Request parse(const QStringList &arguments)
 
 QString oneLine(const QString &text)
 {
-    QString out;
-    out.reserve(std::min<qsizetype>(text.size(), kMaxVehicle));
-    bool blank = false;
-    for (const QChar c : text) {
-        if (breaksTheLine(c.unicode()) || c.isSpace()) {
-            blank = !out.isEmpty();
-            continue;
-        }
-        if (blank)
-            out += u' ';
-        blank = false;
-        out += c;
-        if (out.size() >= kMaxVehicle)
-            break;
-    }
-    if (out.size() > kMaxVehicle)
-        out.truncate(kMaxVehicle);
-    if (!out.isEmpty() && out.back().isHighSurrogate())
+    QString out = PlainText::oneLine(text).simplified();
+    if (out.size() <= kMaxVehicle)
+        return out;
+    out.truncate(kMaxVehicle);
+    if (out.back().isHighSurrogate())
         out.chop(1);
-    return out;
+    return out.trimmed();
 }
 
 } // namespace HandOffArguments

@@ -34,8 +34,8 @@ Request parse(const QStringList &arguments);
 
 // A vehicle as one short line of plain text: every control character, line or
 // paragraph separator becomes a blank, runs of blanks one blank, none at
-// either end, and at most kMaxVehicle characters (a pair of UTF-16 halves is
-// never cut apart).
+// either end, the direction controls dropped (PlainText::oneLine), and at
+// most kMaxVehicle characters (a pair of UTF-16 halves is never cut apart).
 QString oneLine(const QString &text);
 
 } // namespace HandOffArguments

@@ -9,7 +9,23 @@ void appendHex(QString &out, unsigned value, int digits)
     out += QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
 }
 
+bool isControl(char16_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+bool isSeparator(char16_t u)
+{
+    return u == 0x2028 || u == 0x2029;
+}
+
 } // namespace
+
+bool isDirectionControl(char16_t u)
+{
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+           u == 0x061C;
+}
 
 QString escaped(const QString &text)
 {
@@ -30,15 +46,13 @@ QString escaped(const QString &text)
         case u'\r':
             out += QLatin1String("\\r");
             continue;
-        case 0x2028:
-        case 0x2029:
-            out += QLatin1String("\\u");
-            appendHex(out, u, 4);
-            continue;
         default:
             break;
         }
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+        if (isSeparator(u) || isDirectionControl(u)) {
+            out += QLatin1String("\\u");
+            appendHex(out, u, 4);
+        } else if (isControl(u)) {
             out += QLatin1String("\\x");
             appendHex(out, u, 2);
         } else if (u >= 0xDC80 && u <= 0xDCFF) {
@@ -48,6 +62,27 @@ QString escaped(const QString &text)
         } else {
             out += c;
         }
+    }
+    return out;
+}
+
+QString oneLine(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool breaking = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isDirectionControl(u))
+            continue;
+        if (isControl(u) || isSeparator(u)) {
+            if (!breaking)
+                out += u' ';
+            breaking = true;
+            continue;
+        }
+        breaking = false;
+        out += c;
     }
     return out;
 }

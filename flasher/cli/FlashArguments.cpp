@@ -1,6 +1,7 @@
 #include "flasher/cli/FlashArguments.h"
 
 #include "common/CommandLine.h"
+#include "common/PlainText.h"
 #include "flasher/core/BurnixTexts.h"
 
 #include <QRegularExpression>
@@ -99,7 +100,8 @@ const ToolSpec &tool()
              "Prints the lines of the journal of programmed sensors (the Journal setting of Burnix.ini)\n"
              "in file order: a header line with the column names, then one line per programming\n"
              "attempt, fields tab-separated, with a backslash, tab, line end and any other control\n"
-             "character written as an escape (\\\\, \\t, \\n, \\r, \\xNN). Columns: time, firmware,\n"
+             "character written as an escape (\\\\, \\t, \\n, \\r, \\xNN; \\uNNNN for the line\n"
+             "separators and the characters that set the direction of text). Columns: time, firmware,\n"
              "check_code, id, result, vehicle (empty on a line written before vehicles were kept).\n"
              "A line that holds no record (too few or too many fields, a quote never closed) is\n"
              "named on standard error and passed over.",
@@ -122,13 +124,15 @@ std::optional<QString> countError(const QString &text, int *count)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (!digits.match(text).hasMatch())
-        return QStringLiteral("--count needs a number of sensors (1 or more), not '%1'").arg(text);
+        return QStringLiteral("--count needs a number of sensors (1 or more), not '%1'")
+            .arg(PlainText::escaped(text));
     bool ok = false;
     *count = text.toInt(&ok);
     if (!ok)
-        return QStringLiteral("--count '%1' is too large").arg(text);
+        return QStringLiteral("--count '%1' is too large").arg(PlainText::escaped(text));
     if (*count < 1)
-        return QStringLiteral("--count needs a number of sensors (1 or more), not '%1'").arg(text);
+        return QStringLiteral("--count needs a number of sensors (1 or more), not '%1'")
+            .arg(PlainText::escaped(text));
     return std::nullopt;
 }
 
@@ -176,7 +180,9 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
         o.json = shared.isSet("json");
     }
     if (!positional.isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), commandSpec);
+        return usageError(
+            QStringLiteral("unexpected argument '%1'").arg(PlainText::escaped(positional.first())),
+            commandSpec);
     if (command == QLatin1String("connect") || command == QLatin1String("flash")) {
         o.ports = shared.values("port");
         if (o.ports.contains(QString()))
@@ -190,7 +196,7 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
             o.since = sinceDate(shared.value("since"));
             if (!o.since)
                 return usageError(QStringLiteral("--since needs a date written YYYY-MM-DD, not '%1'")
-                                      .arg(shared.value("since")),
+                                      .arg(PlainText::escaped(shared.value("since"))),
                                   commandSpec);
         }
         return r;

@@ -1,5 +1,6 @@
 #include "flasher/cli/FlashSession.h"
 
+#include "common/PlainText.h"
 #include "common/ProgramSettings.h"
 #include "common/Terminal.h"
 #include "flasher/core/BurnixLanguage.h"
@@ -41,8 +42,9 @@ FlashSession::FlashSession(const FlashOptions &options, bool admin) : m_terminal
     else if (language.versionMismatch)
         err << m_flasher->texts()[BurnixText::ResFileInva] << Qt::endl;
     if (!codePage.unknown.isEmpty())
-        err << m_flasher->texts().format(BurnixText::CodePageTxt,
-                                         QStringList{codePage.unknown, QString::fromLatin1(codePage.inForce)})
+        err << m_flasher->texts().format(
+                   BurnixText::CodePageTxt,
+                   QStringList{PlainText::escaped(codePage.unknown), QString::fromLatin1(codePage.inForce)})
             << Qt::endl;
 }
 
@@ -55,7 +57,8 @@ void FlashSession::echoMessages()
         // it goes on the line before the message, not on a new line after it.
         followDownload();
         endProgressLine();
-        out << text << Qt::endl;
+        // A message may name a firmware as it was asked for: anything can be in it.
+        out << PlainText::escaped(text) << Qt::endl;
     });
 }
 
@@ -163,7 +166,7 @@ bool FlashSession::search(const QStringList &ports)
 {
     QObject::connect(m_flasher.get(), &Flasher::portUnusable,
                      [this](const QString &port, const QString &message, const QString &reason) {
-                         err << port << ": " << oneLine(message);
+                         err << PlainText::escaped(port) << ": " << PlainText::escaped(oneLine(message));
                          if (!reason.isEmpty())
                              err << ": " << reason;
                          err << Qt::endl;

@@ -1,6 +1,5 @@
 #include "flasher/cli/FlashTool.h"
 
-#include "common/DirListing.h"
 #include "common/JournalReader.h"
 #include "common/PlainText.h"
 #include "common/Terminal.h"
@@ -34,7 +33,7 @@ QString sensorLine(int sensor, const SentIdentifier &s, bool decimal)
         id += QStringLiteral(" (%1)").arg(static_cast<qint32>(s.idHex.toUInt(nullptr, 16)));
     return QStringLiteral("sensor %1: ID %2 %3")
         .arg(sensor)
-        .arg(id, s.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + s.result);
+        .arg(id, s.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + PlainText::escaped(s.result));
 }
 
 } // namespace
@@ -47,7 +46,8 @@ int inspect(const FlashOptions &options)
     const Flasher &f = s.flasher();
     const QString message = error.isEmpty() ? f.lastMessage() : error;
     if (!options.json) {
-        (ok ? s.out : s.err) << message << Qt::endl;
+        // The message names the firmware as it was asked for: anything can be in it.
+        (ok ? s.out : s.err) << PlainText::escaped(message) << Qt::endl;
         return ok ? 0 : 1;
     }
     QJsonObject o;
@@ -94,9 +94,9 @@ int flash(const FlashOptions &options)
                                    ? QStringLiteral("it is empty")
                                    : DeviceIdentifier::checkText(*options.id, !options.decimal);
         if (!reason.isEmpty()) {
-            QTextStream(stderr)
-                << QStringLiteral("tpms-flash: identifier '%1' cannot be sent: %2").arg(*options.id, reason)
-                << Qt::endl;
+            QTextStream(stderr) << QStringLiteral("tpms-flash: identifier '%1' cannot be sent: %2")
+                                       .arg(PlainText::escaped(*options.id), PlainText::escaped(reason))
+                                << Qt::endl;
             return 1;
         }
     }
@@ -107,7 +107,7 @@ int flash(const FlashOptions &options)
     QString error;
     if (!s.load(options.target, &error)) {
         if (!error.isEmpty())
-            s.err << error << Qt::endl;
+            s.err << PlainText::escaped(error) << Qt::endl;
         return 1;
     }
     if (!s.search(options.ports))
@@ -150,7 +150,7 @@ int flash(const FlashOptions &options)
         if (!ok) {
             // The programming run's own result; a later message (the journal's) may stand last.
             const QString failure = sent.sent && !sent.ok ? sent.result : f.lastMessage();
-            stop = QStringLiteral("sensor %1 failed: %2").arg(sensor).arg(failure);
+            stop = QStringLiteral("sensor %1 failed: %2").arg(sensor).arg(PlainText::escaped(failure));
             break;
         }
         ++programmed;
@@ -173,7 +173,7 @@ int journal(const FlashOptions &options)
               << Qt::endl;
         return 1;
     }
-    const QString shownPath = DirListing::printable(QDir::toNativeSeparators(path));
+    const QString shownPath = PlainText::escaped(QDir::toNativeSeparators(path));
     const QStringList &columns = SensorJournal::columns();
     const QString separator = QStringLiteral("\t");
 

@@ -2,6 +2,7 @@
 
 #include "common/FirmwareLookup.h"
 #include "common/HandOffArguments.h"
+#include "common/PlainText.h"
 #include "flasher/core/ShownText.h"
 
 #include <QDir>
@@ -135,10 +136,14 @@ void Flasher::runFirmwareSelection()
     m_resolvedPath = FirmwareLookup::FindFirmwareFile(m_firmwareFile, m_settings.FirmwarePath);
     if (!m_resolvedPath.isEmpty()) {
         const QString name = QFileInfo(m_resolvedPath).fileName();
-        m_firmwareLabel = ShownText::shortenedPath(m_resolvedPath);
+        // A file's name may hold a line end or a direction control: each
+        // label shows it on one line, in the order it was written.
+        const QString shownPath = PlainText::oneLine(m_resolvedPath);
+        m_firmwareLabel = ShownText::shortenedPath(shownPath);
         // The whole path as the system writes it (backslashes on Windows).
-        m_firmwareHint = QDir::toNativeSeparators(m_resolvedPath);
-        m_fileNameLabel = QStringLiteral("Firmware:") + ShownText::ExtractFileNameNoExt(name);
+        m_firmwareHint = QDir::toNativeSeparators(shownPath);
+        m_fileNameLabel =
+            QStringLiteral("Firmware:") + ShownText::ExtractFileNameNoExt(PlainText::oneLine(name));
         ShowMsg(m_texts[BurnixText::OpenFirmware] + ShownText::ExtractFileNameNoExt(name), false);
 
         // A read or hex error leaves here as an exception, with nothing loaded.

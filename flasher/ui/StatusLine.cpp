@@ -1,5 +1,6 @@
 #include "flasher/ui/StatusLine.h"
 
+#include "common/PlainText.h"
 #include "flasher/core/ShownText.h"
 
 #include <QFontMetrics>
@@ -28,11 +29,13 @@ StatusLine::StatusLine(QWidget *parent)
 
 void StatusLine::setMessage(const QString &message, bool failure, const QString &note, const QString &detail)
 {
-    m_message = message;
-    m_note = note;
+    // A firmware name or a reason from outside may hold a line end or a
+    // direction control: the line stays one line, in the order it was written.
+    m_message = PlainText::oneLine(message);
+    m_note = PlainText::oneLine(note);
     m_messageLabel->setStyleSheet(failure ? kRed : QString());
     QStringList tip;
-    for (const QString &part : {message, note, detail})
+    for (const QString &part : {m_message, m_note, detail})
         if (!part.isEmpty())
             tip << part;
     setToolTip(tip.join(u'\n'));

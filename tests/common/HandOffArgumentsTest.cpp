@@ -97,6 +97,12 @@ TEST(HandOffArguments, OneLineOfPlainText)
         {QStringLiteral("a\nb\r\nc"), QStringLiteral("a b c")},
         {QStringLiteral("a\x1b]0;x\x07z"), QStringLiteral("a ]0;x z")},
         {QStringLiteral("a\u2028b\u2029c\u0085d"), QStringLiteral("a b c d")},
+        // A right-to-left override never turns the years after it around.
+        {QString::fromUtf16(u"Audi / A8\u202E / 2015-2020"), QStringLiteral("Audi / A8 / 2015-2020")},
+        {QString::fromUtf16(u"\u2067 a \u2069"), QStringLiteral("a")},
+        // Cut where a blank stood: no blank is left at the end.
+        {QString(HandOffArguments::kMaxVehicle - 1, u'x') + QStringLiteral(" yz"),
+         QString(HandOffArguments::kMaxVehicle - 1, u'x')},
         {QString(400, u'x'), QString(HandOffArguments::kMaxVehicle, u'x')},
         // A character outside the basic plane is never cut in half.
         {QString(HandOffArguments::kMaxVehicle - 1, u'x') + QStringLiteral("😀"),

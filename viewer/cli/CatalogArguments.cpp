@@ -1,6 +1,7 @@
 #include "viewer/cli/CatalogArguments.h"
 
 #include "common/CommandLine.h"
+#include "common/PlainText.h"
 #include "viewer/core/CarvioVersion.h"
 
 #include <optional>
@@ -106,11 +107,11 @@ std::optional<QString> parseColumns(const QString &list,
     for (const QString &entry : list.split(u',')) {
         const QString index = entry.trimmed();
         if (index.isEmpty())
-            return QStringLiteral("--columns '%1' has an empty entry").arg(list);
+            return QStringLiteral("--columns '%1' has an empty entry").arg(PlainText::escaped(list));
         if (index.size() != 1 || index[0] < u'0' || index[0] >= QChar(u'0' + CatalogueSql::kConditionCount))
             return QStringLiteral("--columns takes the indices 0 to %1 separated by commas, not '%2'")
                 .arg(CatalogueSql::kConditionCount - 1)
-                .arg(index);
+                .arg(PlainText::escaped(index));
         (*ticks)[size_t(index[0].unicode() - u'0')] = true;
     }
     return std::nullopt;
@@ -157,7 +158,9 @@ CatalogRequest parse(const QStringList &args, const QString &programFolder)
                               commandSpec);
     }
     if (!positional.isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), commandSpec);
+        return usageError(
+            QStringLiteral("unexpected argument '%1'").arg(PlainText::escaped(positional.first())),
+            commandSpec);
     return r;
 }
 

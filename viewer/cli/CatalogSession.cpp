@@ -21,8 +21,8 @@ CatalogSession::CatalogSession(const QString &dir)
     // Said once on standard error, in the language in force.
     const auto sayCodePage = qScopeGuard([this, codePage] {
         if (!codePage.unknown.isEmpty())
-            err << texts().format(CarvioText::CodePageTxt,
-                                  QStringList{codePage.unknown, QString::fromLatin1(codePage.inForce)})
+            err << texts().format(CarvioText::CodePageTxt, QStringList{PlainText::escaped(codePage.unknown),
+                                                                       QString::fromLatin1(codePage.inForce)})
                 << Qt::endl;
     });
     // A setting that names no offered language (exact case, among the first

@@ -78,20 +78,22 @@ SheetTarget findSheet(CatalogSession &s, const QString &target)
             return {file->PathFilename, {}};
     }
 
+    // The argument is echoed as a cell is printed: it may hold anything.
+    const QString shown = tsvCell(target);
     if (info.exists()) {
         return {{},
-                info.isDir() ? QStringLiteral("'%1' is a folder, not a sheet file").arg(target)
-                             : QStringLiteral("'%1' is not a regular file").arg(target)};
+                info.isDir() ? QStringLiteral("'%1' is a folder, not a sheet file").arg(shown)
+                             : QStringLiteral("'%1' is not a regular file").arg(shown)};
     }
-    QString error = QStringLiteral("no sheet '%1': no such file").arg(target);
+    QString error = QStringLiteral("no sheet '%1': no such file").arg(shown);
     if (navigatorName) {
         const std::vector<TTpmsDataDir> &regions = s.catalogue().DataDirs();
         const bool regionFound = std::any_of(regions.begin() + 1, regions.end(),
                                              [&](const TTpmsDataDir &r) { return r.DirName == parts.at(0); });
-        error += regionFound
-                     ? QStringLiteral(", and region '%1' has no maker '%2'").arg(parts.at(0), parts.at(1))
-                     : QStringLiteral(", and the catalogue in '%1' has no region '%2'")
-                           .arg(QDir::toNativeSeparators(s.folder()), parts.at(0));
+        error += regionFound ? QStringLiteral(", and region '%1' has no maker '%2'")
+                                   .arg(tsvCell(parts.at(0)), tsvCell(parts.at(1)))
+                             : QStringLiteral(", and the catalogue in '%1' has no region '%2'")
+                                   .arg(tsvCell(QDir::toNativeSeparators(s.folder())), tsvCell(parts.at(0)));
     }
     return {{}, error};
 }
@@ -107,7 +109,7 @@ bool hasPassword(CatalogSession &s)
     s.err << kPrefix
           << QStringLiteral("DbPassword in section System of %1 is missing or empty; the catalogue "
                             "database is encrypted with it")
-                 .arg(QDir::toNativeSeparators(s.settingsPath()))
+                 .arg(tsvCell(QDir::toNativeSeparators(s.settingsPath())))
           << Qt::endl;
     return false;
 }

@@ -16,7 +16,9 @@ namespace {
 
 std::string messageOf(sqlite3 *db)
 {
-    return db ? std::string(sqlite3_errmsg(db)) : std::string("out of memory");
+    if (!db)
+        return "out of memory";
+    return errorText(sqlite3_errmsg(db), sqlite3_extended_errcode(db), sqlite3_system_errno(db));
 }
 
 int codeOf(sqlite3 *db)
@@ -51,6 +53,16 @@ int waitWhileBusy(void *flag, int attempts)
 }
 
 } // namespace
+
+std::string errorText(const std::string &message, int code, int systemError)
+{
+    // The library keeps the system's error only for these two; after any
+    // other failure it is what an earlier one left.
+    const int primary = code & 0xFF;
+    if (systemError == 0 || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN))
+        return message;
+    return message + ": " + qt_error_string(systemError).toStdString();
+}
 
 bool Error::interrupted() const
 {

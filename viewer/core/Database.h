@@ -35,6 +35,13 @@ private:
     int m_code;
 };
 
+// SQLite's `message` for a failure with the extended result code `code`, with
+// the system's own words after it where the library kept them: a write that
+// failed says "disk I/O error: File too large", not only "disk I/O error".
+// `systemError` is the library's record of the system's error (errno, or
+// GetLastError on Windows); 0 when none.
+std::string errorText(const std::string &message, int code, int systemError);
+
 class Statement
 {
 public:

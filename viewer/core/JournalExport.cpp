@@ -1,6 +1,7 @@
 #include "viewer/core/JournalExport.h"
 
 #include "common/DirListing.h"
+#include "common/FileWrites.h"
 #include "common/JournalReader.h"
 #include "viewer/core/JournalModel.h"
 
@@ -55,6 +56,9 @@ Outcome write(const QString &path, const QAbstractItemModel &shown, const Journa
         *error = file.errorString();
         return Outcome::Failed;
     }
+    // Written past the device's buffer, so that a full disk says so rather
+    // than "Unknown error". A file left uncommitted is removed, and the
+    // target stays as it was.
     QByteArray text = JournalReader::columns().join(u',').toUtf8() + '\n';
     const int rows = shown.rowCount();
     for (int r = 0; r < rows; ++r) {
@@ -62,11 +66,13 @@ Outcome write(const QString &path, const QAbstractItemModel &shown, const Journa
         text += field(row.time) + ',' + field(row.firmware) + ',' + field(row.checkCode) + ',' +
                 field(row.id) + ',' + field(row.result) + ',' + field(row.vehicle) + '\n';
         if (text.size() > (1 << 20)) {
-            file.write(text);
+            if (!FileWrites::writeAll(file, text, error))
+                return Outcome::Failed;
             text.clear();
         }
     }
-    file.write(text);
+    if (!FileWrites::writeAll(file, text, error))
+        return Outcome::Failed;
     if (!file.commit()) {
         *error = file.errorString();
         return Outcome::Failed;

@@ -214,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OddFileCase{"missingFile",
                                   [](const QString &d) { return d + QStringLiteral("/missing.tphe"); }, 1,
                                   QStringLiteral("固件未发现：")},
+                      // The name is echoed as a journal field is printed: never a raw control.
+                      OddFileCase{"controlsInTheName",
+                                  [](const QString &) { return QStringLiteral("\x1b[2Jx\nrm"); }, 1,
+                                  QStringLiteral("固件未发现：\\x1b[2Jx\\nrm")},
                       OddFileCase{"folder",
                                   [](const QString &d) {
                                       QDir(d).mkdir(QStringLiteral("folder.tphe"));

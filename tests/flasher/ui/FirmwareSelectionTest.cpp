@@ -152,6 +152,31 @@ private slots:
         QVERIFY(m_spy->messages.isEmpty());
     }
 
+    // A name with a line end or a right-to-left override shows on one line,
+    // in the order it was written, in the labels and the status line.
+    void namesShowOnOneLine()
+    {
+        const QString override = QString(QChar(0x202E));
+        makeForm();
+        selectFile(QStringLiteral("TPS315A1\nrm -rf") + override + QStringLiteral("x"));
+        QCOMPARE(label("RSP_Msg")->text(), QStringLiteral("固件未发现：TPS315A1 rm -rfx"));
+        // The status line's tooltip, which shows the message whole, too.
+        QCOMPARE(label("RSP_Msg")->parentWidget()->toolTip(), label("RSP_Msg")->text());
+#ifdef Q_OS_UNIX
+        // Only these systems let a file's name hold a line end.
+        const QString path = m_folder->writeFirmware(
+            QStringLiteral("A1\n") + override + QStringLiteral("fdp.tphe"), 0x1A2B3C4D);
+        QVERIFY(!path.isEmpty());
+        selectFile(QStringLiteral("A1"));
+        QVERIFY(m_form->flasher().FirmwareLoaded());
+        QCOMPARE(label("RL_FileName")->text(), QStringLiteral("Firmware:A1 fdp"));
+        QCOMPARE(label("RL_FirmwareFile")->toolTip(),
+                 QString(path).replace(QStringLiteral("\n") + override, QStringLiteral(" ")));
+        QVERIFY(!label("RL_FirmwareFile")->text().contains(u'\n'));
+        QVERIFY(!label("RL_FirmwareFile")->text().contains(override));
+#endif
+    }
+
     void sameTextDoesNotReload()
     {
         const QString a = m_folder->writeFirmware(QStringLiteral("A1.tphe"), 0x11223344);
@@ -276,7 +301,10 @@ private slots:
     }
 
 private:
-    void makeForm() { m_form = m_folder->makeForm(); }
+    void makeForm()
+    {
+        m_form = m_folder->makeForm();
+    }
     // What the file dialog and the hand-over do: put a text into the hidden field.
     void selectFile(const QString &text)
     {

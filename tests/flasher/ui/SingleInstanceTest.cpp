@@ -226,6 +226,9 @@ private slots:
                                    << QStringLiteral("North America / Ford / F-150");
         QTest::newRow("markup") << QStringLiteral("<b>Audi</b> <img src=x>")
                                 << QStringLiteral("<b>Audi</b> <img src=x>");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("Europe / Audi / A8") + QChar(0x202E) + QStringLiteral(" / 2015-2020")
+            << QStringLiteral("Europe / Audi / A8 / 2015-2020");
     }
     void vehicleTravelsWithTheArgument()
     {

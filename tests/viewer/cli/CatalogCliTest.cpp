@@ -448,7 +448,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"unknownRegion", "Asia/Audi", "has no region 'Asia'"},
                       MissingCase{"excludedRegion", "image/Logo", "has no region 'image'"},
                       MissingCase{"notANavigatorName", "Europe/Audi/x", "no such file"},
-                      MissingCase{"folder", "%D/Europe", "is a folder, not a sheet file"}),
+                      MissingCase{"folder", "%D/Europe", "is a folder, not a sheet file"},
+                      // The argument is echoed as a cell is printed: never a raw control.
+                      MissingCase{"controlsInTheArgument", "Z/\x1b[2J.csv",
+                                  "no sheet 'Z/\\x1b[2J.csv': no such file, and the catalogue in"}),
     [](const ::testing::TestParamInfo<MissingCase> &info) { return std::string(info.param.name); });
 
 // FIFOs and links to the kernel's files, which Linux has.

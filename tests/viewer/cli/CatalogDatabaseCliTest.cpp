@@ -292,10 +292,11 @@ TEST_F(CatalogDb, buildThatFailsKeepsTheOldCatalogue)
     EXPECT_EQ(again.exitCode, 1) << describe(again).toStdString();
     EXPECT_TRUE(again.err.startsWith(QStringLiteral("数据整理失败。 原资料库保持不变，仍可查询。 ")))
         << again.err.toStdString();
-    // The system's words follow the shop's sentences.
+    // The system's words follow the shop's sentences: the library's, and the
+    // system's own reason behind them.
     const QString words = again.err.mid(again.err.indexOf(QStringLiteral("仍可查询。 ")) + 6).trimmed();
     EXPECT_TRUE(words == QStringLiteral("database or disk is full") ||
-                words == QStringLiteral("disk I/O error"))
+                words == QStringLiteral("disk I/O error: File too large"))
         << words.toStdString();
     EXPECT_EQ(TestSupport::readFile(database()), before);
     EXPECT_EQ(leftovers(), QStringList());

@@ -402,6 +402,33 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// An export the system takes only in part (a full disk, the file-size limit)
+// says the system's reason, and the file it would have replaced stays whole.
+TEST_F(JournalModelTest, exportThatCannotBeWrittenSaysWhy)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "needs a file-size limit";
+#else
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    JournalModel model;
+    open(model, m_path);
+    JournalFilter filter;
+    filter.setSourceModel(&model);
+    const QString target = m_dir.filePath(QStringLiteral("export.csv"));
+    ASSERT_TRUE(writeFile(target, "before\n"));
+    QString error;
+    {
+        const FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.set());
+        EXPECT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Failed);
+    }
+    EXPECT_EQ(error, QStringLiteral("File too large"));
+    EXPECT_EQ(readFile(target), "before\n");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("export.csv"), QStringLiteral("journal.csv")}));
+#endif
+}
+
 // The journal itself, under any name that reaches it, is never written over by
 // an export of some of its rows.
 TEST_F(JournalModelTest, exportRefusesTheJournalItself)
