@@ -1,6 +1,7 @@
 #include "viewer/core/JournalModel.h"
 
 #include "common/BackgroundJob.h"
+#include "common/PlainText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -153,10 +154,13 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    // The long texts (a vehicle, a failure) whole in the tooltip, where a column cuts them.
+    // The long texts (a vehicle, a failure) whole in the tooltip, where a column
+    // cuts them. A field is shown on one line and in its own order: a line end
+    // or a direction control from a catalogue cell turns nothing round.
     if (role == Qt::DisplayRole ||
         (role == Qt::ToolTipRole && (index.column() == Vehicle || index.column() == Result)))
-        return QString::fromUtf8(m_rows.fields(fileRow(index.row()))[field(index.column())]);
+        return PlainText::oneLine(
+            QString::fromUtf8(m_rows.fields(fileRow(index.row()))[field(index.column())]));
     return {};
 }
 

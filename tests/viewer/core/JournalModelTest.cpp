@@ -118,6 +118,24 @@ TEST_F(JournalModelTest, readsOldAndNewLinesNewestFirst)
     EXPECT_EQ(model.data(model.index(3, JournalModel::Time)).toString(), "2026-12-14T09:00:00+08:00");
     EXPECT_EQ(model.data(model.index(2, JournalModel::Vehicle)).toString(), "Europe / Audi, A3");
     EXPECT_EQ(model.data(model.index(2, JournalModel::CheckCode)).toString(), "12AB");
+    // Shown on one line, the tooltip too; the row keeps the field as written.
+    EXPECT_EQ(model.data(model.index(1, JournalModel::Vehicle)).toString(), "North America / Ford F-150");
+    EXPECT_EQ(model.data(model.index(1, JournalModel::Vehicle), Qt::ToolTipRole).toString(),
+              "North America / Ford F-150");
+}
+
+// A direction control from a catalogue cell turns no shown text round.
+TEST_F(JournalModelTest, showsFieldsInTheirOwnOrder)
+{
+    ASSERT_TRUE(writeFile(m_path,
+                          "time,firmware,check_code,id,result,vehicle
+                          " + journalTimeToday(60) +
+                          ",TPS315A1.tphe,CFFF,00000001,ok,Europe / Audi / Q5\xe2\x80\xae 2016-2020\n"));
+    JournalModel model;
+    open(model, m_path);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, JournalModel::Vehicle)).toString(), "Europe / Audi / Q5 2016-2020");
+    EXPECT_EQ(model.at(0).vehicle, QStringLiteral("Europe / Audi / Q5\u202E 2016-2020"));
 }
 
 TEST_F(JournalModelTest, countsTodaysProgrammedAndFailed)
