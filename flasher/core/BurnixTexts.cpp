@@ -48,6 +48,8 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::CommNameTxt,     "Burnix", "CommNameTxt",     u"定义端口名 %s 错误",            u"定义端口名 %s 错误"},
     {T::CommBufferTxt,   "Burnix", "CommBufferTxt",   u"不能建立 %s 缓冲区",            u"不能建立 %s 缓冲区"},
     {T::CommThreadTxt,   "Burnix", "CommThreadTxt",   u"不能创建端口的读写线程",        u"不能创建端口的读写线程"},
+    {T::HelpTxt,         "Burnix", "HelpTxt",         u"帮助",                          u"帮助"},
+    {T::HelpMissingTxt,  "Burnix", "HelpMissingTxt",  u"帮助文件未找到：%s",            u"帮助文件未找到：%s"},
 }};
 
 const std::array<BurnixControlCaption, 23> kCaptions{{

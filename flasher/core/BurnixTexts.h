@@ -61,6 +61,8 @@ enum class BurnixText {
     CommNameTxt,
     CommBufferTxt,
     CommThreadTxt,
+    HelpTxt,
+    HelpMissingTxt,
     Count
 };
 

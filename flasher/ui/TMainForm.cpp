@@ -9,20 +9,24 @@
 #include "widgets/ElidedLabel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
+#include "widgets/HelpView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,11 +95,41 @@ TMainForm::TMainForm(const QString &programFolder, const QString &settingsPath, 
     RCB_AutoGen->setChecked(settings.AutoGen);
 
     connect(m_flasher.get(), &Flasher::changed, this, &TMainForm::refresh);
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    connect(help, &QShortcut::activated, this, &TMainForm::showHelp);
     LanguageSearch();
     refresh();
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::showHelp()
+{
+    // The shop's guide at the flasher's part, in the language in force: one
+    // window, brought forward again and turned to the language of the moment.
+    const QString page = HelpView::pagePath(m_programFolder, QLocale());
+    HelpView *help = m_help ? m_help.data() : new HelpView(this);
+    if (page.isEmpty() || !help->open(page, QStringLiteral("burnix"))) {
+        if (!m_help)
+            delete help;
+        const QString expected = HelpView::expectedPath(m_programFolder, QLocale());
+        ErrorBox::show(this,
+                       m_flasher->texts().format(BurnixText::HelpMissingTxt,
+                                                 QDir::toNativeSeparators(page.isEmpty() ? expected : page)));
+        return;
+    }
+    if (!m_help) {
+        m_help = help;
+        help->setWindowFlag(Qt::Window);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->resize(720, 640);
+    }
+    help->setWindowTitle(m_flasher->texts()[BurnixText::HelpTxt]);
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
 
 void TMainForm::buildWindow()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ struct BurnixSettings;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class HelpView;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -70,6 +72,7 @@ private:
     void RBB_ProgramClick();
     void LabWelcomeClick();
     void LabEMailClick();
+    void showHelp();
 
     QString m_programFolder;
     QString m_settingsPath;
@@ -78,6 +81,7 @@ private:
     bool m_shownOnce = false;
     std::function<void(const QUrl &)> m_openUrl;
     std::unique_ptr<Flasher> m_flasher;
+    QPointer<HelpView> m_help; // the guide's window while it is open
 
     QLabel *LabWelcome = nullptr;
     QLabel *LabEMail = nullptr;

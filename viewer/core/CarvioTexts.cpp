@@ -116,6 +116,8 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::JournalExportSelfTxt, "Carvio", "JournalExportSelfTxt",
                               u"%s 是操作记录本身：导出会以显示的记录替换其中全部记录，因此未导出。请另选文件名。",
                               u"%s 是操作记录本身：导出会以显示的记录替换其中全部记录，因此未导出。请另选文件名。"},
+    // The shop's guide (帮助目录, F1) is missing: %s is the file looked for.
+    {T::HelpMissingTxt,       "Carvio", "HelpMissingTxt",       u"帮助文件未找到：%s", u"帮助文件未找到：%s"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

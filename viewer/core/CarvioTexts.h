@@ -72,6 +72,7 @@ enum class CarvioText {
     JournalExportFailTxt,
     JournalExportNameTxt,
     JournalExportSelfTxt,
+    HelpMissingTxt,
     Count
 };
 
