@@ -13,7 +13,8 @@ const QStringList &columns()
 {
     static const QStringList names{QStringLiteral("time"),       QStringLiteral("firmware"),
                                    QStringLiteral("check_code"), QStringLiteral("id"),
-                                   QStringLiteral("result"),     QStringLiteral("vehicle")};
+                                   QStringLiteral("result"),     QStringLiteral("vehicle"),
+                                   QStringLiteral("position")};
     return names;
 }
 
@@ -262,10 +263,10 @@ bool read(const QString &path, const Range &range, const std::function<void(cons
             continue;
         if (fields.size() >= 2 && fields.at(0) == "time" && fields.at(1) == "firmware")
             continue;
-        if (fields.size() != columnCount && fields.size() != columnCount - 1) {
-            passedOver(number, QStringLiteral("%1 fields, not %2 or %3")
+        if (fields.size() < kFirstColumnCount || fields.size() > columnCount) {
+            passedOver(number, QStringLiteral("%1 fields, not %2 to %3")
                                    .arg(fields.size())
-                                   .arg(columnCount - 1)
+                                   .arg(kFirstColumnCount)
                                    .arg(columnCount));
             continue;
         }
@@ -273,8 +274,8 @@ bool read(const QString &path, const Range &range, const std::function<void(cons
         r.line = number;
         for (const QByteArray &f : std::as_const(fields))
             r.fields << QString::fromUtf8(f);
-        // A line written before the vehicle was kept.
-        if (r.fields.size() < columnCount)
+        // A line written before the vehicle or the wheel was kept.
+        while (r.fields.size() < columnCount)
             r.fields << QString();
         record(r);
     }

@@ -1,6 +1,7 @@
 #include "flasher/cli/FlashArguments.h"
 
 #include "common/CommandLine.h"
+#include "common/PlainText.h"
 #include "flasher/core/BurnixTexts.h"
 
 #include <QRegularExpression>
@@ -56,13 +57,14 @@ const ToolSpec &tool()
              "0 a device answered, 1 none did, 2 usage error"},
             {"flash",
              "tpms-flash flash [--dir D] --firmware NAME-OR-PATH [--port P]... [--id ID] [--decimal]\n"
-             "                        [--count N] [--journal FILE] [--vehicle TEXT]",
+             "                        [--count N] [--journal FILE] [--vehicle TEXT] [--position W]",
              "program sensors",
              "Loads the firmware, finds the device and runs Burnix's automatic chain (download, check,\n"
              "programming) for each sensor in turn. Prints each status message on its own line, then for\n"
              "each sensor that was sent the program command the identifier written to it:\n"
              "    sensor 1: ID 1A2B3C4D ok\n"
              "    sensor 2: ID 1A0F3301 failed: <the failure message>\n"
+             "(with --position, the wheel follows the number: \"sensor 1 FL: ID ...\")\n"
              "and, once a device was found, \"sensors programmed: N of M\" last, followed by\n"
              "\"; sensor K failed: <message>\" when a sensor failed. The first failure ends the run: a\n"
              "failing sensor points at the device or the firmware, and the next one would fail alike.\n"
@@ -90,7 +92,11 @@ const ToolSpec &tool()
                "A journal that cannot be written is reported and changes nothing else"},
               {"vehicle", "TEXT",
                "the vehicle the firmware is for, kept in the journal's vehicle column\n"
-               "as Burnix keeps the vehicle of a hand-off from Carvio (default: none)"}},
+               "as Burnix keeps the vehicle of a hand-off from Carvio (default: none)"},
+              {"position", "W",
+               "the wheel the first sensor is for, kept in the journal's position column:\n"
+               "FL, FR, RR, RL or SP (spare), in any letter case. Each further sensor is\n"
+               "for the next wheel round the car, FL, FR, RR, RL, then SP (default: none)"}},
              "0 every sensor programmed, 1 failure (an identifier that cannot be sent, no\n"
              "firmware, no device, a failed sensor), 2 usage error"},
             {"journal",
@@ -100,7 +106,8 @@ const ToolSpec &tool()
              "in file order: a header line with the column names, then one line per programming\n"
              "attempt, fields tab-separated, with a backslash, tab, line end and any other control\n"
              "character written as an escape (\\\\, \\t, \\n, \\r, \\xNN). Columns: time, firmware,\n"
-             "check_code, id, result, vehicle (empty on a line written before vehicles were kept).\n"
+             "check_code, id, result, vehicle, position (each empty on a line written before it was\n"
+             "kept).\n"
              "A line that holds no record (too few or too many fields, a quote never closed) is\n"
              "named on standard error and passed over.",
              {{"journal", "FILE",
@@ -212,6 +219,14 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
     if (shared.isSet("journal"))
         o.journal = shared.value("journal");
     o.vehicle = shared.value("vehicle");
+    if (shared.isSet("position")) {
+        const QString code = shared.value("position");
+        o.position = code.isEmpty() ? std::nullopt : WheelPosition::fromCode(code);
+        if (!o.position)
+            return usageError(QStringLiteral("--position needs FL, FR, RR, RL or SP, not '%1'")
+                                  .arg(PlainText::escaped(code)),
+                              commandSpec);
+    }
     return r;
 }
 

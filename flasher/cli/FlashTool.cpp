@@ -27,14 +27,16 @@ struct SentIdentifier
     QString result;
 };
 
-QString sensorLine(int sensor, const SentIdentifier &s, bool decimal)
+QString sensorLine(int sensor, Wheel wheel, const SentIdentifier &s, bool decimal)
 {
     QString id = QString::fromLatin1(s.idHex);
     if (decimal)
         id += QStringLiteral(" (%1)").arg(static_cast<qint32>(s.idHex.toUInt(nullptr, 16)));
+    QString number = QString::number(sensor);
+    if (wheel != Wheel::None)
+        number += u' ' + WheelPosition::code(wheel);
     return QStringLiteral("sensor %1: ID %2 %3")
-        .arg(sensor)
-        .arg(id, s.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + s.result);
+        .arg(number, id, s.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + s.result);
 }
 
 } // namespace
@@ -115,6 +117,7 @@ int flash(const FlashOptions &options)
 
     Flasher &f = s.flasher();
     f.setVehicle(options.vehicle);
+    f.setWheel(options.position.value_or(Wheel::None));
     f.setUidHex(!options.decimal);
     if (options.id)
         f.setUidText(*options.id);
@@ -142,11 +145,12 @@ int flash(const FlashOptions &options)
             }
         }
         sent = {};
+        const Wheel wheel = f.wheel();
         s.startProgress();
         const bool ok = s.run([&] { s.flasher().startDownload(true); }, Flasher::Operation::Program);
         s.stopProgress();
         if (sent.sent)
-            s.out << sensorLine(sensor, sent, options.decimal) << Qt::endl;
+            s.out << sensorLine(sensor, wheel, sent, options.decimal) << Qt::endl;
         if (!ok) {
             // The programming run's own result; a later message (the journal's) may stand last.
             const QString failure = sent.sent && !sent.ok ? sent.result : f.lastMessage();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/WheelPosition.h"
 #include <QDate>
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@ struct FlashOptions
     int count = 1;                  // flash: --count
     std::optional<QString> journal; // flash, journal: --journal, as given (empty: no journal)
     QString vehicle;                // flash: --vehicle
+    std::optional<Wheel> position;  // flash: --position, the first sensor's wheel
     std::optional<QDate> since;     // journal: --since
 };
 

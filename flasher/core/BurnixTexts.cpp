@@ -50,9 +50,12 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::CommThreadTxt,   "Burnix", "CommThreadTxt",   u"不能创建端口的读写线程",        u"不能创建端口的读写线程"},
     {T::HelpTxt,         "Burnix", "HelpTxt",         u"帮助",                          u"帮助"},
     {T::HelpMissingTxt,  "Burnix", "HelpMissingTxt",  u"帮助文件未找到：%s",            u"帮助文件未找到：%s"},
+    // The wheels of the choice, comma-separated in its order: front left,
+    // front right, rear right, rear left, spare, none.
+    {T::WheelNamesTxt,   "Burnix", "WheelNamesTxt",   u"左前,右前,右后,左后,备胎,无",   u"左前,右前,右后,左后,备胎,无"},
 }};
 
-const std::array<BurnixControlCaption, 23> kCaptions{{
+const std::array<BurnixControlCaption, 24> kCaptions{{
     {"LabTitle",           u"TPMS 固件刷机"},
     {"GBSelectFir",        u"1、选择固件文件"},
     {"RL_FileName",        u""},
@@ -65,6 +68,7 @@ const std::array<BurnixControlCaption, 23> kCaptions{{
     {"RBB_Generate",       u"生成 ID"},
     {"RCB_UIDType",        u"Hex格式"},
     {"RCB_AutoGen",        u"自动生成"},
+    {"LabWheel",           u"轮位："},
     {"GBFlash",            u"3、刷机操作"},
     {"RBB_ConnCom",        u"连接设备"},
     {"RBB_AutoProgram",    u"自动刷机"},
@@ -81,7 +85,7 @@ const std::array<BurnixControlCaption, 23> kCaptions{{
 
 } // namespace
 
-const std::array<BurnixControlCaption, 23> &burnixControlCaptions()
+const std::array<BurnixControlCaption, 24> &burnixControlCaptions()
 {
     return kCaptions;
 }

@@ -63,6 +63,7 @@ enum class BurnixText {
     CommThreadTxt,
     HelpTxt,
     HelpMissingTxt,
+    WheelNamesTxt,
     Count
 };
 
@@ -84,7 +85,7 @@ struct BurnixControlCaption
 };
 
 // Every control a language file may caption, in the order of its section.
-const std::array<BurnixControlCaption, 23> &burnixControlCaptions();
+const std::array<BurnixControlCaption, 24> &burnixControlCaptions();
 
 // The built-in caption of one control; empty for a run-time one or an unknown name.
 QString burnixControlCaption(const QString &name);

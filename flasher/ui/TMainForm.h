@@ -12,6 +12,7 @@ class ElidedLabel;
 class Flasher;
 struct BurnixSettings;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class HelpView;
@@ -101,6 +102,8 @@ private:
     QCheckBox *RCB_AutoGen = nullptr;
     QCheckBox *RCB_UIDType = nullptr;
     QPushButton *RBB_Generate = nullptr;
+    QLabel *LabWheel = nullptr;
+    QComboBox *RCB_Wheel = nullptr;
     QGroupBox *GBFlash = nullptr;
     QPushButton *RBB_ConnCom = nullptr;
     QPushButton *RBB_AutoProgram = nullptr;

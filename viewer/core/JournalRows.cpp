@@ -87,7 +87,7 @@ QDate localDay(const QString &time, DayCache &cache)
 Row row(const JournalReader::Record &record, DayCache &cache)
 {
     const QStringList &f = record.fields;
-    Row r{f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5), {}};
+    Row r{f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5), f.value(6), {}};
     r.day = localDay(r.time, cache);
     return r;
 }

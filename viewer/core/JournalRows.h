@@ -22,7 +22,8 @@ struct Row
     QString id;
     QString result;
     QString vehicle;
-    QDate day; // the local date of `time`; invalid when it reads as none
+    QString position; // the wheel's code (FL, FR, RR, RL, SP); empty: none
+    QDate day;        // the local date of `time`; invalid when it reads as none
 
     bool programmed() const { return result == QLatin1String("ok"); }
 };

@@ -30,13 +30,14 @@ const QByteArray kJournal =
     "2026-12-16T09:00:00+08:00,\"never closed,CFFF,00000005,ok,\n"                         // 7: broken
     "2026-12-16T10:00:00+08:00,B.tphe,CFFF,00000006,ok,\"T \x1b]0;x\x07\"\r\n";            // 8
 
-const QString kHeader = QStringLiteral("time\tfirmware\tcheck_code\tid\tresult\tvehicle");
-const QString kLine2 = QStringLiteral("2026-12-14T09:00:00+08:00\tOLD.tphe\tCFFF\t00000001\tok\t");
-const QString kLine3 = QStringLiteral(
-    "2026-12-15T10:00:00+08:00\todd, \"name\".tphe\tCFFF\t00000002\t刷机失败\tEurope / Audi / A3, S3 / 2013");
-const QString kLine5 = QStringLiteral("2026-12-16T08:00:00+08:00\ttwo\\nlines.tphe\tCFFF\t00000004\tok\t");
+const QString kHeader = QStringLiteral("time\tfirmware\tcheck_code\tid\tresult\tvehicle\tposition");
+const QString kLine2 = QStringLiteral("2026-12-14T09:00:00+08:00\tOLD.tphe\tCFFF\t00000001\tok\t\t");
+const QString kLine3 =
+    QStringLiteral("2026-12-15T10:00:00+08:00\todd, \"name\".tphe\tCFFF\t00000002\t刷机失败\tEurope / Audi / "
+                   "A3, S3 / 2013\t");
+const QString kLine5 = QStringLiteral("2026-12-16T08:00:00+08:00\ttwo\\nlines.tphe\tCFFF\t00000004\tok\t\t");
 const QString kLine8 =
-    QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\tT \\x1b]0;x\\x07");
+    QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\tT \\x1b]0;x\\x07\t");
 
 class FlashCliJournalRead : public FlashCli
 {
@@ -71,7 +72,7 @@ TEST_F(FlashCliJournalRead, printsEveryRecordAndNamesTheBrokenLines)
         << describe(run).toStdString();
     EXPECT_EQ(
         run.err.split(u'\n', Qt::SkipEmptyParts),
-        (QStringList{passedOver(4, "4 fields, not 5 or 6"), passedOver(7, "a quoted field is not closed")}))
+        (QStringList{passedOver(4, "4 fields, not 5 to 7"), passedOver(7, "a quoted field is not closed")}))
         << describe(run).toStdString();
 }
 

@@ -42,6 +42,7 @@ const Control kWalked[] = {
     {"RBB_Generate", u"生成 ID"},
     {"RCB_UIDType", u"Hex格式"},
     {"RCB_AutoGen", u"自动生成"},
+    {"LabWheel", u"轮位："},
     {"GBFlash", u"3、刷机操作"},
     {"RBB_ConnCom", u"连接设备"},
     {"RBB_AutoProgram", u"自动刷机"},
@@ -56,9 +57,10 @@ const Control kWalked[] = {
 };
 
 // Controls with a component name that the walk never reaches.
-const char *const kNotWalked[] = {
-    "RE_FirmwareParam",  "RE_FirmwareFile",   "RE_UID",   "RzGlyphStatus1", "RSP_Msg", "RzVersionInfoStatus1",
-    "RzProgressStatus1", "RzProgressStatus2", "RSP_Note", "RL_LastSensor"};
+const char *const kNotWalked[] = {"RE_FirmwareParam",  "RE_FirmwareFile",   "RE_UID",
+                                  "RzGlyphStatus1",    "RSP_Msg",           "RzVersionInfoStatus1",
+                                  "RzProgressStatus1", "RzProgressStatus2", "RSP_Note",
+                                  "RL_LastSensor",     "RCB_Wheel"};
 
 bool isRunTimeLabel(const char *name)
 {

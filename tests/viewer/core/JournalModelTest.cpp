@@ -309,10 +309,10 @@ TEST_F(JournalModelTest, exportKeepsASpreadsheetFromRunningACell)
     QString error;
     ASSERT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Written)
         << error.toStdString();
-    EXPECT_EQ(readFile(target), "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(61) +
-                                    ",'@SUM(A1),12AB,00000002,'+1,Europe / Audi / A3 / 2015-2020\n" +
-                                    journalTimeToday(60) +
-                                    ",TPS433B2.tphe,12AB,00000001,'-2+3,\"'=HYPERLINK(\"\"http://x\"\")\"\n");
+    EXPECT_EQ(readFile(target),
+              "time,firmware,check_code,id,result,vehicle,position\n" + journalTimeToday(61) +
+                  ",'@SUM(A1),12AB,00000002,'+1,Europe / Audi / A3 / 2015-2020,\n" + journalTimeToday(60) +
+                  ",TPS433B2.tphe,12AB,00000001,'-2+3,\"'=HYPERLINK(\"\"http://x\"\")\",\n");
 }
 
 TEST_F(JournalModelTest, findsTheJournalThatBurnixSettingsName)
