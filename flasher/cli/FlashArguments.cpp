@@ -120,6 +120,21 @@ const ToolSpec &tool()
                "print one JSON array of objects, one a line, with the column names as\n"
                "keys and the fields as they are"}},
              "0 the journal was read, 1 there is none or it cannot be read, 2 usage error"},
+            {"card",
+             "tpms-flash card [--dir D] --vehicle TEXT [--journal FILE] [--since DATE] --pdf FILE",
+             "write a vehicle's job card as a PDF",
+             "Writes the job card of a vehicle, as Burnix prints it, to a PDF file: the shop's name\n"
+             "(ShopName in Burnix.ini), the date, the vehicle, the firmware and its check code, and for\n"
+             "each wheel the identifier of its latest line in the journal, in hex and in decimal, with\n"
+             "its result. The vehicle is matched whole, as the journal's vehicle column holds it.",
+             {{"vehicle", "TEXT", "the vehicle, as the journal's vehicle column holds it (required)"},
+              {"journal", "FILE",
+               "read FILE (relative to the current folder) in place of the Journal\n"
+               "setting of Burnix.ini"},
+              {"since", "DATE", "only the lines of DATE (YYYY-MM-DD) and later"},
+              {"pdf", "FILE", "the PDF file to write, replaced whole when it is there (required)"}},
+             "0 the card was written, 1 no journal, no line of the vehicle or a file that cannot be\n"
+             "written, 2 usage error"},
         }};
     return toolSpec;
 }
@@ -189,7 +204,15 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
         if (o.ports.contains(QString()))
             return usageError(QStringLiteral("--port needs a port name, not an empty one"), commandSpec);
     }
-    if (command == QLatin1String("journal")) {
+    if (command == QLatin1String("card")) {
+        if (!shared.isSet("vehicle") || shared.value("vehicle").isEmpty())
+            return usageError(QStringLiteral("card needs --vehicle"), commandSpec);
+        if (!shared.isSet("pdf") || shared.value("pdf").isEmpty())
+            return usageError(QStringLiteral("card needs --pdf"), commandSpec);
+        o.vehicle = shared.value("vehicle");
+        o.pdf = shared.value("pdf");
+    }
+    if (command == QLatin1String("journal") || command == QLatin1String("card")) {
         o.json = shared.isSet("json");
         if (shared.isSet("journal"))
             o.journal = shared.value("journal");

@@ -1,6 +1,8 @@
 #include "flasher/cli/FlashTool.h"
 
 #include "common/DirListing.h"
+#include "common/JobCard.h"
+#include "common/JobCardPdf.h"
 #include "common/JournalReader.h"
 #include "common/PlainText.h"
 #include "common/Terminal.h"
@@ -242,6 +244,47 @@ int journal(const FlashOptions &options)
               << Qt::endl;
         return 1;
     }
+    return 0;
+}
+
+int card(const FlashOptions &options)
+{
+    FlashSession s(options);
+    const QString path = s.flasher().settings().Journal;
+    if (path.isEmpty()) {
+        s.err << QStringLiteral(
+                     "tpms-flash: no journal: Burnix.ini sets no Journal (name one with --journal FILE)")
+              << Qt::endl;
+        return 1;
+    }
+    const QString shownPath = DirListing::printable(QDir::toNativeSeparators(path));
+    JobCards::FromJournal lines(options.vehicle, options.since.value_or(QDate()));
+    QString error;
+    if (!JournalReader::read(
+            path, [&](const JournalReader::Record &record) { lines.take(record); },
+            [](qint64, const QString &) {}, &error)) {
+        s.err << QStringLiteral("tpms-flash: cannot read the journal '%1': %2").arg(shownPath, error)
+              << Qt::endl;
+        return 1;
+    }
+    if (!lines.found()) {
+        s.err << QStringLiteral("tpms-flash: the journal '%1' holds no line of the vehicle '%2'")
+                     .arg(shownPath, PlainText::escaped(options.vehicle))
+              << Qt::endl;
+        return 1;
+    }
+    JobCard card = lines.card();
+    card.shop = s.flasher().settings().ShopName;
+    card.made = QDateTime::currentDateTime();
+    const JobCard::Labels labels = s.flasher().texts().jobCardLabels();
+    const QString pdf = QDir::toNativeSeparators(options.pdf);
+    if (!JobCardPdf::write(card.html(labels), labels.title, options.pdf, &error)) {
+        s.err << QStringLiteral("tpms-flash: cannot write '%1': %2").arg(PlainText::escaped(pdf), error)
+              << Qt::endl;
+        return 1;
+    }
+    s.out << QStringLiteral("job card: %1 (%2 sensors)").arg(PlainText::escaped(pdf)).arg(card.sensors.size())
+          << Qt::endl;
     return 0;
 }
 

@@ -53,6 +53,13 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     // The wheels of the choice, comma-separated in its order: front left,
     // front right, rear right, rear left, spare, none.
     {T::WheelNamesTxt,   "Burnix", "WheelNamesTxt",   u"左前,右前,右后,左后,备胎,无",   u"左前,右前,右后,左后,备胎,无"},
+    // The job card's title, and its field names, comma-separated: shop, date,
+    // vehicle, relearn type, firmware, check code, wheel, ID in hex, ID in
+    // decimal, result.
+    {T::JobCardTitleTxt, "Burnix", "JobCardTitleTxt", u"TPMS 传感器作业单",              u"TPMS 传感器作业单"},
+    {T::JobCardFieldsTxt, "Burnix", "JobCardFieldsTxt",
+                         u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果",
+                         u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果"},
 }};
 
 const std::array<BurnixControlCaption, 24> kCaptions{{
@@ -105,3 +112,9 @@ const std::array<BurnixTextEntry, static_cast<size_t>(BurnixText::Count)> &burni
 }
 
 BurnixTexts::BurnixTexts() : TextTable<BurnixText>(kTable) {}
+
+JobCard::Labels BurnixTexts::jobCardLabels() const
+{
+    return {(*this)[BurnixText::JobCardTitleTxt], (*this)[BurnixText::JobCardFieldsTxt].split(u','),
+            (*this)[BurnixText::WheelNamesTxt].split(u','), (*this)[BurnixText::SuccessTxt]};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobCard.h"
 #include "common/TextTable.h"
 
 #include <QString>
@@ -64,6 +65,8 @@ enum class BurnixText {
     HelpTxt,
     HelpMissingTxt,
     WheelNamesTxt,
+    JobCardTitleTxt,
+    JobCardFieldsTxt,
     Count
 };
 
@@ -98,4 +101,7 @@ class BurnixTexts : public TextTable<BurnixText>
 {
 public:
     BurnixTexts();
+
+    // The job card's words in the language in force.
+    JobCard::Labels jobCardLabels() const;
 };

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <optional>
 
@@ -252,6 +253,48 @@ TEST_F(FlashCliJournalRead, withoutAJournalItSaysHowToNameOne)
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("tpms-flash: no journal")))
             << describe(run).toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The job card of a vehicle from the journal, as a PDF: its text read back has
+// the title, the vehicle and each wheel with its identifier in hex and in
+// decimal, Chinese text intact; another vehicle's line is not on it.
+TEST_F(FlashCliJournalRead, writesTheVehiclesJobCardAsAPdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(writeFile(path(QStringLiteral("Burnix.ini")),
+                          "[System]\r\nJournal=journal.csv\r\nShopName=老王轮胎店\r\n"));
+    ASSERT_TRUE(
+        writeFile(path(QStringLiteral("journal.csv")),
+                  "time,firmware,check_code,id,result,vehicle,position\n"
+                  "2026-12-18T09:00:00+08:00,TPS315A1.tphe,CFFF,001FCB3E,ok,中国 / 长城 / 哈弗H6,FL\n"
+                  "2026-12-18T09:01:00+08:00,TPS315A1.tphe,CFFF,0ABCDEF1,ok,中国 / 长城 / 哈弗H6,FR\n"
+                  "2026-12-18T09:02:00+08:00,TPS315A1.tphe,CFFF,12345678,ok,Europe / Audi / Q5,RR\n"));
+    const QString pdf = path(QStringLiteral("card.pdf"));
+    const ToolRun run =
+        runFlash(withDir({QStringLiteral("card"), QStringLiteral("--vehicle"),
+                          QStringLiteral("中国 / 长城 / 哈弗H6"), QStringLiteral("--pdf"), pdf}));
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    const ToolRun text =
+        TestSupport::runProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << describe(text).toStdString();
+    for (const char *shown : {"TPMS 传感器作业单", "老王轮胎店", "中国 / 长城 / 哈弗H6", "TPS315A1.tphe",
+                              "左前", "001FCB3E", "2083646", "右前", "0ABCDEF1", "180150001"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(shown))) << shown << "\n" << text.out.toStdString();
+    EXPECT_FALSE(text.out.contains(QStringLiteral("12345678")));
+
+    const ToolRun missing =
+        runFlash(withDir({QStringLiteral("card"), QStringLiteral("--vehicle"),
+                          QStringLiteral("Europe / BMW / X5"), QStringLiteral("--pdf"), pdf}));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("holds no line of the vehicle 'Europe / BMW / X5'")))
+        << missing.err.toStdString();
 }
 
 } // namespace

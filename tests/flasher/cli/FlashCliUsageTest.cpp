@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"vehicleTwice",
                   {"flash", "--firmware", "fw", "--vehicle", "a", "--vehicle", "b"},
                   "--vehicle given twice"},
+        UsageCase{"cardWithoutAFile", {"card", "--vehicle", "Europe / Audi / Q5"}, "card needs --pdf"},
+        UsageCase{"cardWithoutAVehicle", {"card", "--pdf", "x.pdf"}, "card needs --vehicle"},
         UsageCase{"positionOfNoWheel",
                   {"flash", "--firmware", "fw", "--position", "front"},
                   "--position needs FL, FR, RR, RL or SP, not 'front'"},
