@@ -2,8 +2,6 @@
 
 #include "common/JournalReader.h"
 
-#include <QLocale>
-
 #include <algorithm>
 
 namespace {
@@ -85,7 +83,8 @@ QString JobCard::html(const Labels &labels) const
         page += QStringLiteral("<tr>") + headCell(field(f)) + cell(value) + QStringLiteral("</tr>");
     };
     row(Shop, shop);
-    row(Date, QLocale().toString(made, QLocale::ShortFormat));
+    // Written the same in every language, as the journal writes its days.
+    row(Date, made.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     row(Vehicle, vehicle);
     row(Relearn, relearn);
     row(Firmware, firmware);

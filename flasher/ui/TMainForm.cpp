@@ -32,8 +32,10 @@
 
 namespace {
 
+// The window's fixed client size: the designed 409 × 426, and one row more
+// for the wheel's choice.
 constexpr int kClientWidth = 409;
-constexpr int kClientHeight = 426;
+constexpr int kClientHeight = 456;
 
 QFrame *panel(const QString &name, QWidget *parent)
 {

@@ -115,7 +115,7 @@ TEST_P(FlashCliJournalSince, keepsTheLinesOfThatDayAndLater)
     ASSERT_EQ(records.size(), c.lines.size()) << json.out.toStdString();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QJsonObject o = records[i].toObject();
-        EXPECT_EQ(o.keys().size(), 6);
+        EXPECT_EQ(o.keys().size(), 7);
         const QStringList fields = c.lines[i].split(u'\t');
         EXPECT_EQ(o.value("time").toString(), fields[0]);
         EXPECT_EQ(o.value("id").toString(), fields[3]);
@@ -238,7 +238,7 @@ TEST_F(FlashCliJournalRead, aHugeLineIsPassedOverAndTheNextOneRead)
     EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
     EXPECT_EQ(
         TestSupport::outLines(run),
-        (QStringList{kHeader, QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\t")}));
+        (QStringList{kHeader, QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\t\t")}));
     EXPECT_EQ(run.err.trimmed(), passedOver(1, "longer than 65536 bytes"));
 }
 

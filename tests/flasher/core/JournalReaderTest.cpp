@@ -98,7 +98,7 @@ TEST(JournalReader, ALineTooLongIsPassedOverWithoutBeingHeld)
     const QString path = dir.filePath("journal.csv");
     const QByteArray line(JournalReader::kMaxLineBytes + 1, ',');
     ASSERT_TRUE(TestSupport::writeFile(path, line + "\nT,F,C,I,ok,\n" + line));
-    EXPECT_EQ(readBack(path), (std::vector<std::string>{"1! longer than 65536 bytes", "2: T|F|C|I|ok|",
+    EXPECT_EQ(readBack(path), (std::vector<std::string>{"1! longer than 65536 bytes", "2: T|F|C|I|ok||",
                                                         "3! longer than 65536 bytes"}));
 }
 

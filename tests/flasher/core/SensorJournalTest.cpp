@@ -43,9 +43,9 @@ TEST(SensorJournal, AppendsBehindWhatIsThereAndQuotesWhereCsvNeedsIt)
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "time,firmware,check_code,id,result,vehicle,position");
     EXPECT_EQ(lines[1], SensorJournal::csvLine(entry("TPS315A1.tphe", "ok")).chopped(1));
-    EXPECT_TRUE(lines[1].endsWith(",TPS315A1.tphe,CFFF,1A2B3C4D,ok,")) << lines[1].constData();
+    EXPECT_TRUE(lines[1].endsWith(",TPS315A1.tphe,CFFF,1A2B3C4D,ok,,")) << lines[1].constData();
     EXPECT_TRUE(lines[2].contains(",\"odd, \"\"name\"\".tphe\",")) << lines[2].constData();
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("刷机故障！故障代码：258,").toUtf8()));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("刷机故障！故障代码：258,,").toUtf8()));
 
     // A later run (another program, say) adds behind the lines already there.
     ASSERT_TRUE(SensorJournal(path).append(entry("B.tphe", "ok")));

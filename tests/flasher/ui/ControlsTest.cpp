@@ -116,9 +116,9 @@ private slots:
     void window()
     {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Tpms固件刷机"));
-        QCOMPARE(m_form->minimumSize(), QSize(409, 426));
-        QCOMPARE(m_form->maximumSize(), QSize(409, 426));
-        QCOMPARE(m_form->size(), QSize(409, 426));
+        QCOMPARE(m_form->minimumSize(), QSize(409, 456));
+        QCOMPARE(m_form->maximumSize(), QSize(409, 456));
+        QCOMPARE(m_form->size(), QSize(409, 456));
         QVERIFY(child<QCheckBox>(m_form.get(), "RCB_UIDType")->isChecked());
         QVERIFY(child<QCheckBox>(m_form.get(), "RCB_AutoGen")->isChecked());
         QVERIFY(!child<QCheckBox>(m_form.get(), "RCB_AutoProgram")->isChecked());
