@@ -13,7 +13,8 @@ const QStringList &columns()
 {
     static const QStringList names{QStringLiteral("time"),       QStringLiteral("firmware"),
                                    QStringLiteral("check_code"), QStringLiteral("id"),
-                                   QStringLiteral("result"),     QStringLiteral("vehicle")};
+                                   QStringLiteral("result"),     QStringLiteral("vehicle"),
+                                   QStringLiteral("position")};
     return names;
 }
 
@@ -280,15 +281,15 @@ bool readFields(const QString &path, const Range &range,
             continue;
         if (fields.size() >= 2 && fields.at(0) == "time" && fields.at(1) == "firmware")
             continue;
-        if (fields.size() != columnCount && fields.size() != columnCount - 1) {
-            passedOver(number, QStringLiteral("%1 fields, not %2 or %3")
+        if (fields.size() < kFirstColumnCount || fields.size() > columnCount) {
+            passedOver(number, QStringLiteral("%1 fields, not %2 to %3")
                                    .arg(fields.size())
-                                   .arg(columnCount - 1)
+                                   .arg(kFirstColumnCount)
                                    .arg(columnCount));
             continue;
         }
-        // A line written before the vehicle was kept.
-        if (fields.size() < columnCount)
+        // A line written before the vehicle or the wheel was kept.
+        while (fields.size() < columnCount)
             fields << QByteArray();
         record(number, fields);
     }

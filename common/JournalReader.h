@@ -18,14 +18,16 @@
 //   end of the file, makes its first line a broken one: it is passed over and
 //   the reading goes on with the next line;
 // - a record of another number of fields than the journal's columns (or those
-//   of a journal from before `vehicle`) is passed over;
+//   of a journal from before `vehicle` or `position`) is passed over;
 // - a header line (one that begins "time,firmware") and an empty line are not
 //   records. Bytes that are no UTF-8 read as U+FFFD.
 namespace JournalReader {
 
 // The columns of a journal line, as the header of a new file names them; a
-// journal begun before `vehicle` was kept has the first five.
+// journal begun before `vehicle` was kept has the first five, one begun before
+// `position` the first six.
 const QStringList &columns();
+inline constexpr int kFirstColumnCount = 5;
 
 inline constexpr int kMaxLineBytes = 64 * 1024;
 inline constexpr int kMaxRecordLines = 8;
@@ -33,7 +35,7 @@ inline constexpr int kMaxRecordLines = 8;
 struct Record
 {
     qint64 line = 0;    // the file's line the record begins on, from 1
-    QStringList fields; // columns(), in order; an older line's vehicle is empty
+    QStringList fields; // columns(), in order; an older line's vehicle and position are empty
 };
 
 // Reads `path`: `record` for every record in file order, `passedOver` for every

@@ -1,5 +1,5 @@
 // The journal reader: any file is read to its end, every record with the
-// journal's six fields and the lines in order; and what the journal writes
+// journal's seven fields and the lines in order; and what the journal writes
 // reads back as it was, whatever its fields hold, as long as a record fits the
 // reader's bounds (lines of at most 64 KiB, at most 8 of them).
 
@@ -31,7 +31,7 @@ Reading readBack(const QString &path)
     return r;
 }
 
-// Every record has the six fields, and records and passed-over lines come in
+// Every record has the seven fields, and records and passed-over lines come in
 // the order of their lines, each line at most once.
 void checkOrder(const Reading &r)
 {
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                      piece(1),
                                      piece(2),
                                      QString::fromUtf8(piece(3)),
-                                     QString::fromUtf8(piece(4))};
+                                     QString::fromUtf8(piece(4)),
+                                     QString::fromUtf8(piece(5))};
     const QByteArray line = SensorJournal::csvLine(entry);
     if (!fitsTheReader(line))
         return 0;
@@ -91,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                            QString::fromUtf8(entry.checkCode),
                            QString::fromUtf8(entry.idHex),
                            entry.result,
-                           entry.vehicle};
+                           entry.vehicle,
+                           entry.position};
     for (const JournalReader::Record &record : r.records)
         FUZZ_CHECK(record.fields == want);
     return 0;

@@ -57,13 +57,14 @@ const ToolSpec &tool()
              "0 a device answered, 1 none did, 2 usage error"},
             {"flash",
              "tpms-flash flash [--dir D] --firmware NAME-OR-PATH [--port P]... [--id ID] [--decimal]\n"
-             "                        [--count N] [--journal FILE] [--vehicle TEXT]",
+             "                        [--count N] [--journal FILE] [--vehicle TEXT] [--position W]",
              "program sensors",
              "Loads the firmware, finds the device and runs Burnix's automatic chain (download, check,\n"
              "programming) for each sensor in turn. Prints each status message on its own line, then for\n"
              "each sensor that was sent the program command the identifier written to it:\n"
              "    sensor 1: ID 1A2B3C4D ok\n"
              "    sensor 2: ID 1A0F3301 failed: <the failure message>\n"
+             "(with --position, the wheel follows the number: \"sensor 1 FL: ID ...\")\n"
              "and, once a device was found, \"sensors programmed: N of M\" last, followed by\n"
              "\"; sensor K failed: <message>\" when a sensor failed. The first failure ends the run: a\n"
              "failing sensor points at the device or the firmware, and the next one would fail alike.\n"
@@ -91,7 +92,11 @@ const ToolSpec &tool()
                "A journal that cannot be written is reported and changes nothing else"},
               {"vehicle", "TEXT",
                "the vehicle the firmware is for, kept in the journal's vehicle column\n"
-               "as Burnix keeps the vehicle of a hand-off from Carvio (default: none)"}},
+               "as Burnix keeps the vehicle of a hand-off from Carvio (default: none)"},
+              {"position", "W",
+               "the wheel the first sensor is for, kept in the journal's position column:\n"
+               "FL, FR, RR, RL or SP (spare), in any letter case. Each further sensor is\n"
+               "for the next wheel round the car, FL, FR, RR, RL, then SP (default: none)"}},
              "0 every sensor programmed, 1 failure (an identifier that cannot be sent, no\n"
              "firmware, no device, a failed sensor), 2 usage error"},
             {"journal",
@@ -102,7 +107,8 @@ const ToolSpec &tool()
              "attempt, fields tab-separated, with a backslash, tab, line end and any other control\n"
              "character written as an escape (\\\\, \\t, \\n, \\r, \\xNN; \\uNNNN for the line\n"
              "separators and the characters that set the direction of text). Columns: time, firmware,\n"
-             "check_code, id, result, vehicle (empty on a line written before vehicles were kept).\n"
+             "check_code, id, result, vehicle, position (each empty on a line written before it was\n"
+             "kept).\n"
              "A line that holds no record (too few or too many fields, a quote never closed) is\n"
              "named on standard error and passed over.",
              {{"journal", "FILE",
@@ -115,6 +121,21 @@ const ToolSpec &tool()
                "print one JSON array of objects, one a line, with the column names as\n"
                "keys and the fields as they are"}},
              "0 the journal was read, 1 there is none or it cannot be read, 2 usage error"},
+            {"card",
+             "tpms-flash card [--dir D] --vehicle TEXT [--journal FILE] [--since DATE] --pdf FILE",
+             "write a vehicle's job card as a PDF",
+             "Writes the job card of a vehicle, as Burnix prints it, to a PDF file: the shop's name\n"
+             "(ShopName in Burnix.ini), the date, the vehicle, the firmware and its check code, and for\n"
+             "each wheel the identifier of its latest line in the journal, in hex and in decimal, with\n"
+             "its result. The vehicle is matched whole, as the journal's vehicle column holds it.",
+             {{"vehicle", "TEXT", "the vehicle, as the journal's vehicle column holds it (required)"},
+              {"journal", "FILE",
+               "read FILE (relative to the current folder) in place of the Journal\n"
+               "setting of Burnix.ini"},
+              {"since", "DATE", "only the lines of DATE (YYYY-MM-DD) and later"},
+              {"pdf", "FILE", "the PDF file to write, replaced whole when it is there (required)"}},
+             "0 the card was written, 1 no journal, no line of the vehicle or a file that cannot be\n"
+             "written, 2 usage error"},
         }};
     return toolSpec;
 }
@@ -188,7 +209,15 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
         if (o.ports.contains(QString()))
             return usageError(QStringLiteral("--port needs a port name, not an empty one"), commandSpec);
     }
-    if (command == QLatin1String("journal")) {
+    if (command == QLatin1String("card")) {
+        if (!shared.isSet("vehicle") || shared.value("vehicle").isEmpty())
+            return usageError(QStringLiteral("card needs --vehicle"), commandSpec);
+        if (!shared.isSet("pdf") || shared.value("pdf").isEmpty())
+            return usageError(QStringLiteral("card needs --pdf"), commandSpec);
+        o.vehicle = shared.value("vehicle");
+        o.pdf = shared.value("pdf");
+    }
+    if (command == QLatin1String("journal") || command == QLatin1String("card")) {
         o.json = shared.isSet("json");
         if (shared.isSet("journal"))
             o.journal = shared.value("journal");
@@ -218,6 +247,14 @@ FlashRequest parse(const QStringList &args, const QString &programFolder)
     if (shared.isSet("journal"))
         o.journal = shared.value("journal");
     o.vehicle = shared.value("vehicle");
+    if (shared.isSet("position")) {
+        const QString code = shared.value("position");
+        o.position = code.isEmpty() ? std::nullopt : WheelPosition::fromCode(code);
+        if (!o.position)
+            return usageError(QStringLiteral("--position needs FL, FR, RR, RL or SP, not '%1'")
+                                  .arg(PlainText::escaped(code)),
+                              commandSpec);
+    }
     return r;
 }
 

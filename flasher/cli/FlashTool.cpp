@@ -1,5 +1,7 @@
 #include "flasher/cli/FlashTool.h"
 
+#include "common/JobCard.h"
+#include "common/JobCardPdf.h"
 #include "common/JournalReader.h"
 #include "common/PlainText.h"
 #include "common/Terminal.h"
@@ -26,14 +28,17 @@ struct SentIdentifier
     QString result;
 };
 
-QString sensorLine(int sensor, const SentIdentifier &s, bool decimal)
+QString sensorLine(int sensor, Wheel wheel, const SentIdentifier &s, bool decimal)
 {
     QString id = QString::fromLatin1(s.idHex);
     if (decimal)
         id += QStringLiteral(" (%1)").arg(static_cast<qint32>(s.idHex.toUInt(nullptr, 16)));
+    QString number = QString::number(sensor);
+    if (wheel != Wheel::None)
+        number += u' ' + WheelPosition::code(wheel);
     return QStringLiteral("sensor %1: ID %2 %3")
-        .arg(sensor)
-        .arg(id, s.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + PlainText::escaped(s.result));
+        .arg(number, id,
+             s.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + PlainText::escaped(s.result));
 }
 
 } // namespace
@@ -115,6 +120,7 @@ int flash(const FlashOptions &options)
 
     Flasher &f = s.flasher();
     f.setVehicle(options.vehicle);
+    f.setWheel(options.position.value_or(Wheel::None));
     f.setUidHex(!options.decimal);
     if (options.id)
         f.setUidText(*options.id);
@@ -142,11 +148,12 @@ int flash(const FlashOptions &options)
             }
         }
         sent = {};
+        const Wheel wheel = f.wheel();
         s.startProgress();
         const bool ok = s.run([&] { s.flasher().startDownload(true); }, Flasher::Operation::Program);
         s.stopProgress();
         if (sent.sent)
-            s.out << sensorLine(sensor, sent, options.decimal) << Qt::endl;
+            s.out << sensorLine(sensor, wheel, sent, options.decimal) << Qt::endl;
         if (!ok) {
             // The programming run's own result; a later message (the journal's) may stand last.
             const QString failure = sent.sent && !sent.ok ? sent.result : f.lastMessage();
@@ -238,6 +245,47 @@ int journal(const FlashOptions &options)
               << Qt::endl;
         return 1;
     }
+    return 0;
+}
+
+int card(const FlashOptions &options)
+{
+    FlashSession s(options);
+    const QString path = s.flasher().settings().Journal;
+    if (path.isEmpty()) {
+        s.err << QStringLiteral(
+                     "tpms-flash: no journal: Burnix.ini sets no Journal (name one with --journal FILE)")
+              << Qt::endl;
+        return 1;
+    }
+    const QString shownPath = PlainText::escaped(QDir::toNativeSeparators(path));
+    JobCards::FromJournal lines(options.vehicle, options.since.value_or(QDate()));
+    QString error;
+    if (!JournalReader::read(
+            path, [&](const JournalReader::Record &record) { lines.take(record); },
+            [](qint64, const QString &) {}, &error)) {
+        s.err << QStringLiteral("tpms-flash: cannot read the journal '%1': %2").arg(shownPath, error)
+              << Qt::endl;
+        return 1;
+    }
+    if (!lines.found()) {
+        s.err << QStringLiteral("tpms-flash: the journal '%1' holds no line of the vehicle '%2'")
+                     .arg(shownPath, PlainText::escaped(options.vehicle))
+              << Qt::endl;
+        return 1;
+    }
+    JobCard card = lines.card();
+    card.shop = s.flasher().settings().ShopName;
+    card.made = QDateTime::currentDateTime();
+    const JobCard::Labels labels = s.flasher().texts().jobCardLabels();
+    const QString pdf = QDir::toNativeSeparators(options.pdf);
+    if (!JobCardPdf::write(card.html(labels), labels.title, options.pdf, &error)) {
+        s.err << QStringLiteral("tpms-flash: cannot write '%1': %2").arg(PlainText::escaped(pdf), error)
+              << Qt::endl;
+        return 1;
+    }
+    s.out << QStringLiteral("job card: %1 (%2 sensors)").arg(PlainText::escaped(pdf)).arg(card.sensors.size())
+          << Qt::endl;
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/WheelPosition.h"
 #include <QDate>
+
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,9 @@ struct FlashOptions
     int count = 1;                  // flash: --count
     std::optional<QString> journal; // flash, journal: --journal, as given (empty: no journal)
     QString vehicle;                // flash: --vehicle
-    std::optional<QDate> since;     // journal: --since
+    std::optional<Wheel> position;  // flash: --position, the first sensor's wheel
+    std::optional<QDate> since;     // journal, card: --since
+    QString pdf;                    // card: --pdf
 };
 
 namespace FlashTool {
@@ -29,5 +33,7 @@ int ports(const FlashOptions &options);
 int connect(const FlashOptions &options);
 int flash(const FlashOptions &options);
 int journal(const FlashOptions &options);
+// card: the job card of a vehicle from the journal, written as a PDF.
+int card(const FlashOptions &options);
 
 } // namespace FlashTool

@@ -5,7 +5,10 @@
 #include "common/ProgramArguments.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -14,7 +17,17 @@ int main(int argc, char *argv[])
     // The application object sees only the program's name: an argument is the
     // tool's to read, never a toolkit option that it takes first.
     ProgramArguments arguments(argc, argv);
-    QCoreApplication app(arguments.toolkitArgc(), arguments.toolkitArgv());
+    // A job card is drawn, which takes a GUI application object. No window is
+    // shown: on Linux the offscreen platform serves with or without a display
+    // (Windows has its own platform, which needs none).
+    const bool draws = arguments.programArguments().contains(QLatin1String("card"));
+#ifndef Q_OS_WIN
+    if (draws)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    const std::unique_ptr<QCoreApplication> app =
+        draws ? std::make_unique<QGuiApplication>(arguments.toolkitArgc(), arguments.toolkitArgv())
+              : std::make_unique<QCoreApplication>(arguments.toolkitArgc(), arguments.toolkitArgv());
     const FlashRequest request =
         FlashArguments::parse(arguments.programArguments(), QCoreApplication::applicationDirPath());
     switch (request.kind) {
@@ -36,5 +49,7 @@ int main(int argc, char *argv[])
         return FlashTool::connect(o);
     if (request.command == QLatin1String("journal"))
         return FlashTool::journal(o);
+    if (request.command == QLatin1String("card"))
+        return FlashTool::card(o);
     return FlashTool::flash(o);
 }

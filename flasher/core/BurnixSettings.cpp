@@ -56,6 +56,7 @@ BurnixSettings BurnixSettings::read(const QString &iniPath, const QString &progr
     s.TPMSEmail = text("TPMSEmail", QStringLiteral("support@tpms-tools.example.com"));
     s.Welcome = text("Welcome", QStringLiteral("TPMS Tools"));
     s.TPMSQQ = text("TPMSQQ", {});
+    s.ShopName = text("ShopName", {});
     s.ChatPage = text("ChatPage", QStringLiteral("https://wpa.qq.com/msgrd?v=3&uin=%1&site=qq&menu=yes"));
     for (const QString &port : text("ExtraPorts", {}).split(u',', Qt::SkipEmptyParts)) {
         if (!port.trimmed().isEmpty())

@@ -34,6 +34,8 @@ struct BurnixSettings
     // The journal of programmed sensors, resolved against the program's folder;
     // empty: no journal.
     QString Journal;
+    // The shop's name at the head of a job card; empty: none.
+    QString ShopName;
     // The folder of Burnix and its settings, which relative names are taken from.
     QString ProgramFolder;
 

@@ -48,9 +48,21 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::CommNameTxt,     "Burnix", "CommNameTxt",     u"定义端口名 %s 错误",            u"定义端口名 %s 错误"},
     {T::CommBufferTxt,   "Burnix", "CommBufferTxt",   u"不能建立 %s 缓冲区",            u"不能建立 %s 缓冲区"},
     {T::CommThreadTxt,   "Burnix", "CommThreadTxt",   u"不能创建端口的读写线程",        u"不能创建端口的读写线程"},
+    {T::HelpTxt,         "Burnix", "HelpTxt",         u"帮助",                          u"帮助"},
+    {T::HelpMissingTxt,  "Burnix", "HelpMissingTxt",  u"帮助文件未找到：%s",            u"帮助文件未找到：%s"},
+    // The wheels of the choice, comma-separated in its order: front left,
+    // front right, rear right, rear left, spare, none.
+    {T::WheelNamesTxt,   "Burnix", "WheelNamesTxt",   u"左前,右前,右后,左后,备胎,无",   u"左前,右前,右后,左后,备胎,无"},
+    // The job card's title, and its field names, comma-separated: shop, date,
+    // vehicle, relearn type, firmware, check code, wheel, ID in hex, ID in
+    // decimal, result.
+    {T::JobCardTitleTxt, "Burnix", "JobCardTitleTxt", u"TPMS 传感器作业单",              u"TPMS 传感器作业单"},
+    {T::JobCardFieldsTxt, "Burnix", "JobCardFieldsTxt",
+                         u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果",
+                         u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果"},
 }};
 
-const std::array<BurnixControlCaption, 23> kCaptions{{
+const std::array<BurnixControlCaption, 24> kCaptions{{
     {"LabTitle",           u"TPMS 固件刷机"},
     {"GBSelectFir",        u"1、选择固件文件"},
     {"RL_FileName",        u""},
@@ -63,6 +75,7 @@ const std::array<BurnixControlCaption, 23> kCaptions{{
     {"RBB_Generate",       u"生成 ID"},
     {"RCB_UIDType",        u"Hex格式"},
     {"RCB_AutoGen",        u"自动生成"},
+    {"LabWheel",           u"轮位："},
     {"GBFlash",            u"3、刷机操作"},
     {"RBB_ConnCom",        u"连接设备"},
     {"RBB_AutoProgram",    u"自动刷机"},
@@ -79,7 +92,7 @@ const std::array<BurnixControlCaption, 23> kCaptions{{
 
 } // namespace
 
-const std::array<BurnixControlCaption, 23> &burnixControlCaptions()
+const std::array<BurnixControlCaption, 24> &burnixControlCaptions()
 {
     return kCaptions;
 }
@@ -99,3 +112,9 @@ const std::array<BurnixTextEntry, static_cast<size_t>(BurnixText::Count)> &burni
 }
 
 BurnixTexts::BurnixTexts() : TextTable<BurnixText>(kTable) {}
+
+JobCard::Labels BurnixTexts::jobCardLabels() const
+{
+    return {(*this)[BurnixText::JobCardTitleTxt], (*this)[BurnixText::JobCardFieldsTxt].split(u','),
+            (*this)[BurnixText::WheelNamesTxt].split(u','), (*this)[BurnixText::SuccessTxt]};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobCard.h"
 #include "common/TextTable.h"
 
 #include <QString>
@@ -61,6 +62,11 @@ enum class BurnixText {
     CommNameTxt,
     CommBufferTxt,
     CommThreadTxt,
+    HelpTxt,
+    HelpMissingTxt,
+    WheelNamesTxt,
+    JobCardTitleTxt,
+    JobCardFieldsTxt,
     Count
 };
 
@@ -82,7 +88,7 @@ struct BurnixControlCaption
 };
 
 // Every control a language file may caption, in the order of its section.
-const std::array<BurnixControlCaption, 23> &burnixControlCaptions();
+const std::array<BurnixControlCaption, 24> &burnixControlCaptions();
 
 // The built-in caption of one control; empty for a run-time one or an unknown name.
 QString burnixControlCaption(const QString &name);
@@ -95,4 +101,7 @@ class BurnixTexts : public TextTable<BurnixText>
 {
 public:
     BurnixTexts();
+
+    // The job card's words in the language in force.
+    JobCard::Labels jobCardLabels() const;
 };

@@ -105,8 +105,19 @@ void Flasher::setVehicle(const QString &vehicle)
     if (line == m_vehicle)
         return;
     m_vehicle = line;
-    // The sensor programmed last went on the vehicle before.
+    // The sensor programmed last went on the vehicle before; another car's
+    // sensors begin at its first wheel.
     m_lastSensor.clear();
+    if (!line.isEmpty())
+        m_wheel = Wheel::FrontLeft;
+    emit changed();
+}
+
+void Flasher::setWheel(Wheel wheel)
+{
+    if (wheel == m_wheel)
+        return;
+    m_wheel = wheel;
     emit changed();
 }
 

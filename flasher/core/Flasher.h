@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/WheelPosition.h"
 #include "flasher/core/BurnixSettings.h"
 #include "flasher/core/BurnixTexts.h"
 #include "flasher/core/DeviceIdentifier.h"
@@ -68,6 +69,13 @@ public:
     // What the window shows above the firmware: "车型：" and the vehicle; empty
     // while there is none.
     QString vehicleLabel() const;
+
+    // The wheel the next sensor is for; each journal line keeps it. A
+    // programmed sensor moves it on to the next wheel round the car
+    // (WheelPosition::next), a failed one keeps it for the next try, and
+    // another vehicle starts again at the front left.
+    Wheel wheel() const { return m_wheel; }
+    void setWheel(Wheel wheel);
 
     // What the firmware group shows.
     // The loaded firmware's path, shortened; a placeholder while none is loaded.
@@ -202,6 +210,7 @@ private:
     QString m_firmwareParam;
     QString m_firmwareFile;
     QString m_vehicle;
+    Wheel m_wheel = Wheel::FrontLeft;
     QString m_firmwareLabel;
     QString m_firmwareHint;
     QString m_fileNameLabel;

@@ -357,10 +357,13 @@ void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
         // is only said beside it.
         QString error;
         const SensorJournal::Entry entry{
-            now,      QFileInfo(m_loadedPath).fileName(), m_firmware.LibCheckCode(), outcome.idHex, result,
-            m_vehicle};
+            now,       QFileInfo(m_loadedPath).fileName(), m_firmware.LibCheckCode(), outcome.idHex, result,
+            m_vehicle, WheelPosition::code(m_wheel)};
         if (!m_journal.append(entry, &error))
             m_note = m_texts[BurnixText::JournalFail] + error;
+        // The next sensor is for the next wheel; a failed one is tried again.
+        if (ok)
+            m_wheel = WheelPosition::next(m_wheel);
     }
     if (ok) {
         if (m_autoGen)

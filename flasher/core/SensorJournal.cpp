@@ -44,7 +44,7 @@ QByteArray SensorJournal::csvLine(const Entry &entry)
 {
     return field(localTime(entry.when)) + ',' + field(entry.firmware.toUtf8()) + ',' +
            field(entry.checkCode) + ',' + field(entry.idHex) + ',' + field(entry.result.toUtf8()) + ',' +
-           field(entry.vehicle.toUtf8()) + '\n';
+           field(entry.vehicle.toUtf8()) + ',' + field(entry.position.toUtf8()) + '\n';
 }
 
 bool SensorJournal::append(const Entry &entry, QString *error) const

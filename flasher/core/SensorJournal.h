@@ -20,11 +20,13 @@ public:
         QByteArray idHex;     // the identifier sent, in hex
         QString result;       // "ok", or the failure text shown
         QString vehicle;      // the vehicle the firmware was handed over for; empty: none
+        QString position;     // the wheel the sensor is for (FL, FR, RR, RL, SP); empty: none
     };
 
     // The columns of a line, as the header of a new file names them. A file
-    // begun before `vehicle` was kept has a header without it; its new lines
-    // carry the field all the same, and its header is never rewritten.
+    // begun before `vehicle` or `position` was kept has a header without them;
+    // its new lines carry the fields all the same, and its header is never
+    // rewritten.
     static const QStringList &columns();
 
     // An empty path: no journal, and append() does nothing.

@@ -9,26 +9,33 @@
 #include "widgets/ElidedLabel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
+#include "widgets/HelpView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
 
+// The window's fixed client size: the designed 409 × 426, and one row more
+// for the wheel's choice.
 constexpr int kClientWidth = 409;
-constexpr int kClientHeight = 426;
+constexpr int kClientHeight = 456;
 
 QFrame *panel(const QString &name, QWidget *parent)
 {
@@ -91,11 +98,41 @@ TMainForm::TMainForm(const QString &programFolder, const QString &settingsPath, 
     RCB_AutoGen->setChecked(settings.AutoGen);
 
     connect(m_flasher.get(), &Flasher::changed, this, &TMainForm::refresh);
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    connect(help, &QShortcut::activated, this, &TMainForm::showHelp);
     LanguageSearch();
     refresh();
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::showHelp()
+{
+    // The shop's guide at the flasher's part, in the language in force: one
+    // window, brought forward again and turned to the language of the moment.
+    const QString page = HelpView::pagePath(m_programFolder, QLocale());
+    HelpView *help = m_help ? m_help.data() : new HelpView(this);
+    if (page.isEmpty() || !help->open(page, QStringLiteral("burnix"))) {
+        if (!m_help)
+            delete help;
+        const QString expected = HelpView::expectedPath(m_programFolder, QLocale());
+        ErrorBox::show(this,
+                       m_flasher->texts().format(BurnixText::HelpMissingTxt,
+                                                 QDir::toNativeSeparators(page.isEmpty() ? expected : page)));
+        return;
+    }
+    if (!m_help) {
+        m_help = help;
+        help->setWindowFlag(Qt::Window);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->resize(720, 640);
+    }
+    help->setWindowTitle(m_flasher->texts()[BurnixText::HelpTxt]);
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
 
 void TMainForm::buildWindow()
 {
@@ -246,6 +283,14 @@ QFrame *TMainForm::buildWorkArea()
     RL_LastSensor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     idGrid->addWidget(RL_LastSensor, 2, 0, 1, 2);
     idGrid->addWidget(RBB_Generate, 2, 2);
+    // The wheel the next sensor is for; it moves on by itself after each
+    // programmed sensor and can be chosen at any time.
+    LabWheel = label(QStringLiteral("LabWheel"), GBDevID);
+    RCB_Wheel = new QComboBox(GBDevID);
+    RCB_Wheel->setObjectName(QStringLiteral("RCB_Wheel"));
+    LabWheel->setBuddy(RCB_Wheel);
+    idGrid->addWidget(LabWheel, 3, 0);
+    idGrid->addWidget(RCB_Wheel, 3, 1);
     idGrid->setColumnStretch(1, 1);
     column->addWidget(GBDevID);
 
@@ -316,6 +361,8 @@ QFrame *TMainForm::buildWorkArea()
     connect(RCB_AutoGen, &QCheckBox::toggled, m_flasher.get(), &Flasher::setAutoGen);
     connect(RCB_UIDType, &QCheckBox::clicked, m_flasher.get(), &Flasher::setUidHex);
     connect(RBB_Generate, &QPushButton::clicked, m_flasher.get(), &Flasher::generateId);
+    connect(RCB_Wheel, &QComboBox::activated, this,
+            [this](int index) { m_flasher->setWheel(WheelPosition::kAll[size_t(index)]); });
     connect(RBB_ConnCom, &QPushButton::clicked, this, &TMainForm::RBB_ConnComClick);
     connect(RBB_AutoProgram, &QPushButton::clicked, this, &TMainForm::RBB_AutoProgramClick);
     connect(RBB_Write32B, &QPushButton::clicked, this, &TMainForm::RBB_Write32BClick);
@@ -379,6 +426,18 @@ void TMainForm::refresh()
     // A failed run's bar is empty: the device's last percentage is no result.
     RzProgressStatus2->setValue(f.programFailed() ? 0 : f.programPercent());
     showOutcome(RzProgressStatus2, f.programFailed());
+    const QStringList wheels = f.texts()[BurnixText::WheelNamesTxt].split(u',');
+    for (int i = 0; i < int(WheelPosition::kAll.size()); ++i) {
+        // A language file's list that is short keeps the wheel's code.
+        const QString name =
+            i < wheels.size() ? wheels.at(i).trimmed() : WheelPosition::code(WheelPosition::kAll[size_t(i)]);
+        if (i >= RCB_Wheel->count())
+            RCB_Wheel->addItem(name);
+        else if (RCB_Wheel->itemText(i) != name)
+            RCB_Wheel->setItemText(i, name);
+    }
+    if (RCB_Wheel->currentIndex() != WheelPosition::index(f.wheel()))
+        RCB_Wheel->setCurrentIndex(WheelPosition::index(f.wheel()));
     RL_LastSensor->setText(f.lastSensorText());
     RL_LastSensor->setToolTip(f.lastSensorText());
     RzGlyphStatus1->setPixmap(f.DeviceConnected() ? Glyphs::connected() : Glyphs::notConnected());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -11,8 +12,10 @@ class ElidedLabel;
 class Flasher;
 struct BurnixSettings;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
+class HelpView;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -70,6 +73,7 @@ private:
     void RBB_ProgramClick();
     void LabWelcomeClick();
     void LabEMailClick();
+    void showHelp();
 
     QString m_programFolder;
     QString m_settingsPath;
@@ -78,6 +82,7 @@ private:
     bool m_shownOnce = false;
     std::function<void(const QUrl &)> m_openUrl;
     std::unique_ptr<Flasher> m_flasher;
+    QPointer<HelpView> m_help; // the guide's window while it is open
 
     QLabel *LabWelcome = nullptr;
     QLabel *LabEMail = nullptr;
@@ -97,6 +102,8 @@ private:
     QCheckBox *RCB_AutoGen = nullptr;
     QCheckBox *RCB_UIDType = nullptr;
     QPushButton *RBB_Generate = nullptr;
+    QLabel *LabWheel = nullptr;
+    QComboBox *RCB_Wheel = nullptr;
     QGroupBox *GBFlash = nullptr;
     QPushButton *RBB_ConnCom = nullptr;
     QPushButton *RBB_AutoProgram = nullptr;

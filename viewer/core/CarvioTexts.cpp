@@ -99,8 +99,8 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     // shown without a journal; a journal that cannot be read (%s: the
     // reason) and an export that failed (the file, the system's reason).
     {T::JournalTitleTxt,      "Carvio", "JournalTitleTxt",      u"操作记录", u"操作记录"},
-    {T::JournalColumnsTxt,    "Carvio", "JournalColumnsTxt",    u"时间,车型,固件,校验码,ID号,结果",
-                                                                u"时间,车型,固件,校验码,ID号,结果"},
+    {T::JournalColumnsTxt,    "Carvio", "JournalColumnsTxt",    u"时间,车型,轮位,固件,校验码,ID号,结果",
+                                                                u"时间,车型,轮位,固件,校验码,ID号,结果"},
     {T::JournalFilterTxt,     "Carvio", "JournalFilterTxt",     u"筛选（ID号、固件、车型、日期）：",
                                                                 u"筛选（ID号、固件、车型、日期）："},
     {T::JournalTodayTxt,      "Carvio", "JournalTodayTxt",      u"今日已刷 %s 个，失败 %s 个",
@@ -117,6 +117,12 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::JournalExportSelfTxt, "Carvio", "JournalExportSelfTxt",
                               u"%s 是操作记录本身：导出会以显示的记录替换其中全部记录，因此未导出。请另选文件名。",
                               u"%s 是操作记录本身：导出会以显示的记录替换其中全部记录，因此未导出。请另选文件名。"},
+    // The shop's guide (帮助目录, F1) is missing: %s is the file looked for.
+    {T::HelpMissingTxt,       "Carvio", "HelpMissingTxt",       u"帮助文件未找到：%s", u"帮助文件未找到：%s"},
+    // The wheels in the journal's position column, comma-separated: front
+    // left, front right, rear right, rear left, spare, none.
+    {T::WheelNamesTxt,        "Carvio", "WheelNamesTxt",        u"左前,右前,右后,左后,备胎,无",
+                                                                u"左前,右前,右后,左后,备胎,无"},
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -74,6 +74,8 @@ enum class CarvioText {
     JournalExportFailTxt,
     JournalExportNameTxt,
     JournalExportSelfTxt,
+    HelpMissingTxt,
+    WheelNamesTxt,
     Count
 };
 

@@ -64,7 +64,8 @@ Outcome write(const QString &path, const QAbstractItemModel &shown, const Journa
     for (int r = 0; r < rows; ++r) {
         const JournalRows::Row row = rowOf(shown, journal, r);
         text += field(row.time) + ',' + field(row.firmware) + ',' + field(row.checkCode) + ',' +
-                field(row.id) + ',' + field(row.result) + ',' + field(row.vehicle) + '\n';
+                field(row.id) + ',' + field(row.result) + ',' + field(row.vehicle) + ',' +
+                field(row.position) + '\n';
         if (text.size() > (1 << 20)) {
             if (!FileWrites::writeAll(file, text, error))
                 return Outcome::Failed;

@@ -2,6 +2,7 @@
 
 #include "common/BackgroundJob.h"
 #include "common/PlainText.h"
+#include "common/WheelPosition.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,6 +133,13 @@ void JournalModel::setHeaders(const QStringList &headers)
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
+void JournalModel::setWheelNames(const QStringList &names)
+{
+    m_wheelNames = names;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, Position), index(rowCount() - 1, Position));
+}
+
 int JournalModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.rowCount());
@@ -145,8 +153,9 @@ int JournalModel::columnCount(const QModelIndex &parent) const
 JournalRows::Field JournalModel::field(int column)
 {
     static constexpr JournalRows::Field fields[ColumnCount] = {
-        JournalRows::TimeField,      JournalRows::VehicleField, JournalRows::FirmwareField,
-        JournalRows::CheckCodeField, JournalRows::IdField,      JournalRows::ResultField};
+        JournalRows::TimeField,     JournalRows::VehicleField,   JournalRows::PositionField,
+        JournalRows::FirmwareField, JournalRows::CheckCodeField, JournalRows::IdField,
+        JournalRows::ResultField};
     return fields[column];
 }
 
@@ -157,6 +166,16 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     // The long texts (a vehicle, a failure) whole in the tooltip, where a column
     // cuts them. A field is shown on one line and in its own order: a line end
     // or a direction control from a catalogue cell turns nothing round.
+    if (role == Qt::DisplayRole && index.column() == Position) {
+        // The wheel by its name; a code of no wheel as it is written.
+        const QString code =
+            QString::fromUtf8(m_rows.fields(fileRow(index.row()))[JournalRows::PositionField]);
+        const std::optional<Wheel> wheel = WheelPosition::fromCode(code);
+        if (!wheel || *wheel == Wheel::None)
+            return PlainText::oneLine(code);
+        const QString name = m_wheelNames.value(WheelPosition::index(*wheel)).trimmed();
+        return name.isEmpty() ? code : name;
+    }
     if (role == Qt::DisplayRole ||
         (role == Qt::ToolTipRole && (index.column() == Vehicle || index.column() == Result)))
         return PlainText::oneLine(

@@ -17,7 +17,7 @@ class JournalModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Time, Vehicle, Firmware, CheckCode, Id, Result, ColumnCount };
+    enum Column { Time, Vehicle, Position, Firmware, CheckCode, Id, Result, ColumnCount };
 
     explicit JournalModel(QObject *parent = nullptr);
     ~JournalModel() override;
@@ -34,6 +34,9 @@ public:
     void refresh();
 
     void setHeaders(const QStringList &headers);
+    // The wheels' names, in WheelPosition::kAll's order, for the position
+    // column; a wheel without one shows its code.
+    void setWheelNames(const QStringList &names);
 
     // The row shown at `row` (the newest is 0), its texts made for the asking.
     JournalRows::Row at(int row) const { return m_rows.row(fileRow(row)); }
@@ -70,6 +73,7 @@ private:
     JournalRows::Store m_rows;
     JournalRows::Position m_position;
     QStringList m_headers;
+    QStringList m_wheelNames;
     QFutureWatcher<JournalRows::Chunk> m_job;
     QFileSystemWatcher *m_watcher;
     QTimer *m_poll;

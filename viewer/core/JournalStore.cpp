@@ -194,7 +194,8 @@ Row Store::row(qsizetype row) const
     const Fields f = fields(row);
     return {QString::fromUtf8(f[TimeField]),      QString::fromUtf8(f[FirmwareField]),
             QString::fromUtf8(f[CheckCodeField]), QString::fromUtf8(f[IdField]),
-            QString::fromUtf8(f[ResultField]),    QString::fromUtf8(f[VehicleField])};
+            QString::fromUtf8(f[ResultField]),    QString::fromUtf8(f[VehicleField]),
+            QString::fromUtf8(f[PositionField])};
 }
 
 Counts Store::countsOn(const QDate &day) const

@@ -18,7 +18,16 @@
 namespace JournalRows {
 
 // A row's fields, in the order of the file's columns.
-enum Field { TimeField, FirmwareField, CheckCodeField, IdField, ResultField, VehicleField, FieldCount };
+enum Field {
+    TimeField,
+    FirmwareField,
+    CheckCodeField,
+    IdField,
+    ResultField,
+    VehicleField,
+    PositionField,
+    FieldCount
+};
 
 using Fields = std::array<QByteArrayView, FieldCount>;
 
@@ -30,6 +39,7 @@ struct Row
     QString id;
     QString result;
     QString vehicle;
+    QString position; // the wheel's code (FL, FR, RR, RL, SP); empty: none
 
     bool programmed() const { return result == QLatin1String("ok"); }
 };

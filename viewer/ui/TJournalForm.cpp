@@ -121,6 +121,7 @@ void TJournalForm::retext()
     LabFilter->setText(m_texts[CarvioText::JournalFilterTxt]);
     BtnExport->setText(m_texts[CarvioText::JournalExportTxt]);
     m_journal->setHeaders(m_texts[CarvioText::JournalColumnsTxt].split(u','));
+    m_journal->setWheelNames(m_texts[CarvioText::WheelNamesTxt].split(u','));
     showState();
 }
 

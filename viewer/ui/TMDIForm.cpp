@@ -22,6 +22,7 @@
 #include "viewer/ui/WelcomeBrowser.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
+#include "widgets/HelpView.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QAction>
@@ -210,6 +211,7 @@ void TMDIForm::connectActions()
     on("TpmsSearch", &TMDIForm::TpmsSearchExecute);
     on("Carvio", &TMDIForm::CarvioExecute);
     on("Exit1", &TMDIForm::Exit1Execute);
+    on("BZ_Help", &TMDIForm::BZ_HelpExecute);
     on("BZ_About", &TMDIForm::BZ_AboutExecute);
     on("BZ_OperationLog", &TMDIForm::BZ_OperationLogExecute);
     on("WindowCascade1", [this] { m_mdi->cascadeSubWindows(); });
@@ -462,6 +464,35 @@ void TMDIForm::sayUnknownCodePage(const QString &setting)
 void TMDIForm::Exit1Execute()
 {
     close();
+}
+
+void TMDIForm::BZ_HelpExecute()
+{
+    // The shop's guide in the language in force, in one child window: asked
+    // for again, it comes forward, turned to the language of the moment.
+    const QString page = HelpView::pagePath(m_programFolder, QLocale());
+    HelpView *open = nullptr;
+    QMdiSubWindow *window = nullptr;
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        if ((open = qobject_cast<HelpView *>(child->widget()))) {
+            window = child;
+            break;
+        }
+    }
+    HelpView *help = open ? open : new HelpView;
+    if (page.isEmpty() || !help->open(page)) {
+        if (!open)
+            delete help;
+        const QString expected = HelpView::expectedPath(m_programFolder, QLocale());
+        ErrorBox::show(this, m_texts.format(CarvioText::HelpMissingTxt,
+                                            QDir::toNativeSeparators(page.isEmpty() ? expected : page)));
+        return;
+    }
+    help->setWindowTitle(action("BZ_Help")->text().remove(u'&'));
+    if (window)
+        m_children->bringForward(window);
+    else
+        addChild(help)->showMaximized();
 }
 
 void TMDIForm::BZ_AboutExecute()

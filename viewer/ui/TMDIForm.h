@@ -106,6 +106,7 @@ private:
     void TpmsSearchExecute();
     void CarvioExecute();
     void Exit1Execute();
+    void BZ_HelpExecute();
     void BZ_AboutExecute();
     void BZ_OperationLogExecute();
     void MenuTopClick();

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <optional>
 
@@ -30,13 +31,14 @@ const QByteArray kJournal =
     "2026-12-16T09:00:00+08:00,\"never closed,CFFF,00000005,ok,\n"                         // 7: broken
     "2026-12-16T10:00:00+08:00,B.tphe,CFFF,00000006,ok,\"T \x1b]0;x\x07\"\r\n";            // 8
 
-const QString kHeader = QStringLiteral("time\tfirmware\tcheck_code\tid\tresult\tvehicle");
-const QString kLine2 = QStringLiteral("2026-12-14T09:00:00+08:00\tOLD.tphe\tCFFF\t00000001\tok\t");
-const QString kLine3 = QStringLiteral(
-    "2026-12-15T10:00:00+08:00\todd, \"name\".tphe\tCFFF\t00000002\t刷机失败\tEurope / Audi / A3, S3 / 2013");
-const QString kLine5 = QStringLiteral("2026-12-16T08:00:00+08:00\ttwo\\nlines.tphe\tCFFF\t00000004\tok\t");
+const QString kHeader = QStringLiteral("time\tfirmware\tcheck_code\tid\tresult\tvehicle\tposition");
+const QString kLine2 = QStringLiteral("2026-12-14T09:00:00+08:00\tOLD.tphe\tCFFF\t00000001\tok\t\t");
+const QString kLine3 =
+    QStringLiteral("2026-12-15T10:00:00+08:00\todd, \"name\".tphe\tCFFF\t00000002\t刷机失败\tEurope / Audi / "
+                   "A3, S3 / 2013\t");
+const QString kLine5 = QStringLiteral("2026-12-16T08:00:00+08:00\ttwo\\nlines.tphe\tCFFF\t00000004\tok\t\t");
 const QString kLine8 =
-    QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\tT \\x1b]0;x\\x07");
+    QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\tT \\x1b]0;x\\x07\t");
 
 class FlashCliJournalRead : public FlashCli
 {
@@ -71,7 +73,7 @@ TEST_F(FlashCliJournalRead, printsEveryRecordAndNamesTheBrokenLines)
         << describe(run).toStdString();
     EXPECT_EQ(
         run.err.split(u'\n', Qt::SkipEmptyParts),
-        (QStringList{passedOver(4, "4 fields, not 5 or 6"), passedOver(7, "a quoted field is not closed")}))
+        (QStringList{passedOver(4, "4 fields, not 5 to 7"), passedOver(7, "a quoted field is not closed")}))
         << describe(run).toStdString();
 }
 
@@ -113,7 +115,7 @@ TEST_P(FlashCliJournalSince, keepsTheLinesOfThatDayAndLater)
     ASSERT_EQ(records.size(), c.lines.size()) << json.out.toStdString();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QJsonObject o = records[i].toObject();
-        EXPECT_EQ(o.keys().size(), 6);
+        EXPECT_EQ(o.keys().size(), 7);
         const QStringList fields = c.lines[i].split(u'\t');
         EXPECT_EQ(o.value("time").toString(), fields[0]);
         EXPECT_EQ(o.value("id").toString(), fields[3]);
@@ -236,7 +238,7 @@ TEST_F(FlashCliJournalRead, aHugeLineIsPassedOverAndTheNextOneRead)
     EXPECT_EQ(run.exitCode, 0) << describe(run).toStdString();
     EXPECT_EQ(
         TestSupport::outLines(run),
-        (QStringList{kHeader, QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\t")}));
+        (QStringList{kHeader, QStringLiteral("2026-12-16T10:00:00+08:00\tB.tphe\tCFFF\t00000006\tok\t\t")}));
     EXPECT_EQ(run.err.trimmed(), passedOver(1, "longer than 65536 bytes"));
 }
 
@@ -251,6 +253,48 @@ TEST_F(FlashCliJournalRead, withoutAJournalItSaysHowToNameOne)
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("tpms-flash: no journal")))
             << describe(run).toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The job card of a vehicle from the journal, as a PDF: its text read back has
+// the title, the vehicle and each wheel with its identifier in hex and in
+// decimal, Chinese text intact; another vehicle's line is not on it.
+TEST_F(FlashCliJournalRead, writesTheVehiclesJobCardAsAPdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(writeFile(path(QStringLiteral("Burnix.ini")),
+                          "[System]\r\nJournal=journal.csv\r\nShopName=老王轮胎店\r\n"));
+    ASSERT_TRUE(
+        writeFile(path(QStringLiteral("journal.csv")),
+                  "time,firmware,check_code,id,result,vehicle,position\n"
+                  "2026-12-18T09:00:00+08:00,TPS315A1.tphe,CFFF,001FCB3E,ok,中国 / 长城 / 哈弗H6,FL\n"
+                  "2026-12-18T09:01:00+08:00,TPS315A1.tphe,CFFF,0ABCDEF1,ok,中国 / 长城 / 哈弗H6,FR\n"
+                  "2026-12-18T09:02:00+08:00,TPS315A1.tphe,CFFF,12345678,ok,Europe / Audi / Q5,RR\n"));
+    const QString pdf = path(QStringLiteral("card.pdf"));
+    const ToolRun run =
+        runFlash(withDir({QStringLiteral("card"), QStringLiteral("--vehicle"),
+                          QStringLiteral("中国 / 长城 / 哈弗H6"), QStringLiteral("--pdf"), pdf}));
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << describe(run).toStdString();
+    const ToolRun text =
+        TestSupport::runProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << describe(text).toStdString();
+    for (const char *shown : {"TPMS 传感器作业单", "老王轮胎店", "中国 / 长城 / 哈弗H6", "TPS315A1.tphe",
+                              "左前", "001FCB3E", "2083646", "右前", "0ABCDEF1", "180150001"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(shown))) << shown << "\n" << text.out.toStdString();
+    EXPECT_FALSE(text.out.contains(QStringLiteral("12345678")));
+
+    const ToolRun missing =
+        runFlash(withDir({QStringLiteral("card"), QStringLiteral("--vehicle"),
+                          QStringLiteral("Europe / BMW / X5"), QStringLiteral("--pdf"), pdf}));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("holds no line of the vehicle 'Europe / BMW / X5'")))
+        << missing.err.toStdString();
 }
 
 } // namespace

@@ -197,6 +197,8 @@ struct JournalCase
     QString journal;         // where the lines land, relative to the Burnix folder; empty: nowhere
     bool unwritable = false; // a red message, and the run goes on
     QString vehicle = {};    // --vehicle; empty: not given
+    QString position = {};   // --position; empty: not given
+    QStringList wheels = {}; // each line's position; empty: none on every line
 };
 
 void PrintTo(const JournalCase &c, std::ostream *os)
@@ -232,6 +234,8 @@ TEST_P(FlashCliJournal, recordsEachSensorWhereTheOptionSays)
         args << QStringLiteral("--journal") << *c.option;
     if (!c.vehicle.isEmpty())
         args << QStringLiteral("--vehicle") << c.vehicle;
+    if (!c.position.isEmpty())
+        args << QStringLiteral("--position") << c.position;
 
     const ToolRun run = runFlash(withDir(args), path(QStringLiteral("work")));
     ASSERT_TRUE(run.finished);
@@ -254,7 +258,7 @@ TEST_P(FlashCliJournal, recordsEachSensorWhereTheOptionSays)
         return;
     QFile file(path(c.journal));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.journal.toStdString();
-    EXPECT_TRUE(file.readLine().startsWith("time,firmware,check_code,id,result,vehicle\n"));
+    EXPECT_TRUE(file.readLine().startsWith("time,firmware,check_code,id,result,vehicle,position\n"));
     const QList<QByteArray> programs = device.frames(QStringLiteral("AT+ProgramOne"));
     ASSERT_EQ(programs.size(), c.count);
     // Read back as a script reads it.
@@ -271,6 +275,12 @@ TEST_P(FlashCliJournal, recordsEachSensorWhereTheOptionSays)
         EXPECT_EQ(line.value("id").toString(), QString::fromLatin1(programs[i].mid(15, 4).toHex().toUpper()));
         EXPECT_EQ(line.value("result").toString(), QStringLiteral("ok"));
         EXPECT_EQ(line.value("vehicle").toString(), c.vehicle);
+        const QString wheel = c.wheels.isEmpty() ? QString() : c.wheels.at(i);
+        EXPECT_EQ(line.value("position").toString(), wheel);
+        // The report names the wheel after the sensor's number.
+        const QString report = wheel.isEmpty() ? QStringLiteral("sensor %1: ID ").arg(i + 1)
+                                               : QStringLiteral("sensor %1 %2: ID ").arg(i + 1).arg(wheel);
+        EXPECT_TRUE(run.out.contains(report)) << run.out.toStdString();
     }
 }
 
@@ -282,6 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
                       JournalCase{"vehicle", QStringLiteral("journal.csv"), 2,
                                   QStringLiteral("work/journal.csv"), false,
                                   QStringLiteral("中国 / 比亚迪 / 唐, \"DM\" / 2018-2023 433MHz")},
+                      // Each sensor for the next wheel round the car.
+                      JournalCase{"wheels", QStringLiteral("journal.csv"), 4,
+                                  QStringLiteral("work/journal.csv"), false,
+                                  QStringLiteral("Europe / Audi / Q5"), QStringLiteral("fl"),
+                                  QStringList{"FL", "FR", "RR", "RL"}},
                       JournalCase{"optionIntoASubfolder", QStringLiteral("logs/journal.csv"), 1,
                                   QStringLiteral("work/logs/journal.csv")},
                       JournalCase{"settingWithoutTheOption", std::nullopt, 1, QStringLiteral("setting.csv")},
@@ -317,7 +332,7 @@ TEST_P(FlashCliSizeLimit, theSensorIsReportedAndTheJournalSaysWhy)
     const SizeLimitCase &c = GetParam();
 
     const QString journal = path(QStringLiteral("journal.csv"));
-    QByteArray before = "time,firmware,check_code,id,result,vehicle\n";
+    QByteArray before = "time,firmware,check_code,id,result,vehicle,position\n";
     while (before.size() < c.journalBytes)
         before += QByteArray(qMin<qint64>(63, c.journalBytes - before.size() - 1), 'x') + '\n';
     ASSERT_TRUE(writeFile(journal, before));

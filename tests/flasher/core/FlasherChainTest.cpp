@@ -826,15 +826,52 @@ TEST_P(FlasherJournal, recordsEachSensorThatTheCommandReached)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3); // header, one line, and the last line's end
-    EXPECT_EQ(lines[0], "time,firmware,check_code,id,result,vehicle");
+    EXPECT_EQ(lines[0], "time,firmware,check_code,id,result,vehicle,position");
     const QList<QByteArray> fields = lines[1].split(',');
-    ASSERT_EQ(fields.size(), 6);
+    ASSERT_EQ(fields.size(), 7);
     EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODate).isValid());
     EXPECT_EQ(fields[1], "fw.tphe");
     EXPECT_EQ(fields[2], bench.flasher->firmware().LibCheckCode());
     EXPECT_EQ(fields[3], sentId);
     EXPECT_EQ(QString::fromUtf8(fields[4]), c.result);
-    EXPECT_EQ(fields[5], ""); // no vehicle was handed over
+    EXPECT_EQ(fields[5], "");   // no vehicle was handed over
+    EXPECT_EQ(fields[6], "FL"); // the first wheel of a car
+    // A programmed sensor moves on to the next wheel; a failed one is tried again.
+    EXPECT_EQ(bench.flasher->wheel(), c.ok ? Wheel::FrontRight : Wheel::FrontLeft);
+}
+
+// The wheel walks round the car with each programmed sensor, keeps its place
+// after a failure, and starts again at the front left for another car (not for
+// the same car handed over again, nor for a firmware chosen by hand).
+TEST(FlasherWheel, walksRoundTheCarAndStartsAgainForAnother)
+{
+    QTemporaryDir folder;
+    const QString journal = folder.filePath(QStringLiteral("journal.csv"));
+    Bench bench({}, true, [&](BurnixSettings &s) { s.Journal = journal; });
+    ASSERT_TRUE(bench.connectDevice());
+    bench.flasher->setVehicle(QStringLiteral("Europe / Audi / Q5"));
+    bench.flasher->setWheel(Wheel::RearRight);
+    for (int i = 0; i < 3; ++i) {
+        const Ending ending = bench.run(Operation::Program, [&] { bench.flasher->startDownload(true); });
+        ASSERT_TRUE(ending.ended && ending.ok);
+    }
+    EXPECT_EQ(bench.flasher->wheel(), Wheel::None);
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList wheels;
+    for (const QByteArray &line : file.readAll().split('\n').mid(1)) {
+        if (!line.isEmpty())
+            wheels << QString::fromUtf8(line.split(',').constLast());
+    }
+    EXPECT_EQ(wheels, (QStringList{"RR", "RL", "SP"}));
+
+    bench.flasher->setWheel(Wheel::FrontRight);
+    bench.flasher->setVehicle(QStringLiteral("Europe / Audi / Q5"));
+    EXPECT_EQ(bench.flasher->wheel(), Wheel::FrontRight);
+    bench.flasher->chooseFirmware(bench.flasher->firmwareFile());
+    EXPECT_EQ(bench.flasher->wheel(), Wheel::FrontRight);
+    bench.flasher->setVehicle(QStringLiteral("Europe / BMW / X5"));
+    EXPECT_EQ(bench.flasher->wheel(), Wheel::FrontLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(

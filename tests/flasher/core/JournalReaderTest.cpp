@@ -53,39 +53,43 @@ TEST_P(JournalText, ReadsRecordsAndPassesOverBrokenLines)
 INSTANTIATE_TEST_SUITE_P(
     Journal, JournalText,
     testing::Values(
-        Case{"Empty", "", {}}, Case{"HeaderOnly", "time,firmware,check_code,id,result,vehicle\n", {}},
+        Case{"Empty", "", {}},
+        Case{"HeaderOnly", "time,firmware,check_code,id,result,vehicle,position\n", {}},
         Case{"OldLineGetsAnEmptyVehicle",
              "time,firmware,check_code,id,result\nT,F,C,I,ok\n",
-             {"2: T|F|C|I|ok|"}},
-        Case{"NewLine", "T,F,C,I,ok,V\n", {"1: T|F|C|I|ok|V"}},
-        Case{"LastLineWithoutItsEnd", "T,F,C,I,ok,V", {"1: T|F|C|I|ok|V"}},
-        Case{"CrLf", "T,F,C,I,ok,V\r\nT2,F,C,I,ok,\r\n", {"1: T|F|C|I|ok|V", "2: T2|F|C|I|ok|"}},
-        Case{"CrLfInsideAQuotedField", "T,\"a\r\nb\",C,I,ok,\r\n", {"1: T|a\r\nb|C|I|ok|"}},
-        Case{"QuotesAndCommas", "T,\"a, \"\"b\"\"\",C,I,ok,\"x,y\"\n", {"1: T|a, \"b\"|C|I|ok|x,y"}},
+             {"2: T|F|C|I|ok||"}},
+        Case{"LineBeforeTheWheelGetsAnEmptyPosition",
+             "time,firmware,check_code,id,result,vehicle\nT,F,C,I,ok,V\n",
+             {"2: T|F|C|I|ok|V|"}},
+        Case{"NewLine", "T,F,C,I,ok,V,FL\n", {"1: T|F|C|I|ok|V|FL"}},
+        Case{"LastLineWithoutItsEnd", "T,F,C,I,ok,V", {"1: T|F|C|I|ok|V|"}},
+        Case{"CrLf", "T,F,C,I,ok,V\r\nT2,F,C,I,ok,\r\n", {"1: T|F|C|I|ok|V|", "2: T2|F|C|I|ok||"}},
+        Case{"CrLfInsideAQuotedField", "T,\"a\r\nb\",C,I,ok,\r\n", {"1: T|a\r\nb|C|I|ok||"}},
+        Case{"QuotesAndCommas", "T,\"a, \"\"b\"\"\",C,I,ok,\"x,y\"\n", {"1: T|a, \"b\"|C|I|ok|x,y|"}},
         Case{"LineEndInAQuotedField",
              "T,\"two\nlines\",C,I,ok,\nT2,F,C,I,ok,\n",
-             {"1: T|two\nlines|C|I|ok|", "3: T2|F|C|I|ok|"}},
-        Case{"StrayQuoteIsKept", "T,a\"b,C,I,ok,\n", {"1: T|a\"b|C|I|ok|"}},
+             {"1: T|two\nlines|C|I|ok||", "3: T2|F|C|I|ok||"}},
+        Case{"StrayQuoteIsKept", "T,a\"b,C,I,ok,\n", {"1: T|a\"b|C|I|ok||"}},
         Case{"TextAfterAClosingQuote",
              "T,\"a\"b,C,I,ok,\nT2,F,C,I,ok,\n",
-             {"1! text follows a closing quote", "2: T2|F|C|I|ok|"}},
+             {"1! text follows a closing quote", "2: T2|F|C|I|ok||"}},
         // The open quote closes on the next line, and text follows it: the
         // line with the open quote is the broken one.
         Case{"QuoteClosedOnALaterLineInTheWrongPlace",
              "T,\"open,C,I,ok,\nT2,F,C,I,ok,\"V\"\n",
-             {"1! a quoted field is not closed", "2: T2|F|C|I|ok|V"}},
-        Case{"TooFewFields", "T,F,C,I\nT2,F,C,I,ok,\n", {"1! 4 fields, not 5 or 6", "2: T2|F|C|I|ok|"}},
-        Case{"TooManyFields", "T,F,C,I,ok,V,X\n", {"1! 7 fields, not 5 or 6"}},
-        Case{"BlankLinesAreNoRecords", "\n\nT,F,C,I,ok,\n\n", {"3: T|F|C|I|ok|"}},
+             {"1! a quoted field is not closed", "2: T2|F|C|I|ok|V|"}},
+        Case{"TooFewFields", "T,F,C,I\nT2,F,C,I,ok,\n", {"1! 4 fields, not 5 to 7", "2: T2|F|C|I|ok||"}},
+        Case{"TooManyFields", "T,F,C,I,ok,V,FL,X\n", {"1! 8 fields, not 5 to 7"}},
+        Case{"BlankLinesAreNoRecords", "\n\nT,F,C,I,ok,\n\n", {"3: T|F|C|I|ok||"}},
         // The open quote would take the lines after it: only its own line is lost.
         Case{"QuoteNeverClosed",
              "T,\"open,C,I,ok,\nT2,F,C,I,ok,\nT3,F,C,I,ok,\n",
-             {"1! a quoted field is not closed", "2: T2|F|C|I|ok|", "3: T3|F|C|I|ok|"}},
+             {"1! a quoted field is not closed", "2: T2|F|C|I|ok||", "3: T3|F|C|I|ok||"}},
         // A quoted field goes on over at most 8 lines.
         Case{"QuoteOpenForTooManyLines",
              "T,\"a\n\n\n\n\n\n\n\n\n\"\nT2,F,C,I,ok,\n",
-             {"1! a quoted field is not closed", "10! a quoted field is not closed", "11: T2|F|C|I|ok|"}},
-        Case{"NotUtf8", "T,\xff\xfe,C,I,ok,\n", {"1: T|\xef\xbf\xbd\xef\xbf\xbd|C|I|ok|"}}),
+             {"1! a quoted field is not closed", "10! a quoted field is not closed", "11: T2|F|C|I|ok||"}},
+        Case{"NotUtf8", "T,\xff\xfe,C,I,ok,\n", {"1: T|\xef\xbf\xbd\xef\xbf\xbd|C|I|ok||"}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(JournalReader, ALineTooLongIsPassedOverWithoutBeingHeld)
@@ -94,7 +98,7 @@ TEST(JournalReader, ALineTooLongIsPassedOverWithoutBeingHeld)
     const QString path = dir.filePath("journal.csv");
     const QByteArray line(JournalReader::kMaxLineBytes + 1, ',');
     ASSERT_TRUE(TestSupport::writeFile(path, line + "\nT,F,C,I,ok,\n" + line));
-    EXPECT_EQ(readBack(path), (std::vector<std::string>{"1! longer than 65536 bytes", "2: T|F|C|I|ok|",
+    EXPECT_EQ(readBack(path), (std::vector<std::string>{"1! longer than 65536 bytes", "2: T|F|C|I|ok||",
                                                         "3! longer than 65536 bytes"}));
 }
 
@@ -123,13 +127,15 @@ TEST(JournalReader, ReadsWhatTheJournalWrote)
                            "CFFF",
                            "1A2B3C4D",
                            QStringLiteral("刷机故障！故障代码：258"),
-                           QStringLiteral("中国 / 比亚迪 / 唐, \"DM\"")};
+                           QStringLiteral("中国 / 比亚迪 / 唐, \"DM\""),
+                           QStringLiteral("RR")};
     ASSERT_TRUE(SensorJournal(path).append(e));
     ASSERT_TRUE(SensorJournal(path).append(e));
     // The time as the machine's zone writes it.
     const QString time = QString::fromUtf8(SensorJournal::csvLine(e).split(',').constFirst());
     const std::string fields =
-        QStringList{time, e.firmware, QStringLiteral("CFFF"), QStringLiteral("1A2B3C4D"), e.result, e.vehicle}
+        QStringList{time,      e.firmware, QStringLiteral("CFFF"), QStringLiteral("1A2B3C4D"), e.result,
+                    e.vehicle, e.position}
             .join(u'|')
             .toStdString();
     EXPECT_EQ(readBack(path), (std::vector<std::string>{"2: " + fields, "4: " + fields}));
@@ -182,10 +188,11 @@ TEST_P(JournalReaderResume, stopsBeforeALineNotYetWhole)
 INSTANTIATE_TEST_SUITE_P(
     Journal, JournalReaderResume,
     ::testing::Values(
-        ResumeCase{"wholeLines", "t,f,c,1,ok,\nt,f,c,2,ok,v\n", {"2: t|f|c|1|ok|", "3: t|f|c|2|ok|v"}, 25, 4},
-        ResumeCase{"halfALine", "t,f,c,1,ok,\nt,f,c,2,o", {"2: t|f|c|1|ok|"}, 12, 3},
+        ResumeCase{
+            "wholeLines", "t,f,c,1,ok,\nt,f,c,2,ok,v\n", {"2: t|f|c|1|ok||", "3: t|f|c|2|ok|v|"}, 25, 4},
+        ResumeCase{"halfALine", "t,f,c,1,ok,\nt,f,c,2,o", {"2: t|f|c|1|ok||"}, 12, 3},
         ResumeCase{"quotedFieldStillOpen", "t,f,c,1,ok,\"a\nb", {}, 0, 2},
-        ResumeCase{"brokenLineIsPassedOver", "x,\"y\"z\nt,f,c,1,ok,\n", {"2!", "3: t|f|c|1|ok|"}, 19, 4}),
+        ResumeCase{"brokenLineIsPassedOver", "x,\"y\"z\nt,f,c,1,ok,\n", {"2!", "3: t|f|c|1|ok||"}, 19, 4}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include "UiTestKit.h"
 
+#include "flasher/core/Flasher.h"
 #include "flasher/ui/TMainForm.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 
@@ -54,6 +56,8 @@ private slots:
         row("RCB_AutoGen", QStringLiteral("自动生成"), true, true);
         row("RCB_UIDType", QStringLiteral("Hex格式"), true, true);
         row("RBB_Generate", QStringLiteral("生成 ID"), true, true);
+        row("LabWheel", QStringLiteral("轮位："), true, true);
+        row("RCB_Wheel", {}, true, true);
         row("GBFlash", QStringLiteral("3、刷机操作"), true, true);
         row("RBB_ConnCom", QStringLiteral("连接设备"), true, true);
         row("RBB_AutoProgram", QStringLiteral("自动刷机"), true, false);
@@ -87,12 +91,34 @@ private slots:
         QCOMPARE(w->isEnabled(), enabled);
     }
 
+    // The wheel choice: the six wheels in the walk's order, the front left
+    // first; the keyboard reaches it (its label's buddy, a tab stop), and a
+    // wheel chosen there is the next sensor's.
+    void wheelChoice()
+    {
+        auto *wheel = child<QComboBox>(m_form.get(), "RCB_Wheel");
+        QStringList names;
+        for (int i = 0; i < wheel->count(); ++i)
+            names << wheel->itemText(i);
+        QCOMPARE(names, (QStringList{"左前", "右前", "右后", "左后", "备胎", "无"}));
+        QCOMPARE(wheel->currentText(), QStringLiteral("左前"));
+        QCOMPARE(child<QLabel>(m_form.get(), "LabWheel")->buddy(), wheel);
+        QVERIFY(wheel->focusPolicy() & Qt::TabFocus);
+        wheel->setFocus();
+        QTest::keyClick(wheel, Qt::Key_Down);
+        QTest::keyClick(wheel, Qt::Key_Down);
+        QCOMPARE(m_form->flasher().wheel(), Wheel::RearRight);
+        m_form->flasher().setWheel(Wheel::Spare);
+        QCOMPARE(wheel->currentText(), QStringLiteral("备胎"));
+        m_form->flasher().setWheel(Wheel::FrontLeft);
+    }
+
     void window()
     {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Tpms固件刷机"));
-        QCOMPARE(m_form->minimumSize(), QSize(409, 426));
-        QCOMPARE(m_form->maximumSize(), QSize(409, 426));
-        QCOMPARE(m_form->size(), QSize(409, 426));
+        QCOMPARE(m_form->minimumSize(), QSize(409, 456));
+        QCOMPARE(m_form->maximumSize(), QSize(409, 456));
+        QCOMPARE(m_form->size(), QSize(409, 456));
         QVERIFY(child<QCheckBox>(m_form.get(), "RCB_UIDType")->isChecked());
         QVERIFY(child<QCheckBox>(m_form.get(), "RCB_AutoGen")->isChecked());
         QVERIFY(!child<QCheckBox>(m_form.get(), "RCB_AutoProgram")->isChecked());

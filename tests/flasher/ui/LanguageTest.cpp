@@ -5,6 +5,7 @@
 
 #include "flasher/core/Flasher.h"
 #include "flasher/ui/TMainForm.h"
+#include "widgets/HelpView.h"
 
 #include <QFile>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTranslator>
 
 #include <algorithm>
@@ -40,6 +42,7 @@ const Control kWalked[] = {
     {"RBB_Generate", u"生成 ID"},
     {"RCB_UIDType", u"Hex格式"},
     {"RCB_AutoGen", u"自动生成"},
+    {"LabWheel", u"轮位："},
     {"GBFlash", u"3、刷机操作"},
     {"RBB_ConnCom", u"连接设备"},
     {"RBB_AutoProgram", u"自动刷机"},
@@ -54,9 +57,10 @@ const Control kWalked[] = {
 };
 
 // Controls with a component name that the walk never reaches.
-const char *const kNotWalked[] = {
-    "RE_FirmwareParam",  "RE_FirmwareFile",   "RE_UID",   "RzGlyphStatus1", "RSP_Msg", "RzVersionInfoStatus1",
-    "RzProgressStatus1", "RzProgressStatus2", "RSP_Note", "RL_LastSensor"};
+const char *const kNotWalked[] = {"RE_FirmwareParam",  "RE_FirmwareFile",   "RE_UID",
+                                  "RzGlyphStatus1",    "RSP_Msg",           "RzVersionInfoStatus1",
+                                  "RzProgressStatus1", "RzProgressStatus2", "RSP_Note",
+                                  "RL_LastSensor",     "RCB_Wheel"};
 
 bool isRunTimeLabel(const char *name)
 {
@@ -237,6 +241,38 @@ private slots:
             expectChineseCaptions();
         // A message key missing from a loaded file takes its missing-key text.
         QCOMPARE(m_form->flasher().texts()[BurnixText::Equipment], QStringLiteral("TPMS刷机设备:"));
+    }
+
+    // F1 opens the shop's guide at the flasher's part, in the language in
+    // force; without the guide it says which file it looked for.
+    void guideAtTheFlashersPart()
+    {
+        for (const char *name : {"English.lng", "Help-zh_CN.html", "Help-en.html"}) {
+            QFile file(QStringLiteral(TPMS_ASSETS_DIR "/") + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            m_folder->write(QLatin1String(name), file.readAll());
+        }
+        m_folder->write(QStringLiteral("Carvio.ini"), "[System]\r\nLanguage=English\r\n");
+        startForm();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QTest::keyClick(m_form.get(), Qt::Key_F1);
+        auto *guide = m_form->findChild<HelpView *>();
+        QVERIFY(guide);
+        QTRY_VERIFY(guide->isVisible());
+        QCOMPARE(guide->windowTitle(), QStringLiteral("Help"));
+        QCOMPARE(guide->documentTitle(), QStringLiteral("TPMS programming guide"));
+        // Turned to the flasher's part, well down the page.
+        QTRY_VERIFY(guide->verticalScrollBar()->value() > 0);
+
+        guide->close();
+        for (const char *name : {"Help-zh_CN.html", "Help-en.html"})
+            QVERIFY(QFile::remove(m_folder->filePath(QLatin1String(name))));
+        QTest::keyClick(m_form.get(), Qt::Key_F1);
+        QCOMPARE(m_spy->messages.size(), 1);
+        QVERIFY2(m_spy->messages.constFirst().startsWith(QStringLiteral("The help file was not found: ")) &&
+                     m_spy->messages.constFirst().endsWith(QStringLiteral("Help-en.html")),
+                 qPrintable(m_spy->messages.constFirst()));
+        m_spy->messages.clear();
     }
 
 private:

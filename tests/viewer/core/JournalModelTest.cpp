@@ -124,18 +124,25 @@ TEST_F(JournalModelTest, readsOldAndNewLinesNewestFirst)
               "North America / Ford F-150");
 }
 
-// A direction control from a catalogue cell turns no shown text round.
-TEST_F(JournalModelTest, showsFieldsInTheirOwnOrder)
+// A direction control from a catalogue cell turns no shown text round; the
+// wheel shows by its name, an older line's as none, a code of no wheel as it is.
+TEST_F(JournalModelTest, showsFieldsInTheirOwnOrderAndTheWheelByName)
 {
-    ASSERT_TRUE(writeFile(m_path,
-                          "time,firmware,check_code,id,result,vehicle
-                          " + journalTimeToday(60) +
-                          ",TPS315A1.tphe,CFFF,00000001,ok,Europe / Audi / Q5\xe2\x80\xae 2016-2020\n"));
+    ASSERT_TRUE(
+        writeFile(m_path, "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(60) +
+                              ",TPS315A1.tphe,CFFF,00000001,ok,Europe / Audi / Q5\xe2\x80\xae 2016-2020\n" +
+                              journalTimeToday(61) + ",TPS315A1.tphe,CFFF,00000002,ok,Q5,RR\n" +
+                              journalTimeToday(62) + ",TPS315A1.tphe,CFFF,00000003,ok,Q5,XX\n"));
     JournalModel model;
+    model.setWheelNames(QStringLiteral("左前,右前,右后,左后,备胎,无").split(u','));
     open(model, m_path);
-    ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.data(model.index(0, JournalModel::Vehicle)).toString(), "Europe / Audi / Q5 2016-2020");
-    EXPECT_EQ(model.at(0).vehicle, QStringLiteral("Europe / Audi / Q5\u202E 2016-2020"));
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(2, JournalModel::Vehicle)).toString(), "Europe / Audi / Q5 2016-2020");
+    EXPECT_EQ(model.at(2).vehicle, QStringLiteral("Europe / Audi / Q5\u202E 2016-2020"));
+    EXPECT_EQ(model.data(model.index(2, JournalModel::Position)).toString(), "");
+    EXPECT_EQ(model.data(model.index(1, JournalModel::Position)).toString(), "右后");
+    EXPECT_EQ(model.at(1).position, "RR");
+    EXPECT_EQ(model.data(model.index(0, JournalModel::Position)).toString(), "XX");
 }
 
 TEST_F(JournalModelTest, countsTodaysProgrammedAndFailed)
@@ -513,10 +520,10 @@ TEST_F(JournalModelTest, exportKeepsASpreadsheetFromRunningACell)
     QString error;
     ASSERT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Written)
         << error.toStdString();
-    EXPECT_EQ(readFile(target), "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(61) +
-                                    ",'@SUM(A1),12AB,00000002,'+1,Europe / Audi / A3 / 2015-2020\n" +
-                                    journalTimeToday(60) +
-                                    ",TPS433B2.tphe,12AB,00000001,'-2+3,\"'=HYPERLINK(\"\"http://x\"\")\"\n");
+    EXPECT_EQ(readFile(target),
+              "time,firmware,check_code,id,result,vehicle,position\n" + journalTimeToday(61) +
+                  ",'@SUM(A1),12AB,00000002,'+1,Europe / Audi / A3 / 2015-2020,\n" + journalTimeToday(60) +
+                  ",TPS433B2.tphe,12AB,00000001,'-2+3,\"'=HYPERLINK(\"\"http://x\"\")\",\n");
 }
 
 TEST_F(JournalModelTest, findsTheJournalThatBurnixSettingsName)

@@ -152,8 +152,8 @@ void JournalTest::exportsTheRowsShown()
     const QString target = dir.filePath(QStringLiteral("shown.csv"));
     QVERIFY(form.exportTo(target));
     QCOMPARE(TestSupport::readFile(target),
-             QByteArray("time,firmware,check_code,id,result,vehicle\n"
-                        "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok,\n"));
+             QByteArray("time,firmware,check_code,id,result,vehicle,position\n"
+                        "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok,,\n"));
 }
 
 // The export button asks for a file and writes the rows shown there; a file
@@ -199,8 +199,8 @@ void JournalTest::exportsWhereTheDialogSays()
     QCOMPARE(m_asked, QStringList{QStringLiteral("JournalForm|导出|CSV (*.csv)")});
     QCOMPARE(m_proposed.size(), 1);
     QCOMPARE(TestSupport::readFile(path), journal()); // the journal keeps every record
-    const QByteArray shown("time,firmware,check_code,id,result,vehicle\n"
-                           "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok,\n");
+    const QByteArray shown("time,firmware,check_code,id,result,vehicle,position\n"
+                           "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,1A2B3C4D,ok,,\n");
     if (written)
         QCOMPARE(TestSupport::readFile(target), shown);
     if (said.isEmpty()) {

@@ -20,6 +20,7 @@
 #include "viewer/ui/TMDIForm.h"
 #include "viewer/ui/TSearchForm.h"
 #include "viewer/ui/TShowForm.h"
+#include "widgets/HelpView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -548,6 +550,43 @@ private slots:
         const IniFile ini(settingsPath());
         QVERIFY(!ini.hasKey(QStringLiteral("Search"), QStringLiteral("Sel0")));
         QVERIFY(ini.readBool(QStringLiteral("Search"), QStringLiteral("Sel2"), false));
+    }
+
+    // 帮助目录 (F1) opens the shipped guide in the language in force, in one
+    // child window that a second F1 turns to the language of the moment; with
+    // no guide beside Carvio it says which file it looked for.
+    void guideInTheLanguageInForce()
+    {
+        for (const char *name : {"English.lng", "Chinese.lng", "Help-zh_CN.html", "Help-en.html"})
+            QVERIFY(QFile::copy(QStringLiteral(TPMS_ASSETS_DIR "/") + QLatin1String(name),
+                                m_dir->filePath(QLatin1String(name))));
+        makeForm();
+        QAction *help = m_form->action("BZ_Help");
+        QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
+        help->trigger();
+        const auto guide = [this] {
+            QMdiSubWindow *active = m_form->clientArea()->activeSubWindow();
+            return active ? qobject_cast<HelpView *>(active->widget()) : nullptr;
+        };
+        QVERIFY(guide());
+        QCOMPARE(guide()->documentTitle(), QStringLiteral("TPMS 刷机操作指南"));
+        QCOMPARE(guide()->windowTitle(), QStringLiteral("帮助目录"));
+
+        entry("English")->trigger();
+        help->trigger();
+        QCOMPARE(m_form->clientArea()->subWindowList().size(), 1);
+        QCOMPARE(guide()->documentTitle(), QStringLiteral("TPMS programming guide"));
+
+        m_form.reset();
+        for (const char *name : {"Help-zh_CN.html", "Help-en.html"})
+            QVERIFY(QFile::remove(m_dir->filePath(QLatin1String(name))));
+        makeForm();
+        m_form->action("BZ_Help")->trigger();
+        QCOMPARE(m_spy->messages.size(), 1);
+        QVERIFY2(m_spy->messages.constFirst().contains(QStringLiteral("Help-en.html")),
+                 qPrintable(m_spy->messages.constFirst()));
+        m_spy->messages.clear();
+        QVERIFY(!guide());
     }
 
 private:
