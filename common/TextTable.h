@@ -95,6 +95,13 @@ template <typename Id> constexpr TextEntry<Id> codePageTxt(Id id)
             u"设置 CodePage=%s 不是可识别的代码页，已改用 %s。"};
 }
 
+// The wheels a sensor is for, comma-separated in WheelPosition::kAll's order:
+// front left, front right, rear right, rear left, spare, none.
+template <typename Id> constexpr TextEntry<Id> wheelNamesTxt(Id id)
+{
+    return {id, "Carvio", "WheelNamesTxt", u"左前,右前,右后,左后,备胎,无", u"左前,右前,右后,左后,备胎,无"};
+}
+
 } // namespace SharedTexts
 
 // What applying a language file did; the window shows the error box and the

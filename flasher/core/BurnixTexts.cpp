@@ -50,9 +50,7 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::CommThreadTxt,   "Burnix", "CommThreadTxt",   u"不能创建端口的读写线程",        u"不能创建端口的读写线程"},
     {T::HelpTxt,         "Burnix", "HelpTxt",         u"帮助",                          u"帮助"},
     {T::HelpMissingTxt,  "Burnix", "HelpMissingTxt",  u"帮助文件未找到：%s",            u"帮助文件未找到：%s"},
-    // The wheels of the choice, comma-separated in its order: front left,
-    // front right, rear right, rear left, spare, none.
-    {T::WheelNamesTxt,   "Burnix", "WheelNamesTxt",   u"左前,右前,右后,左后,备胎,无",   u"左前,右前,右后,左后,备胎,无"},
+    SharedTexts::wheelNamesTxt(T::WheelNamesTxt),
     // The job card's title, and its field names, comma-separated: shop, date,
     // vehicle, relearn type, firmware, check code, wheel, ID in hex, ID in
     // decimal, result.

@@ -119,10 +119,7 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
                               u"%s 是操作记录本身：导出会以显示的记录替换其中全部记录，因此未导出。请另选文件名。"},
     // The shop's guide (帮助目录, F1) is missing: %s is the file looked for.
     {T::HelpMissingTxt,       "Carvio", "HelpMissingTxt",       u"帮助文件未找到：%s", u"帮助文件未找到：%s"},
-    // The wheels in the journal's position column, comma-separated: front
-    // left, front right, rear right, rear left, spare, none.
-    {T::WheelNamesTxt,        "Carvio", "WheelNamesTxt",        u"左前,右前,右后,左后,备胎,无",
-                                                                u"左前,右前,右后,左后,备胎,无"},
+    SharedTexts::wheelNamesTxt(T::WheelNamesTxt),
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";
