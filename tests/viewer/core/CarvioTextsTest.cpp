@@ -67,7 +67,9 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "JournalReadTxt",
                                            "JournalExportFailTxt",
                                            "JournalExportNameTxt",
-                                           "JournalExportSelfTxt"};
+                                           "JournalExportSelfTxt",
+                                           "HelpMissingTxt",
+                                           "WheelNamesTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

@@ -413,10 +413,10 @@ TEST_F(JournalModelTest, exportWritesTheRowsShownAsAJournal)
     ASSERT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Written)
         << error.toStdString();
     EXPECT_EQ(readFile(target),
-              "time,firmware,check_code,id,result,vehicle\n" + journalTimeToday(61) +
+              "time,firmware,check_code,id,result,vehicle,position\n" + journalTimeToday(61) +
                   ",TPS433B2.tphe,12AB,00000002,\"刷机失败, \"\"超时\"\"\",\"North America / "
-                  "Ford\nF-150\"\n" +
-                  journalTimeToday(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\"\n");
+                  "Ford\nF-150\",\n" +
+                  journalTimeToday(60) + ",TPS433B2.tphe,12AB,00000001,ok,\"Europe / Audi, A3\",\n");
     // What was written reads back as the same rows.
     JournalModel again;
     open(again, target);

@@ -38,9 +38,10 @@ TEST_P(JournalStoreRoundTrip, GivesBackTheFieldsAsWritten)
     const QByteArray &field = GetParam().field;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("journal.csv"));
-    QByteArray file = "time,firmware,check_code,id,result,vehicle\n";
+    QByteArray file = "time,firmware,check_code,id,result,vehicle,position\n";
     for (int column = 0; column < FieldCount; ++column) {
-        QList<QByteArray> fields{"2026-12-14T09:00:00+08:00", "TPS315A1.tphe", "CFFF", "1A2B3C4D", "ok", ""};
+        QList<QByteArray> fields{
+            "2026-12-14T09:00:00+08:00", "TPS315A1.tphe", "CFFF", "1A2B3C4D", "ok", "", ""};
         fields[column] = field;
         for (QByteArray &f : fields)
             f = csv(f);
@@ -59,7 +60,8 @@ TEST_P(JournalStoreRoundTrip, GivesBackTheFieldsAsWritten)
         EXPECT_EQ(fields[IdField == column ? TimeField : IdField],
                   IdField == column ? "2026-12-14T09:00:00+08:00" : "1A2B3C4D");
         const Row row = store.row(column);
-        const QString texts[] = {row.time, row.firmware, row.checkCode, row.id, row.result, row.vehicle};
+        const QString texts[] = {row.time,   row.firmware, row.checkCode, row.id,
+                                 row.result, row.vehicle,  row.position};
         EXPECT_EQ(texts[column], QString::fromUtf8(field)) << "column " << column;
     }
 }
