@@ -86,7 +86,9 @@ QString JobCard::html(const Labels &labels) const
     // Written the same in every language, as the journal writes its days.
     row(Date, made.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     row(Vehicle, vehicle);
-    row(Relearn, relearn);
+    // The relearn type comes with a catalogue row that was handed over.
+    if (!relearn.isEmpty())
+        row(Relearn, relearn);
     row(Firmware, firmware);
     row(CheckCode, checkCode);
     page += QStringLiteral("</table><p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"6\"><tr>");

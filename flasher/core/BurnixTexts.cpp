@@ -58,9 +58,16 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::JobCardFieldsTxt, "Burnix", "JobCardFieldsTxt",
                          u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果",
                          u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果"},
+    // The job card's two ways out; the name a saved card proposes begins with
+    // JobCardNameTxt (the date and ".pdf" follow); a card that cannot be saved
+    // (%s: the file, then the system's reason).
+    {T::JobCardPrintTxt, "Burnix", "JobCardPrintTxt", u"打印…",                          u"打印…"},
+    {T::JobCardPdfTxt,   "Burnix", "JobCardPdfTxt",   u"保存为 PDF…",                    u"保存为 PDF…"},
+    {T::JobCardNameTxt,  "Burnix", "JobCardNameTxt",  u"作业单",                        u"作业单"},
+    {T::JobCardFailTxt,  "Burnix", "JobCardFailTxt",  u"无法保存作业单 %s：%s",         u"无法保存作业单 %s：%s"},
 }};
 
-const std::array<BurnixControlCaption, 24> kCaptions{{
+const std::array<BurnixControlCaption, 25> kCaptions{{
     {"LabTitle",           u"TPMS 固件刷机"},
     {"GBSelectFir",        u"1、选择固件文件"},
     {"RL_FileName",        u""},
@@ -74,6 +81,7 @@ const std::array<BurnixControlCaption, 24> kCaptions{{
     {"RCB_UIDType",        u"Hex格式"},
     {"RCB_AutoGen",        u"自动生成"},
     {"LabWheel",           u"轮位："},
+    {"RBB_JobCard",        u"打印作业单"},
     {"GBFlash",            u"3、刷机操作"},
     {"RBB_ConnCom",        u"连接设备"},
     {"RBB_AutoProgram",    u"自动刷机"},
@@ -90,7 +98,7 @@ const std::array<BurnixControlCaption, 24> kCaptions{{
 
 } // namespace
 
-const std::array<BurnixControlCaption, 24> &burnixControlCaptions()
+const std::array<BurnixControlCaption, 25> &burnixControlCaptions()
 {
     return kCaptions;
 }

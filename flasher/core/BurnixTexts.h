@@ -67,6 +67,10 @@ enum class BurnixText {
     WheelNamesTxt,
     JobCardTitleTxt,
     JobCardFieldsTxt,
+    JobCardPrintTxt,
+    JobCardPdfTxt,
+    JobCardNameTxt,
+    JobCardFailTxt,
     Count
 };
 
@@ -88,7 +92,7 @@ struct BurnixControlCaption
 };
 
 // Every control a language file may caption, in the order of its section.
-const std::array<BurnixControlCaption, 24> &burnixControlCaptions();
+const std::array<BurnixControlCaption, 25> &burnixControlCaptions();
 
 // The built-in caption of one control; empty for a run-time one or an unknown name.
 QString burnixControlCaption(const QString &name);

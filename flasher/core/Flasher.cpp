@@ -110,7 +110,18 @@ void Flasher::setVehicle(const QString &vehicle)
     m_lastSensor.clear();
     if (!line.isEmpty())
         m_wheel = Wheel::FrontLeft;
+    // The job card is the car's: another car starts a card of its own.
+    m_card = JobCard();
+    m_card.vehicle = line;
     emit changed();
+}
+
+JobCard Flasher::jobCard() const
+{
+    JobCard card = m_card;
+    card.shop = m_settings.ShopName;
+    card.made = QDateTime::currentDateTime();
+    return card;
 }
 
 void Flasher::setWheel(Wheel wheel)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobCard.h"
 #include "common/WheelPosition.h"
 #include "flasher/core/BurnixSettings.h"
 #include "flasher/core/BurnixTexts.h"
@@ -76,6 +77,12 @@ public:
     // another vehicle starts again at the front left.
     Wheel wheel() const { return m_wheel; }
     void setWheel(Wheel wheel);
+
+    // The job card of the car on screen: each sensor sent the program command
+    // since its vehicle came (or since the start, or a firmware chosen by
+    // hand), the latest per wheel, with the shop's name and the time now.
+    JobCard jobCard() const;
+    bool hasJobCard() const { return !m_card.sensors.empty(); }
 
     // What the firmware group shows.
     // The loaded firmware's path, shortened; a placeholder while none is loaded.
@@ -211,6 +218,7 @@ private:
     QString m_firmwareFile;
     QString m_vehicle;
     Wheel m_wheel = Wheel::FrontLeft;
+    JobCard m_card;
     QString m_firmwareLabel;
     QString m_firmwareHint;
     QString m_fileNameLabel;

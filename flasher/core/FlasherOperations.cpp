@@ -361,6 +361,9 @@ void Flasher::programmingEnded(const ProgrammingOutcome &outcome)
             m_vehicle, WheelPosition::code(m_wheel)};
         if (!m_journal.append(entry, &error))
             m_note = m_texts[BurnixText::JournalFail] + error;
+        m_card.firmware = entry.firmware;
+        m_card.checkCode = QString::fromLatin1(entry.checkCode);
+        m_card.place({m_wheel, QString::fromLatin1(outcome.idHex), result, now.toString(Qt::ISODate)});
         // The next sensor is for the next wheel; a failed one is tried again.
         if (ok)
             m_wheel = WheelPosition::next(m_wheel);

@@ -1,5 +1,6 @@
 #include "flasher/ui/TMainForm.h"
 
+#include "common/JobCardPdf.h"
 #include "common/QtTranslations.h"
 #include "flasher/core/BurnixLanguage.h"
 #include "flasher/core/Flasher.h"
@@ -15,19 +16,26 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -132,6 +140,57 @@ void TMainForm::showHelp()
     help->show();
     help->raise();
     help->activateWindow();
+}
+
+namespace {
+
+TMainForm::SaveAsker &saveAsker()
+{
+    static TMainForm::SaveAsker asker;
+    return asker;
+}
+
+} // namespace
+
+void TMainForm::setSaveAsker(SaveAsker asker)
+{
+    saveAsker() = std::move(asker);
+}
+
+void TMainForm::printJobCard()
+{
+    const JobCard card = m_flasher->jobCard();
+    const JobCard::Labels labels = m_flasher->texts().jobCardLabels();
+    QPrinter printer;
+    printer.setDocName(labels.title);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("JobCardPrintDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QTextDocument document;
+    document.setHtml(card.html(labels));
+    document.print(&printer);
+}
+
+void TMainForm::saveJobCard()
+{
+    const BurnixTexts &texts = m_flasher->texts();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString proposed =
+        QDir(folder).filePath(texts[BurnixText::JobCardNameTxt] + u'-' +
+                              QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".pdf"));
+    const QString caption = texts[BurnixText::JobCardPdfTxt];
+    const QString path =
+        saveAsker() ? saveAsker()(this, caption, proposed)
+                    : QFileDialog::getSaveFileName(this, caption, proposed, QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    const JobCard::Labels labels = texts.jobCardLabels();
+    QString why;
+    if (!JobCardPdf::write(m_flasher->jobCard().html(labels), labels.title, path, &why))
+        ErrorBox::show(this, texts.format(BurnixText::JobCardFailTxt, {QDir::toNativeSeparators(path), why}));
 }
 
 void TMainForm::buildWindow()
@@ -291,6 +350,15 @@ QFrame *TMainForm::buildWorkArea()
     LabWheel->setBuddy(RCB_Wheel);
     idGrid->addWidget(LabWheel, 3, 0);
     idGrid->addWidget(RCB_Wheel, 3, 1);
+    // The car's job card, printed or saved as a PDF, once a sensor was sent.
+    RBB_JobCard = button(QStringLiteral("RBB_JobCard"), GBDevID);
+    RBB_JobCard->setEnabled(false);
+    auto *card = new QMenu(RBB_JobCard);
+    card->setObjectName(QStringLiteral("JobCardMenu"));
+    card->addAction(QString(), this, &TMainForm::printJobCard)->setObjectName(QStringLiteral("JobCardPrint"));
+    card->addAction(QString(), this, &TMainForm::saveJobCard)->setObjectName(QStringLiteral("JobCardPdf"));
+    RBB_JobCard->setMenu(card);
+    idGrid->addWidget(RBB_JobCard, 3, 2);
     idGrid->setColumnStretch(1, 1);
     column->addWidget(GBDevID);
 
@@ -436,6 +504,10 @@ void TMainForm::refresh()
         else if (RCB_Wheel->itemText(i) != name)
             RCB_Wheel->setItemText(i, name);
     }
+    RBB_JobCard->setEnabled(f.hasJobCard());
+    const QList<QAction *> cardActions = RBB_JobCard->menu()->actions();
+    cardActions.at(0)->setText(f.texts()[BurnixText::JobCardPrintTxt]);
+    cardActions.at(1)->setText(f.texts()[BurnixText::JobCardPdfTxt]);
     if (RCB_Wheel->currentIndex() != WheelPosition::index(f.wheel()))
         RCB_Wheel->setCurrentIndex(WheelPosition::index(f.wheel()));
     RL_LastSensor->setText(f.lastSensorText());

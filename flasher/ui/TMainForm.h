@@ -48,6 +48,11 @@ public:
 
     // How links are opened (tests watch it instead of a browser starting).
     void setUrlOpener(std::function<void(const QUrl &)> opener) { m_openUrl = std::move(opener); }
+    // Asks where a job card is saved (a file dialog unless set; tests answer it
+    // themselves): the caption and the file proposed; empty: not saved.
+    using SaveAsker =
+        std::function<QString(QWidget *parent, const QString &caption, const QString &proposed)>;
+    static void setSaveAsker(SaveAsker asker);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,6 +79,8 @@ private:
     void LabWelcomeClick();
     void LabEMailClick();
     void showHelp();
+    void printJobCard();
+    void saveJobCard();
 
     QString m_programFolder;
     QString m_settingsPath;
@@ -104,6 +111,7 @@ private:
     QPushButton *RBB_Generate = nullptr;
     QLabel *LabWheel = nullptr;
     QComboBox *RCB_Wheel = nullptr;
+    QPushButton *RBB_JobCard = nullptr;
     QGroupBox *GBFlash = nullptr;
     QPushButton *RBB_ConnCom = nullptr;
     QPushButton *RBB_AutoProgram = nullptr;

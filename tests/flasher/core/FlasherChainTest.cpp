@@ -864,6 +864,12 @@ TEST(FlasherWheel, walksRoundTheCarAndStartsAgainForAnother)
             wheels << QString::fromUtf8(line.split(',').constLast());
     }
     EXPECT_EQ(wheels, (QStringList{"RR", "RL", "SP"}));
+    // The car's job card holds each sensor by its wheel.
+    const JobCard card = bench.flasher->jobCard();
+    ASSERT_EQ(card.sensors.size(), 3u);
+    EXPECT_EQ(card.vehicle, QStringLiteral("Europe / Audi / Q5"));
+    EXPECT_EQ(card.sensors.front().wheel, Wheel::RearRight);
+    EXPECT_EQ(card.sensors.back().wheel, Wheel::Spare);
 
     bench.flasher->setWheel(Wheel::FrontRight);
     bench.flasher->setVehicle(QStringLiteral("Europe / Audi / Q5"));
@@ -872,6 +878,7 @@ TEST(FlasherWheel, walksRoundTheCarAndStartsAgainForAnother)
     EXPECT_EQ(bench.flasher->wheel(), Wheel::FrontRight);
     bench.flasher->setVehicle(QStringLiteral("Europe / BMW / X5"));
     EXPECT_EQ(bench.flasher->wheel(), Wheel::FrontLeft);
+    EXPECT_FALSE(bench.flasher->hasJobCard());
 }
 
 INSTANTIATE_TEST_SUITE_P(

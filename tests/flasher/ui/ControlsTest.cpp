@@ -58,6 +58,7 @@ private slots:
         row("RBB_Generate", QStringLiteral("生成 ID"), true, true);
         row("LabWheel", QStringLiteral("轮位："), true, true);
         row("RCB_Wheel", {}, true, true);
+        row("RBB_JobCard", QStringLiteral("打印作业单"), true, false); // no sensor sent yet
         row("GBFlash", QStringLiteral("3、刷机操作"), true, true);
         row("RBB_ConnCom", QStringLiteral("连接设备"), true, true);
         row("RBB_AutoProgram", QStringLiteral("自动刷机"), true, false);

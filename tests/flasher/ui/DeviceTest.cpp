@@ -8,6 +8,10 @@
 #include "flasher/ui/TMainForm.h"
 #include "tests/support/flasher/StandIn.h"
 
+#include <QAction>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -108,9 +112,36 @@ private slots:
         QVERIFY(label("RL_LastSensor")->text().contains(QStringLiteral("1A2B3C4D")));
         QTRY_COMPARE_WITH_TIMEOUT(label("RSP_Msg")->text(), QStringLiteral("刷机完成"), kLongWait);
         QVERIFY(label("RL_LastSensor")->text().contains(next));
-        // Handed over for another vehicle: that sensor went on the one before.
+
+        // The car's job card, saved as a PDF: both sensors, each with its wheel.
+        QVERIFY(button("RBB_JobCard")->isEnabled());
+        const QString pdf = m_folder->filePath(QStringLiteral("card.pdf"));
+        QStringList asked;
+        TMainForm::setSaveAsker([&](QWidget *, const QString &caption, const QString &proposed) {
+            asked << caption << QFileInfo(proposed).fileName();
+            return pdf;
+        });
+        m_form->findChild<QAction *>(QStringLiteral("JobCardPdf"))->trigger();
+        TMainForm::setSaveAsker(nullptr);
+        QCOMPARE(
+            asked,
+            (QStringList{QStringLiteral("保存为 PDF…"),
+                         QStringLiteral("作业单-%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate))}));
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("%PDF-"));
+        const JobCard card = m_form->flasher().jobCard();
+        QCOMPARE(int(card.sensors.size()), 2);
+        QCOMPARE(card.sensors.at(0).idHex, QStringLiteral("1A2B3C4D"));
+        QCOMPARE(card.sensors.at(0).wheel, Wheel::FrontLeft);
+        QCOMPARE(card.sensors.at(1).idHex, next);
+        QCOMPARE(card.sensors.at(1).wheel, Wheel::FrontRight);
+
+        // Handed over for another vehicle: that sensor went on the one before,
+        // and the card is the new car's.
         m_form->MyMessage(QStringLiteral("TPS315"), QStringLiteral("中国 / 长城 / 哈弗H6"));
         QCOMPARE(label("RL_LastSensor")->text(), QString());
+        QVERIFY(!button("RBB_JobCard")->isEnabled());
 
         const QStringList log = m_device->logLines();
         QCOMPARE(countStartingWith(log, QStringLiteral("CN+Write32B ")), 2 * 176);

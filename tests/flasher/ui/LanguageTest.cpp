@@ -43,6 +43,7 @@ const Control kWalked[] = {
     {"RCB_UIDType", u"Hex格式"},
     {"RCB_AutoGen", u"自动生成"},
     {"LabWheel", u"轮位："},
+    {"RBB_JobCard", u"打印作业单"},
     {"GBFlash", u"3、刷机操作"},
     {"RBB_ConnCom", u"连接设备"},
     {"RBB_AutoProgram", u"自动刷机"},
