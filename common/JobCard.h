@@ -65,6 +65,14 @@ struct JobCard
 
 namespace JobCards {
 
+// The card's words from a program's text table, by the ids of its title, its
+// field names, the wheels' names and the word for a sensor programmed.
+template <typename Table, typename Id>
+JobCard::Labels labels(const Table &texts, Id title, Id fields, Id wheels, Id ok)
+{
+    return {texts[title], texts[fields].split(u','), texts[wheels].split(u','), texts[ok]};
+}
+
 // The card of `vehicle` from journal records in file order: per wheel the
 // latest line of that vehicle dated `since` or later (an invalid date: any),
 // with the firmware and check code of the latest of them. False when the

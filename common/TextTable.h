@@ -102,6 +102,46 @@ template <typename Id> constexpr TextEntry<Id> wheelNamesTxt(Id id)
     return {id, "Carvio", "WheelNamesTxt", u"左前,右前,右后,左后,备胎,无", u"左前,右前,右后,左后,备胎,无"};
 }
 
+// The job card: its title; its field names, comma-separated (shop, date,
+// vehicle, relearn type, firmware, check code, wheel, ID in hex, ID in
+// decimal, result); the word for a sensor programmed; its two ways out; the
+// name a saved card proposes (the date and ".pdf" follow); a card that cannot
+// be saved (the file, then the system's reason).
+template <typename Id> constexpr TextEntry<Id> jobCardTitleTxt(Id id)
+{
+    return {id, "Carvio", "JobCardTitleTxt", u"TPMS 传感器作业单", u"TPMS 传感器作业单"};
+}
+template <typename Id> constexpr TextEntry<Id> jobCardFieldsTxt(Id id)
+{
+    return {id, "Carvio", "JobCardFieldsTxt",
+            u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果",
+            u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果"};
+}
+template <typename Id> constexpr TextEntry<Id> jobCardOkTxt(Id id)
+{
+    return {id, "Carvio", "JobCardOkTxt", u"成功", u"成功"};
+}
+template <typename Id> constexpr TextEntry<Id> jobCardTxt(Id id)
+{
+    return {id, "Carvio", "JobCardTxt", u"打印作业单", u"打印作业单"};
+}
+template <typename Id> constexpr TextEntry<Id> jobCardPrintTxt(Id id)
+{
+    return {id, "Carvio", "JobCardPrintTxt", u"打印…", u"打印…"};
+}
+template <typename Id> constexpr TextEntry<Id> jobCardPdfTxt(Id id)
+{
+    return {id, "Carvio", "JobCardPdfTxt", u"保存为 PDF…", u"保存为 PDF…"};
+}
+template <typename Id> constexpr TextEntry<Id> jobCardNameTxt(Id id)
+{
+    return {id, "Carvio", "JobCardNameTxt", u"作业单", u"作业单"};
+}
+template <typename Id> constexpr TextEntry<Id> jobCardFailTxt(Id id)
+{
+    return {id, "Carvio", "JobCardFailTxt", u"无法保存作业单 %s：%s", u"无法保存作业单 %s：%s"};
+}
+
 } // namespace SharedTexts
 
 // What applying a language file did; the window shows the error box and the

@@ -51,20 +51,13 @@ const std::array<BurnixTextEntry, static_cast<size_t>(T::Count)> kTable{{
     {T::HelpTxt,         "Burnix", "HelpTxt",         u"帮助",                          u"帮助"},
     {T::HelpMissingTxt,  "Burnix", "HelpMissingTxt",  u"帮助文件未找到：%s",            u"帮助文件未找到：%s"},
     SharedTexts::wheelNamesTxt(T::WheelNamesTxt),
-    // The job card's title, and its field names, comma-separated: shop, date,
-    // vehicle, relearn type, firmware, check code, wheel, ID in hex, ID in
-    // decimal, result.
-    {T::JobCardTitleTxt, "Burnix", "JobCardTitleTxt", u"TPMS 传感器作业单",              u"TPMS 传感器作业单"},
-    {T::JobCardFieldsTxt, "Burnix", "JobCardFieldsTxt",
-                         u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果",
-                         u"店名,日期,车型,学习类型,固件,校验码,轮位,ID（十六进制）,ID（十进制）,结果"},
-    // The job card's two ways out; the name a saved card proposes begins with
-    // JobCardNameTxt (the date and ".pdf" follow); a card that cannot be saved
-    // (%s: the file, then the system's reason).
-    {T::JobCardPrintTxt, "Burnix", "JobCardPrintTxt", u"打印…",                          u"打印…"},
-    {T::JobCardPdfTxt,   "Burnix", "JobCardPdfTxt",   u"保存为 PDF…",                    u"保存为 PDF…"},
-    {T::JobCardNameTxt,  "Burnix", "JobCardNameTxt",  u"作业单",                        u"作业单"},
-    {T::JobCardFailTxt,  "Burnix", "JobCardFailTxt",  u"无法保存作业单 %s：%s",         u"无法保存作业单 %s：%s"},
+    SharedTexts::jobCardTitleTxt(T::JobCardTitleTxt),
+    SharedTexts::jobCardFieldsTxt(T::JobCardFieldsTxt),
+    SharedTexts::jobCardOkTxt(T::JobCardOkTxt),
+    SharedTexts::jobCardPrintTxt(T::JobCardPrintTxt),
+    SharedTexts::jobCardPdfTxt(T::JobCardPdfTxt),
+    SharedTexts::jobCardNameTxt(T::JobCardNameTxt),
+    SharedTexts::jobCardFailTxt(T::JobCardFailTxt),
 }};
 
 const std::array<BurnixControlCaption, 25> kCaptions{{
@@ -121,6 +114,6 @@ BurnixTexts::BurnixTexts() : TextTable<BurnixText>(kTable) {}
 
 JobCard::Labels BurnixTexts::jobCardLabels() const
 {
-    return {(*this)[BurnixText::JobCardTitleTxt], (*this)[BurnixText::JobCardFieldsTxt].split(u','),
-            (*this)[BurnixText::WheelNamesTxt].split(u','), (*this)[BurnixText::SuccessTxt]};
+    return JobCards::labels(*this, BurnixText::JobCardTitleTxt, BurnixText::JobCardFieldsTxt,
+                            BurnixText::WheelNamesTxt, BurnixText::JobCardOkTxt);
 }

@@ -67,6 +67,7 @@ enum class BurnixText {
     WheelNamesTxt,
     JobCardTitleTxt,
     JobCardFieldsTxt,
+    JobCardOkTxt,
     JobCardPrintTxt,
     JobCardPdfTxt,
     JobCardNameTxt,

@@ -11,6 +11,7 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
 #include "widgets/HelpView.h"
+#include "widgets/JobCardPrint.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,14 +29,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,17 +157,8 @@ void TMainForm::setSaveAsker(SaveAsker asker)
 
 void TMainForm::printJobCard()
 {
-    const JobCard card = m_flasher->jobCard();
     const JobCard::Labels labels = m_flasher->texts().jobCardLabels();
-    QPrinter printer;
-    printer.setDocName(labels.title);
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("JobCardPrintDialog"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QTextDocument document;
-    document.setHtml(card.html(labels));
-    document.print(&printer);
+    JobCardPrint::print(this, m_flasher->jobCard().html(labels), labels.title);
 }
 
 void TMainForm::saveJobCard()

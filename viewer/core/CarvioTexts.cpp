@@ -120,6 +120,14 @@ const std::array<CarvioTextEntry, static_cast<size_t>(T::Count)> kTable{{
     // The shop's guide (帮助目录, F1) is missing: %s is the file looked for.
     {T::HelpMissingTxt,       "Carvio", "HelpMissingTxt",       u"帮助文件未找到：%s", u"帮助文件未找到：%s"},
     SharedTexts::wheelNamesTxt(T::WheelNamesTxt),
+    SharedTexts::jobCardTitleTxt(T::JobCardTitleTxt),
+    SharedTexts::jobCardFieldsTxt(T::JobCardFieldsTxt),
+    SharedTexts::jobCardOkTxt(T::JobCardOkTxt),
+    SharedTexts::jobCardTxt(T::JobCardTxt),
+    SharedTexts::jobCardPrintTxt(T::JobCardPrintTxt),
+    SharedTexts::jobCardPdfTxt(T::JobCardPdfTxt),
+    SharedTexts::jobCardNameTxt(T::JobCardNameTxt),
+    SharedTexts::jobCardFailTxt(T::JobCardFailTxt),
 }};
 
 constexpr const char *kMenu = "CarvioMDIMenu";

@@ -76,6 +76,14 @@ enum class CarvioText {
     JournalExportSelfTxt,
     HelpMissingTxt,
     WheelNamesTxt,
+    JobCardTitleTxt,
+    JobCardFieldsTxt,
+    JobCardOkTxt,
+    JobCardTxt,
+    JobCardPrintTxt,
+    JobCardPdfTxt,
+    JobCardNameTxt,
+    JobCardFailTxt,
     Count
 };
 

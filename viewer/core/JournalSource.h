@@ -11,5 +11,7 @@ namespace JournalSource {
 // `burnixExe` are Carvio's BurnixPath and BurnixExe (an empty or relative
 // folder is taken from `programFolder`).
 QString journalPath(const QString &burnixPath, const QString &burnixExe, const QString &programFolder);
+// The shop's name for the job card (ShopName of the same settings); empty: none.
+QString shopName(const QString &burnixPath, const QString &burnixExe, const QString &programFolder);
 
 } // namespace JournalSource

@@ -1,5 +1,8 @@
 #include "viewer/ui/TJournalForm.h"
 
+#include "common/JobCardPdf.h"
+#include "common/WheelPosition.h"
+
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/JournalExport.h"
 #include "viewer/core/JournalFilter.h"
@@ -8,11 +11,13 @@
 #include "viewer/ui/LanguageMenu.h"
 #include "viewer/ui/ToolGlyphs.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/JobCardPrint.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/TitlePanel.h"
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,12 +25,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
+
+JobCard::Labels cardLabels(const CarvioTexts &texts)
+{
+    return JobCards::labels(texts, CarvioText::JobCardTitleTxt, CarvioText::JobCardFieldsTxt,
+                            CarvioText::WheelNamesTxt, CarvioText::JobCardOkTxt);
+}
 
 TJournalForm::SaveAsker &saveAsker()
 {
@@ -73,6 +88,19 @@ TJournalForm::TJournalForm(const QString &journalPath, const CarvioTexts &texts,
     LabToday->setObjectName(QStringLiteral("LabToday"));
     BtnExport = new QPushButton(this);
     BtnExport->setObjectName(QStringLiteral("BtnExport"));
+    BtnJobCard = new QPushButton(this);
+    BtnJobCard->setObjectName(QStringLiteral("BtnJobCard"));
+    auto *card = new QMenu(BtnJobCard);
+    card->setObjectName(QStringLiteral("JobCardMenu"));
+    card->addAction(QString(), this,
+                    [this] {
+                        const JobCard::Labels labels = cardLabels(m_texts);
+                        JobCardPrint::print(this, jobCard().html(labels), labels.title);
+                    })
+        ->setObjectName(QStringLiteral("JobCardPrint"));
+    card->addAction(QString(), this, &TJournalForm::JobCardPdfClick)
+        ->setObjectName(QStringLiteral("JobCardPdf"));
+    BtnJobCard->setMenu(card);
 
     m_filter->setSourceModel(m_journal);
     GridJournal = new RecordGrid(this);
@@ -91,6 +119,7 @@ TJournalForm::TJournalForm(const QString &journalPath, const CarvioTexts &texts,
     bar->addWidget(LabToday);
     bar->addSpacing(12);
     bar->addWidget(BtnExport);
+    bar->addWidget(BtnJobCard);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -120,6 +149,9 @@ void TJournalForm::retext()
     setWindowTitle(m_texts[CarvioText::JournalTitleTxt]);
     LabFilter->setText(m_texts[CarvioText::JournalFilterTxt]);
     BtnExport->setText(m_texts[CarvioText::JournalExportTxt]);
+    BtnJobCard->setText(m_texts[CarvioText::JobCardTxt]);
+    BtnJobCard->menu()->actions().at(0)->setText(m_texts[CarvioText::JobCardPrintTxt]);
+    BtnJobCard->menu()->actions().at(1)->setText(m_texts[CarvioText::JobCardPdfTxt]);
     m_journal->setHeaders(m_texts[CarvioText::JournalColumnsTxt].split(u','));
     m_journal->setWheelNames(m_texts[CarvioText::WheelNamesTxt].split(u','));
     showState();
@@ -140,6 +172,7 @@ void TJournalForm::showState()
                        QStringList{QString::number(today.programmed), QString::number(today.failed)}));
     EdtFilter->setEnabled(!none);
     BtnExport->setEnabled(!none);
+    BtnJobCard->setEnabled(!none && m_filter->rowCount() > 0);
     // The short columns fitted to their text once there are rows (a sample of
     // them, so a long journal opens as fast), with room for a wider line to
     // come; a long failure text is read in its tooltip, not by giving up the
@@ -183,6 +216,62 @@ void TJournalForm::BtnExportClick()
                                      : QFileDialog::getSaveFileName(this, caption, proposed, filter);
     if (!path.isEmpty() && exportTo(path))
         UserStore::open().setValue(kExportFolderKey, QFileInfo(path).absolutePath());
+}
+
+JobCard TJournalForm::jobCard() const
+{
+    // The rows in file order (the oldest first), so that a later line for a
+    // wheel takes the place of an earlier one.
+    QList<int> rows;
+    const QModelIndexList chosen = GridJournal->selectionModel()->selectedRows();
+    if (chosen.size() >= 2) {
+        for (const QModelIndex &index : chosen)
+            rows << m_filter->mapToSource(index).row();
+    } else if (const QModelIndex current = GridJournal->currentIndex(); current.isValid()) {
+        const QString vehicle = m_journal->at(m_filter->mapToSource(current).row()).vehicle;
+        for (int row = 0; row < m_journal->rowCount(); ++row) {
+            if (m_journal->at(row).vehicle == vehicle)
+                rows << row;
+        }
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    JobCard card;
+    for (const int row : std::as_const(rows)) {
+        const JournalRows::Row line = m_journal->at(row);
+        card.vehicle = line.vehicle;
+        card.firmware = line.firmware;
+        card.checkCode = line.checkCode;
+        card.place(
+            {WheelPosition::fromCode(line.position).value_or(Wheel::None), line.id, line.result, line.time});
+    }
+    card.shop = m_shopName;
+    card.made = QDateTime::currentDateTime();
+    return card;
+}
+
+bool TJournalForm::saveJobCard(const QString &path)
+{
+    const JobCard::Labels labels = cardLabels(m_texts);
+    QString why;
+    if (JobCardPdf::write(jobCard().html(labels), labels.title, path, &why))
+        return true;
+    ErrorBox::show(
+        this, m_texts.format(CarvioText::JobCardFailTxt, QStringList{QDir::toNativeSeparators(path), why}));
+    return false;
+}
+
+void TJournalForm::JobCardPdfClick()
+{
+    const QString proposed =
+        QDir(exportFolder())
+            .filePath(m_texts[CarvioText::JobCardNameTxt] + u'-' +
+                      QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".pdf"));
+    const QString caption = m_texts[CarvioText::JobCardPdfTxt];
+    const QString filter = QStringLiteral("PDF (*.pdf)");
+    const QString path = saveAsker() ? saveAsker()(this, caption, proposed, filter)
+                                     : QFileDialog::getSaveFileName(this, caption, proposed, filter);
+    if (!path.isEmpty())
+        saveJobCard(path);
 }
 
 void TJournalForm::closeEvent(QCloseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/JobCard.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -35,6 +37,15 @@ public:
     // (the file, and the system's reason or that it is the journal itself).
     bool exportTo(const QString &path);
 
+    // The job card of the lines chosen (two or more), or else of the car of
+    // the current line: its lines, the latest per wheel. No sensor when
+    // there is no line.
+    JobCard jobCard() const;
+    // Writes it as a PDF to `path`; false after the error box said why.
+    bool saveJobCard(const QString &path);
+    // The shop's name at the head of the card.
+    void setShopName(const QString &name) { m_shopName = name; }
+
     // Asks where an export goes, as the save dialog does: with the window, the
     // dialog's caption, the file proposed and the filter; empty when the user
     // cancelled. Tests put their own in place so that nothing modal runs;
@@ -53,6 +64,7 @@ private:
     void retext();
     void showState();
     void BtnExportClick();
+    void JobCardPdfClick();
 
     const CarvioTexts &m_texts;
     JournalModel *m_journal;
@@ -62,6 +74,8 @@ private:
     QLineEdit *EdtFilter;
     QLabel *LabToday;
     QPushButton *BtnExport;
+    QPushButton *BtnJobCard;
+    QString m_shopName;
     RecordGrid *GridJournal;
     QTimer *m_day; // today's count turns over at midnight
     bool m_columnsFitted = false;

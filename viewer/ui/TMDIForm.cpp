@@ -514,6 +514,7 @@ void TMDIForm::BZ_OperationLogExecute()
     const QString journal =
         JournalSource::journalPath(m_settings.BurnixPath, m_settings.BurnixExe, m_programFolder);
     auto *form = new TJournalForm(journal, m_texts, m_languages);
+    form->setShopName(JournalSource::shopName(m_settings.BurnixPath, m_settings.BurnixExe, m_programFolder));
     addChild(form)->showMaximized();
 }
 

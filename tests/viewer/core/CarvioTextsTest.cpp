@@ -69,7 +69,15 @@ TEST(CarvioTexts, TableKeysInReadingOrder)
                                            "JournalExportNameTxt",
                                            "JournalExportSelfTxt",
                                            "HelpMissingTxt",
-                                           "WheelNamesTxt"};
+                                           "WheelNamesTxt",
+                                           "JobCardTitleTxt",
+                                           "JobCardFieldsTxt",
+                                           "JobCardOkTxt",
+                                           "JobCardTxt",
+                                           "JobCardPrintTxt",
+                                           "JobCardPdfTxt",
+                                           "JobCardNameTxt",
+                                           "JobCardFailTxt"};
     const auto &table = carvioTextTable();
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 0; i < table.size(); ++i) {

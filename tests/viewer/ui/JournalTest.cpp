@@ -1,3 +1,4 @@
+#include "common/WheelPosition.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/widgets/WindowTests.h"
 #include "viewer/core/CarvioTexts.h"
@@ -7,11 +8,13 @@
 #include "widgets/RecordGrid.h"
 #include "widgets/TitlePanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +38,7 @@ private slots:
     void exportsWhereTheDialogSays_data();
     void exportsWhereTheDialogSays();
     void proposesADatedNameInTheLastExportFolder();
+    void jobCardOfTheCarOrOfTheLinesChosen();
 
 private:
     // The file the export button asks for: answers `answer` and keeps what was proposed.
@@ -243,6 +247,52 @@ void JournalTest::proposesADatedNameInTheLastExportFolder()
     answerDialogWith(QString());
     button->click();
     QCOMPARE(m_proposed.value(1), dir.filePath(QStringLiteral("exports/")) + name);
+    QCOMPARE(m_boxes->messages, QStringList());
+}
+
+// The job card: the car of the current line, each wheel's latest line; the
+// lines chosen when two or more are; saved as a PDF where the dialog says.
+void JournalTest::jobCardOfTheCarOrOfTheLinesChosen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.csv"));
+    QVERIFY(TestSupport::writeFile(path,
+                                   "time,firmware,check_code,id,result,vehicle,position\n"
+                                   "2026-12-14T09:00:00+08:00,TPS315A1.tphe,CFFF,00000001,ok,Q5,FL\n"
+                                   "2026-12-14T09:01:00+08:00,TPS315A1.tphe,CFFF,00000002,ok,A3,FL\n"
+                                   "2026-12-14T09:02:00+08:00,TPS315A1.tphe,CFFF,00000003,刷机失败,Q5,FR\n"
+                                   "2026-12-14T09:03:00+08:00,TPS315A1.tphe,CFFF,00000004,ok,Q5,FR\n"));
+    CarvioTexts texts;
+    TJournalForm form(path, texts, nullptr);
+    form.setShopName(QStringLiteral("老王轮胎店"));
+    auto *grid = child<RecordGrid>(form, "GridJournal");
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 4, 30000);
+    QVERIFY(child<QPushButton>(form, "BtnJobCard")->isEnabled());
+    const auto ids = [](const JobCard &card) {
+        QStringList placed;
+        for (const JobCard::Sensor &s : card.sensors)
+            placed << WheelPosition::code(s.wheel) + u'=' + s.idHex;
+        return placed;
+    };
+    grid->setCurrentIndex(grid->model()->index(0, JournalModel::Id)); // the newest line, Q5's
+    JobCard card = form.jobCard();
+    QCOMPARE(card.vehicle, QStringLiteral("Q5"));
+    QCOMPARE(card.shop, QStringLiteral("老王轮胎店"));
+    QCOMPARE(ids(card), (QStringList{"FL=00000001", "FR=00000004"}));
+
+    grid->selectionModel()->select(grid->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(1, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(ids(form.jobCard()), (QStringList{"FL=00000002", "FR=00000003"}));
+
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    answerDialogWith(pdf);
+    form.findChild<QAction *>(QStringLiteral("JobCardPdf"))->trigger();
+    QCOMPARE(m_asked, QStringList{QStringLiteral("JournalForm|保存为 PDF…|PDF (*.pdf)")});
+    QVERIFY(TestSupport::readFile(pdf).startsWith("%PDF-"));
     QCOMPARE(m_boxes->messages, QStringList());
 }
 
