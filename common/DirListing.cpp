@@ -374,6 +374,12 @@ bool sameFile(const QString &target, const QString &file)
            std::filesystem::equivalent(a.filesystemAbsoluteFilePath(), b.filesystemAbsoluteFilePath(), error);
 }
 
+bool savesOverAFileOrNothing(const QString &target)
+{
+    const QFileInfo info(target);
+    return !info.exists() || isOrdinaryFile(target);
+}
+
 bool isOrdinaryFile(const QString &path)
 {
 #ifdef Q_OS_UNIX

@@ -74,6 +74,13 @@ QString whyNotOrdinary(int fd);
 // folds case) are one file too.
 bool sameFile(const QString &target, const QString &file);
 
+// Whether a file saved whole to `target` (written beside it, then renamed into
+// place) would take the place of nothing but a file: true when nothing is
+// there yet (a link to nothing counts as nothing) or an ordinary file is;
+// false for a folder, a FIFO, a device or a socket, which such a save would
+// replace by a plain file.
+bool savesOverAFileOrNothing(const QString &target);
+
 // Opens `path` for reading when it is an ordinary file. Opening a FIFO blocks
 // until a writer comes, so on POSIX the kind is judged on the open descriptor
 // itself, opened without blocking: a path swapped for a FIFO after a check

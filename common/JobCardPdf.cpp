@@ -1,5 +1,6 @@
 #include "common/JobCardPdf.h"
 
+#include "common/DirListing.h"
 #include "common/FileWrites.h"
 
 #include <QBuffer>
@@ -147,6 +148,10 @@ QByteArray render(const QString &html, const QString &title)
 
 bool write(const QString &html, const QString &title, const QString &path, QString *why)
 {
+    if (!DirListing::savesOverAFileOrNothing(path)) {
+        *why = QStringLiteral("not a regular file");
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *why = file.errorString();

@@ -171,6 +171,14 @@ TEST(DirListing, KernelFilesFifosAndDevicesAreNoFiles)
         EXPECT_FALSE(DirListing::isOrdinaryFile(path)) << path.toStdString();
     EXPECT_TRUE(DirListing::isOrdinaryFile(dir.filePath("Linked.csv")));
     EXPECT_EQ(DirListing::findFile(dir.path(), "kernel.csv"), QString());
+
+    // A save that renames a file into place takes the place of a file or of
+    // nothing, never of a FIFO, a device or a folder.
+    ASSERT_TRUE(TestSupport::makeSymlink(dir.filePath("Dangling.csv"), dir.filePath("gone.csv")));
+    for (const QString &path : refused)
+        EXPECT_FALSE(DirListing::savesOverAFileOrNothing(path)) << path.toStdString();
+    for (const char *name : {"Plain.csv", "Linked.csv", "New.csv", "Dangling.csv"})
+        EXPECT_TRUE(DirListing::savesOverAFileOrNothing(dir.filePath(QLatin1String(name)))) << name;
 }
 
 #endif

@@ -51,6 +51,11 @@ Outcome write(const QString &path, const QAbstractItemModel &shown, const Journa
 {
     if (DirListing::sameFile(path, journal.path()))
         return Outcome::OntoJournal;
+    // A FIFO or device named as the target would be replaced by a plain file.
+    if (!DirListing::savesOverAFileOrNothing(path)) {
+        *error = QStringLiteral("not a regular file");
+        return Outcome::Failed;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();

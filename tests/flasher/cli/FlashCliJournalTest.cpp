@@ -289,6 +289,18 @@ TEST_F(FlashCliJournalRead, writesTheVehiclesJobCardAsAPdf)
         EXPECT_TRUE(text.out.contains(QString::fromUtf8(shown))) << shown << "\n" << text.out.toStdString();
     EXPECT_FALSE(text.out.contains(QStringLiteral("12345678")));
 
+#ifdef Q_OS_UNIX
+    // A FIFO named as the file stays one, and nothing waits for a reader.
+    const QString fifo = path(QStringLiteral("pipe.pdf"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    const ToolRun onFifo =
+        runFlash(withDir({QStringLiteral("card"), QStringLiteral("--vehicle"),
+                          QStringLiteral("中国 / 长城 / 哈弗H6"), QStringLiteral("--pdf"), fifo}));
+    EXPECT_EQ(onFifo.exitCode, 1);
+    EXPECT_TRUE(onFifo.err.endsWith(QStringLiteral("pipe.pdf': not a regular file\n")))
+        << onFifo.err.toStdString();
+#endif
+
     const ToolRun missing =
         runFlash(withDir({QStringLiteral("card"), QStringLiteral("--vehicle"),
                           QStringLiteral("Europe / BMW / X5"), QStringLiteral("--pdf"), pdf}));

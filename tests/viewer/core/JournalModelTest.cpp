@@ -1,4 +1,5 @@
 #include "viewer/core/JournalModel.h"
+#include "common/DirListing.h"
 #include "viewer/core/JournalExport.h"
 #include "viewer/core/JournalFilter.h"
 #include "viewer/core/JournalRows.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -451,6 +453,28 @@ TEST_F(JournalModelTest, exportThatCannotBeWrittenSaysWhy)
     EXPECT_EQ(readFile(target), "before\n");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
               (QStringList{QStringLiteral("export.csv"), QStringLiteral("journal.csv")}));
+#endif
+}
+
+// A FIFO named as the export's file stays a FIFO: the export says why it did
+// not write, and waits for no reader.
+TEST_F(JournalModelTest, exportOntoAFifoIsRefused)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "needs a FIFO";
+#else
+    ASSERT_TRUE(writeFile(m_path, fixture()));
+    JournalModel model;
+    open(model, m_path);
+    JournalFilter filter;
+    filter.setSourceModel(&model);
+    const QString target = m_dir.filePath(QStringLiteral("export.csv"));
+    ASSERT_TRUE(TestSupport::makeFifo(target));
+    QString error;
+    EXPECT_EQ(JournalExport::write(target, filter, model, &error), JournalExport::Outcome::Failed);
+    EXPECT_EQ(error, QStringLiteral("not a regular file"));
+    EXPECT_FALSE(DirListing::isOrdinaryFile(target));
+    EXPECT_TRUE(QFileInfo(target).exists());
 #endif
 }
 
