@@ -70,6 +70,15 @@ void JobCard::place(const Sensor &sensor)
     sensors.insert(after, sensor);
 }
 
+void JobCard::addJournalLine(const QStringList &fields)
+{
+    vehicle = fields.value(5);
+    firmware = fields.value(1);
+    checkCode = fields.value(2);
+    place({WheelPosition::fromCode(fields.value(6)).value_or(Wheel::None), fields.value(3), fields.value(4),
+           fields.value(0)});
+}
+
 QString JobCard::html(const Labels &labels) const
 {
     const Labels builtIn = builtInLabels();
@@ -123,14 +132,7 @@ void FromJournal::take(const JournalReader::Record &record)
         if (!day.isValid() || day < m_since)
             return;
     }
-    JobCard::Sensor sensor;
-    sensor.wheel = WheelPosition::fromCode(f.value(6)).value_or(Wheel::None);
-    sensor.idHex = f.value(3);
-    sensor.result = f.value(4);
-    sensor.time = f.value(0);
-    m_card.firmware = f.value(1);
-    m_card.checkCode = f.value(2);
-    m_card.place(sensor);
+    m_card.addJournalLine(f);
 }
 
 } // namespace JobCards

@@ -61,6 +61,12 @@ struct JobCard
     // an earlier one (a retry, a sensor changed); sensors of no wheel are
     // kept, in order, after the wheels.
     void place(const Sensor &sensor);
+
+    // Puts a journal line on the card, its fields in the journal's column
+    // order (time, firmware, check code, id, result, vehicle, position): its
+    // sensor in its wheel's place, and its vehicle, firmware and check code as
+    // the card's, a later line's taking an earlier one's.
+    void addJournalLine(const QStringList &fields);
 };
 
 namespace JobCards {

@@ -1,7 +1,6 @@
 #include "viewer/ui/TJournalForm.h"
 
 #include "common/JobCardPdf.h"
-#include "common/WheelPosition.h"
 
 #include "viewer/core/CarvioTexts.h"
 #include "viewer/core/JournalExport.h"
@@ -238,11 +237,8 @@ JobCard TJournalForm::jobCard() const
     JobCard card;
     for (const int row : std::as_const(rows)) {
         const JournalRows::Row line = m_journal->at(row);
-        card.vehicle = line.vehicle;
-        card.firmware = line.firmware;
-        card.checkCode = line.checkCode;
-        card.place(
-            {WheelPosition::fromCode(line.position).value_or(Wheel::None), line.id, line.result, line.time});
+        card.addJournalLine(
+            {line.time, line.firmware, line.checkCode, line.id, line.result, line.vehicle, line.position});
     }
     card.shop = m_shopName;
     card.made = QDateTime::currentDateTime();
